@@ -1,0 +1,55 @@
+// Files opened with a sharing mode, over POSIX open and open-file-description
+// locks. "Writing denied to others" takes a shared lock; "exclusive" and
+// "read/write, writing denied" take an exclusive lock. An open that cannot get
+// its lock fails with EWOULDBLOCK in LastError().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace platform {
+
+enum class ShareMode {
+    ReadDenyWrite,      // read; others may read but not write
+    ReadWriteDenyWrite, // read and write; others may read but not write
+    ReadWriteExclusive, // read and write; nobody else
+};
+
+class SharedFile {
+public:
+    SharedFile() = default;
+    ~SharedFile();
+    SharedFile(SharedFile&& other) noexcept;
+    SharedFile& operator=(SharedFile&& other) noexcept;
+    SharedFile(const SharedFile&) = delete;
+    SharedFile& operator=(const SharedFile&) = delete;
+
+    // create: make the file when missing; truncate: empty it.
+    bool Open(const std::string& path, ShareMode mode, bool create = false, bool truncate = false);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Positioned I/O; a short count means end of file or an error (see LastError()).
+    ssize_t ReadAt(void* buffer, size_t size, int64_t offset);
+    ssize_t WriteAt(const void* buffer, size_t size, int64_t offset);
+    int64_t Size() const;
+    bool Sync();
+
+    int Descriptor() const { return fd_; }
+    // errno of the last failed call.
+    int LastError() const { return error_; }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// File with no write permission for anybody, or that the caller may not write.
+bool IsReadOnlyFile(const std::string& path);
+
+// Human text of an errno value ("Permission denied").
+std::string SystemErrorText(int error);
+
+} // namespace platform

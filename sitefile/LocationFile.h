@@ -1,0 +1,146 @@
+// One open site file (.obs): opening in six access modes with working copies
+// and locks, saving on close, and the record tree operations. Every operation
+// returns 1 for success and 0 for failure unless it says otherwise.
+#pragma once
+
+#include "platform/SharedFile.h"
+#include "sitefile/LocationData.h"
+
+#include <string>
+#include <vector>
+
+class CLocationFile {
+public:
+    // Access modes of Open.
+    enum {
+        modeEdit = 0,         // working copy, write lock on the file, saved by Close
+        modeReadCopy = 1,     // read a working copy; never saved
+        modeRead = 2,         // read in place, others may not write
+        modeNewUntitled = 3,  // new file in the temporary folder, saved through the save dialog
+        modeTempByName = 4,   // the given bare name in the temporary folder, emptied
+        modeRead2 = 5,        // as 2
+    };
+    // Result bits of Open.
+    enum : int {
+        resultOpen = 0x0001,
+        resultLockRefused = 0x0004,
+        resultInitialized = 0x0008,
+        resultCreated = 0x0100,
+        resultNotObsFile = 0x0200,
+        resultFailed = 0x8000,
+    };
+    // Insert positions.
+    enum { posNextSibling = 0, posFirstChild = 1, posLastChild = 2 };
+    // File types.
+    enum { typeStandard = 0, typeFavorite = 1 };
+
+    CLocationFile();
+    virtual ~CLocationFile();
+    CLocationFile(const CLocationFile&) = delete;
+    CLocationFile& operator=(const CLocationFile&) = delete;
+
+    // --- process-wide identity record ---
+    static void InitializeConstData(CLocationFileInfo* info);
+    static int IsInitializeConstData();
+    static int GetLabelLength();
+    static int GetNoteSize();
+    static int GetHeaderLength();
+    static int GetRecordSize();
+    static const CLocationFileInfo& GetFileInfo() { return m_lfileInfo; }
+
+    // --- file access ---
+    int Open(std::string& name, int fileType, int accessMode);
+    int OpenDefautName(const std::string& folder, int fileType, int accessMode);
+    int Close(int save, int saveAs, std::string* savedPath = nullptr);
+    int IsSaveFileConfirm();
+    int IsValidFile(const std::string& path);
+    int IsModify() const { return m_iModified; }
+    int GetAccessMode() const { return m_iAccessMode; }
+    int GetFileType() const { return m_iFileType; }
+    const std::string& GetFileName() const { return m_strFileName; }
+    const std::string& GetFileNameTemp() const { return m_strFileNameTemp; }
+    int IsOpen() const { return m_File.IsOpen() ? 1 : 0; }
+
+    static std::string GetDefaultObsFileName();
+    static std::string GetDefaultObsFileNameFavorite();
+    static void SetDefaultObsFileName(const std::string& folder, const std::string& name);
+    static void SetDefaultObsFileNameFavorite(const std::string& folder, const std::string& name);
+    static void SetDefaultObsFilePath(const std::string& folder);
+    static int DeleteClipbordFile(const std::string& name);
+
+    // --- records ---
+    int ReadPtr(CLocationDataPtr* ptr);
+    int ReadData(int record, CLocationData* data, CLocationDataPtr* ptr);
+    int ReadRecord(int record, CLocationDataPtr* ptr, CLocationData* data);
+    int UpdateRecord(int record, CLocationData* data);
+    int AddRecord(int target, int* newRecord, CLocationData* data, int position);
+    int DeleteRecord(int record);
+    int CopyRecord(int source, int target, int position, CLocationFile* destination, int* newRecord);
+    int MoveRecord(int source, int target, int position, CLocationFile* destination, int* newRecord);
+    // subtree != 0: entries in the record's subtree (itself included), -1 on a
+    // damaged tree; 0: the slot count of the file.
+    int GetRecordCount(int record, int subtree);
+    // 1 when candidate is record itself or lies in its subtree.
+    int IsInSubtree(int record, int candidate);
+    int GetSlotCount() const { return m_iSlotCount; }
+    int GetFirstFreeRecord() const { return m_iFirstFree; }
+
+    // Header verification result codes.
+    enum : int {
+        headerOk = 0,
+        headerSignature = 1,
+        headerApplication = 2,
+        headerLength = 4,
+        headerRecordSize = 8,
+        headerLabelLength = 16,
+        headerNoteSize = 32,
+        headerUnreadable = 0xFFFF,
+    };
+
+protected:
+    int DoInitOpen(std::string& name, int fileType, int accessMode);
+    int CheckHeader(platform::SharedFile& file);
+    int Initialize(platform::SharedFile& file);
+    int WriteHeader(platform::SharedFile& file);
+    int MakeRoot(platform::SharedFile& file);
+    void CloseFile();
+    int CopyFile(const std::string& source, const std::string& destination);
+    int RemoveFile(const std::string& path);
+    static std::string GetDefaultFileName(int fileType);
+    static void SetDefaultFileName(int fileType, const std::string& folder, const std::string& name);
+    void NotifyMessageBox(unsigned messageId);
+    void OpenResultMessageToDisplay(int result);
+    int IsEnableWriteAccess() const;
+
+    int WritePtr(const CLocationDataPtr* ptr);
+    int WriteData(int record, CLocationData* data);
+    int WriteUrlData(int record, const std::string& url);
+    int ReadUrlData(int record, std::string& url, int firstUrlRecord);
+    int GetFreeRecord(int* record);
+    int InsertRecord(int target, int record, int position);
+    int RemoveRecord(int record);
+    int DoDeleteRecord(int record);
+    int DoCopyRecord(int sourceFirstChild, int newParent, CLocationFile* destination, int* budget);
+    int GetLastChildren(int first, int* last);
+    int DoGetRecordCount(int single, int record, int* budget);
+    int ReleaseChain(int first, bool byUrlLinks, int* budget);
+    int WriteFreeHeader();
+    bool ValidRecord(int record) const { return record >= 0 && record < m_iSlotCount; }
+    int64_t RecordOffset(int record) const;
+
+    static CLocationFileInfo m_lfileInfo;
+
+private:
+    std::string m_strFileName;
+    std::string m_strFileNameTemp;
+    platform::SharedFile m_LockFile;
+    platform::SharedFile m_File;
+    int m_iModified = 0;
+    int m_iReadOnlyAttribute = 0;
+    int m_iLocked = 0;
+    int m_iAccessMode = -1;
+    int m_iFileType = -1;
+    int m_iFirstFree = 0;
+    int m_iSlotCount = 0;
+    std::vector<unsigned char> m_Buffer;
+};

@@ -1,0 +1,52 @@
+// marivane-cli: each group of commands lives in its own cmd_<topic>.cpp and
+// registers itself with a static CliCommand object; main() dispatches on the
+// first argument. Exit codes: 0 done, 1 a negative answer or a cancel as the
+// command documents, 2 bad usage or failure (message on standard error).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+using Args = std::vector<std::string>;
+// args excludes the program name and the command word itself.
+using CommandFn = std::function<int(const Args& args)>;
+
+struct CliCommand {
+    CliCommand(const char* name, const char* usage, CommandFn run);
+};
+
+// Extra formats for "import" / "export" (json is built in). Each returns an
+// exit code and prints its own error message. folder is a "/"-separated path
+// of names from the root, empty for the root.
+struct CliFormat {
+    using ImportFn = std::function<int(const std::string& in, const std::string& siteFile, const std::string& folder)>;
+    using ExportFn = std::function<int(const std::string& siteFile, const std::string& out, const std::string& folder)>;
+    CliFormat(const char* name, ImportFn importFile, ExportFn exportFile);
+};
+
+// Helpers for command implementations.
+int Fail(const std::string& message);          // prints "marivane-cli: message", returns 2
+int Usage(const std::string& commandUsage);    // prints the usage line, returns 2
+
+// Pulls "--name value" (or "--name=value") out of args; false when absent.
+bool TakeOption(Args& args, const std::string& name, std::string& value);
+// Pulls a repeated option: every occurrence, in order.
+std::vector<std::string> TakeOptions(Args& args, const std::string& name);
+// Pulls a flag "--name"; true when present.
+bool TakeFlag(Args& args, const std::string& name);
+// True and the value when text is a whole number / decimal number.
+bool ParseInt(const std::string& text, long long& value);
+bool ParseDouble(const std::string& text, double& value);
+
+} // namespace cli
+
+// Usage: MV_CLI_COMMAND(dst, "dst list|zone|utc-to-local|local-to-utc ...", RunDst);
+#define MV_CLI_CONCAT2(a, b) a##b
+#define MV_CLI_CONCAT(a, b) MV_CLI_CONCAT2(a, b)
+#define MV_CLI_COMMAND(name, usage, fn) \
+    static ::cli::CliCommand MV_CLI_CONCAT(mv_cli_command_, __LINE__)(name, usage, fn)
+#define MV_CLI_FORMAT(name, importFn, exportFn) \
+    static ::cli::CliFormat MV_CLI_CONCAT(mv_cli_format_, __LINE__)(name, importFn, exportFn)
