@@ -1,0 +1,119 @@
+#include "platform/SharedFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+SharedFile::~SharedFile() { Close(); }
+
+SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        error_ = other.error_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool truncate)
+{
+    Close();
+    int flags = (mode == ShareMode::ReadDenyWrite ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    if (create) flags |= O_CREAT;
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    struct flock lock {};
+    lock.l_type = mode == ShareMode::ReadDenyWrite ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        error_ = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return false;
+    }
+    // Emptying waits for the lock, so a file another program holds is never cut.
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    error_ = 0;
+    return true;
+}
+
+void SharedFile::Close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+ssize_t SharedFile::ReadAt(void* buffer, size_t size, int64_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, size - done, off_t(offset + int64_t(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return done ? ssize_t(done) : -1;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+ssize_t SharedFile::WriteAt(const void* buffer, size_t size, int64_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, size - done, off_t(offset + int64_t(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return done ? ssize_t(done) : -1;
+        }
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+int64_t SharedFile::Size() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+bool SharedFile::Sync()
+{
+    if (::fsync(fd_) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    // The permission bits are the read-only attribute; root passes access()
+    // checks, so look at the bits themselves too.
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string SystemErrorText(int error) { return std::strerror(error); }
+
+} // namespace platform

@@ -1,0 +1,204 @@
+#include "platform/TimeZone.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+struct Cursor {
+    const std::string& s;
+    size_t i = 0;
+    bool done() const { return i >= s.size(); }
+    char peek() const { return done() ? '\0' : s[i]; }
+};
+
+bool parseName(Cursor& c, std::string& name)
+{
+    if (c.peek() == '<') {
+        size_t end = c.s.find('>', c.i);
+        if (end == std::string::npos) return false;
+        name = c.s.substr(c.i + 1, end - c.i - 1);
+        c.i = end + 1;
+        return !name.empty();
+    }
+    size_t start = c.i;
+    while (std::isalpha(static_cast<unsigned char>(c.peek()))) ++c.i;
+    name = c.s.substr(start, c.i - start);
+    return name.size() >= 3;
+}
+
+// [+-]hh[:mm[:ss]] in seconds; hours up to 167 as the extended form allows.
+bool parseTime(Cursor& c, long& seconds)
+{
+    int sign = 1;
+    if (c.peek() == '+' || c.peek() == '-') {
+        sign = c.peek() == '-' ? -1 : 1;
+        ++c.i;
+    }
+    long parts[3] = {0, 0, 0};
+    for (int p = 0; p < 3; ++p) {
+        if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return false;
+        long v = 0;
+        int digits = 0;
+        while (std::isdigit(static_cast<unsigned char>(c.peek())) && digits < 3) {
+            v = v * 10 + (c.peek() - '0');
+            ++c.i;
+            ++digits;
+        }
+        parts[p] = v;
+        if (c.peek() != ':' || p == 2) break;
+        ++c.i;
+    }
+    if (parts[0] > 167 || parts[1] > 59 || parts[2] > 59) return false;
+    seconds = sign * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
+    return true;
+}
+
+// "Mm.w.d[/time]" into a yearly rule date; Julian forms are reported as unsupported.
+bool parseDate(Cursor& c, SYSTEMTIME& date, bool& supported)
+{
+    supported = true;
+    long time = 2 * 3600;
+    if (c.peek() == 'M') {
+        ++c.i;
+        int v[3] = {0, 0, 0};
+        for (int p = 0; p < 3; ++p) {
+            if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return false;
+            while (std::isdigit(static_cast<unsigned char>(c.peek()))) v[p] = v[p] * 10 + (c.s[c.i++] - '0');
+            if (p < 2) {
+                if (c.peek() != '.') return false;
+                ++c.i;
+            }
+        }
+        if (v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 5 || v[2] > 6) return false;
+        date = SYSTEMTIME{};
+        date.wMonth = uint16_t(v[0]);
+        date.wDay = uint16_t(v[1]);
+        date.wDayOfWeek = uint16_t(v[2]);
+    } else {
+        supported = false;
+        if (c.peek() == 'J') ++c.i;
+        if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return false;
+        while (std::isdigit(static_cast<unsigned char>(c.peek()))) ++c.i;
+    }
+    if (c.peek() == '/') {
+        ++c.i;
+        if (!parseTime(c, time)) return false;
+    }
+    if (supported) {
+        // The record keeps a clock time of day; a time outside 0-24 h moves the weekday.
+        long days = time >= 0 ? time / 86400 : -((-time + 86399) / 86400);
+        long rest = time - days * 86400;
+        date.wDayOfWeek = uint16_t(((date.wDayOfWeek + days) % 7 + 7) % 7);
+        date.wHour = uint16_t(rest / 3600);
+        date.wMinute = uint16_t(rest / 60 % 60);
+        date.wSecond = uint16_t(rest % 60);
+    }
+    return true;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string zoneInfoFolder()
+{
+    const char* dir = std::getenv("TZDIR");
+    return dir && *dir ? dir : "/usr/share/zoneinfo";
+}
+
+} // namespace
+
+std::optional<TIME_ZONE_INFORMATION> ParsePosixTimeZone(const std::string& rule)
+{
+    Cursor c{rule};
+    TIME_ZONE_INFORMATION tz;
+    std::string stdName;
+    long stdOffset = 0;
+    if (!parseName(c, stdName) || !parseTime(c, stdOffset)) return std::nullopt;
+    tz.StandardName = stdName;
+    tz.Bias = int32_t(stdOffset / 60);
+    if (c.done()) return tz;
+
+    std::string dstName;
+    if (!parseName(c, dstName)) return std::nullopt;
+    long dstOffset = stdOffset - 3600;
+    if (!c.done() && c.peek() != ',' && !parseTime(c, dstOffset)) return std::nullopt;
+    SYSTEMTIME start, end;
+    bool startOk = true, endOk = true;
+    if (c.done()) {
+        // No rule given: the C library's default, the United States rule.
+        start.wMonth = 3, start.wDay = 2, start.wHour = 2;
+        end.wMonth = 11, end.wDay = 1, end.wHour = 2;
+    } else {
+        if (c.peek() != ',') return std::nullopt;
+        ++c.i;
+        if (!parseDate(c, start, startOk) || c.peek() != ',') return std::nullopt;
+        ++c.i;
+        if (!parseDate(c, end, endOk) || !c.done()) return std::nullopt;
+    }
+    if (!startOk || !endOk) return tz; // Julian-day rules have no yearly week form
+    tz.DaylightName = dstName;
+    tz.DaylightBias = int32_t((dstOffset - stdOffset) / 60);
+    tz.DaylightDate = start;
+    tz.StandardDate = end;
+    return tz;
+}
+
+std::string PosixRuleFromTzif(const std::string& bytes)
+{
+    if (bytes.size() < 44 || bytes.compare(0, 4, "TZif") != 0 || bytes[4] < '2') return {};
+    if (bytes.back() != '\n') return {};
+    size_t start = bytes.rfind('\n', bytes.size() - 2);
+    if (start == std::string::npos) return {};
+    return bytes.substr(start + 1, bytes.size() - start - 2);
+}
+
+std::string PosixRuleForZone(const std::string& zoneOrTz)
+{
+    std::string value = zoneOrTz;
+    if (value.empty()) {
+        const char* tz = std::getenv("TZ");
+        if (tz && *tz)
+            value = tz;
+        else {
+            std::string rule = PosixRuleFromTzif(readFile("/etc/localtime"));
+            return rule.empty() ? "UTC0" : rule;
+        }
+    }
+    if (value[0] == ':') value.erase(0, 1);
+    if (value.empty()) return "UTC0";
+    if (value[0] == '/') return PosixRuleFromTzif(readFile(value));
+    if (value.find("..") == std::string::npos) {
+        std::string rule = PosixRuleFromTzif(readFile(zoneInfoFolder() + "/" + value));
+        if (!rule.empty()) return rule;
+    }
+    // Not a zone name: a POSIX rule given directly.
+    if (ParsePosixTimeZone(value)) return value;
+    return {};
+}
+
+uint32_t GetTimeZoneInformation(TIME_ZONE_INFORMATION& tz)
+{
+    std::string rule = PosixRuleForZone({});
+    auto parsed = ParsePosixTimeZone(rule.empty() ? "UTC0" : rule);
+    tz = parsed.value_or(TIME_ZONE_INFORMATION{});
+    if (tz.StandardName.empty()) tz.StandardName = "UTC";
+    if (tz.DaylightDate.wMonth == 0) return TIME_ZONE_ID_UNKNOWN;
+    ::tzset();
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    return local.tm_isdst > 0 ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/Settings.h"
+#include "platform/SharedFile.h"
+#include "platform/Strings.h"
+#include "platform/TempFolder.h"
+
+#include <cerrno>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace platform;
+
+TEST(TempFolder, IsPrivateAndGivesUniqueNames)
+{
+    std::string folder = TempFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::string a = CreateUniqueTempFile("OBS", ".obs"), b = CreateUniqueTempFile("OBS", ".obs");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind(folder + "/OBS", 0), 0u);
+    EXPECT_TRUE(IsInTempFolder(a));
+    EXPECT_FALSE(IsInTempFolder("/etc/passwd"));
+    EXPECT_FALSE(IsInTempFolder(folder + "/../x"));
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+}
+
+TEST(SharedFile, LocksFollowTheSharingModes)
+{
+    std::string path = CreateUniqueTempFile("OBS", ".obs");
+    SharedFile reader1, reader2, writer;
+    ASSERT_TRUE(reader1.Open(path, ShareMode::ReadDenyWrite));
+    EXPECT_TRUE(reader2.Open(path, ShareMode::ReadDenyWrite)) << "readers share";
+    EXPECT_FALSE(writer.Open(path, ShareMode::ReadWriteDenyWrite)) << "writing is denied while others read";
+    EXPECT_EQ(writer.LastError(), EWOULDBLOCK);
+    reader1.Close();
+    reader2.Close();
+    ASSERT_TRUE(writer.Open(path, ShareMode::ReadWriteExclusive));
+    EXPECT_FALSE(reader1.Open(path, ShareMode::ReadDenyWrite)) << "exclusive keeps readers out";
+    EXPECT_EQ(writer.WriteAt("abcdef", 6, 10), 6);
+    char buf[8] = {};
+    EXPECT_EQ(writer.ReadAt(buf, 8, 12), 4) << "short read at the end";
+    EXPECT_EQ(std::string(buf, 4), "cdef");
+    EXPECT_EQ(writer.Size(), 16);
+    writer.Close();
+    std::remove(path.c_str());
+}
+
+TEST(Settings, StoresValuesPerApplicationAndSection)
+{
+    Settings a("Marivane", "Map"), b("My Documents", "");
+    EXPECT_FALSE(a.ReadInt("Magnify"));
+    EXPECT_EQ(a.ReadInt("Magnify", 4), 4);
+    ASSERT_TRUE(a.WriteInt("Magnify", 16));
+    ASSERT_TRUE(b.WriteString("Standard Obs File", "/home/u/観測地.obs"));
+    EXPECT_EQ(Settings("Marivane", "Map").ReadInt("Magnify"), 16);
+    EXPECT_EQ(Settings("My Documents", "").ReadString("Standard Obs File"), "/home/u/観測地.obs");
+    EXPECT_FALSE(Settings("Marivane", "").Contains("Magnify"));
+    ASSERT_TRUE(Settings("Marivane", "State\\ControlBar").WriteInt("Rebar", 0));
+    EXPECT_EQ(Settings("Marivane", "State/ControlBar").ReadInt("Rebar"), 0);
+    a.Remove("Magnify");
+    EXPECT_FALSE(a.Contains("Magnify"));
+}
+
+TEST(Prompt, ScriptedPromptRecordsAndAnswers)
+{
+    ScriptedPrompt scripted;
+    scripted.answers = {Answer::Yes};
+    {
+        ScopedPrompt use(scripted);
+        EXPECT_EQ(MessageBox("save?", Icon::Question, Buttons::YesNo), Answer::Yes);
+        EXPECT_EQ(MessageBox("again?", Icon::Question, Buttons::YesNo), Answer::No);
+        std::string chosen;
+        EXPECT_FALSE(CurrentPrompt().SavePath({}, chosen));
+    }
+    ASSERT_EQ(scripted.messages.size(), 2u);
+    EXPECT_EQ(scripted.messages[0].text, "save?");
+    EXPECT_EQ(scripted.dialogs.size(), 1u);
+    EXPECT_NE(&CurrentPrompt(), &scripted);
+}
+
+TEST(Strings, TablesArePerModule)
+{
+    RegisterStrings(kProgramStrings, {{100, "観測地"}});
+    RegisterStrings("marvfcnv", {{100, "text"}});
+    EXPECT_EQ(LoadString(100), "観測地");
+    EXPECT_EQ(LoadString(100, "marvfcnv"), "text");
+    EXPECT_EQ(LoadString(0), "");
+    EXPECT_EQ(LoadString(101), "");
+}
+
+TEST(Paths, SplitAndJoin)
+{
+    std::string folder, name;
+    SplitPath("/data/a b.txt", folder, name);
+    EXPECT_EQ(folder, "/data/");
+    EXPECT_EQ(name, "a b.txt");
+    SplitPath("bare.obs", folder, name);
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(JoinPath("/data/", "x.obs"), "/data/x.obs");
+    EXPECT_EQ(JoinPath("/", "x.obs"), "/x.obs");
+    EXPECT_TRUE(EndsWithNoCase("A.OBS", ".obs"));
+    EXPECT_FALSE(EndsWithNoCase("obs", ".obs"));
+}
