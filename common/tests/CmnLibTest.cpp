@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 TEST(CmnLib, FontTextRoundTripsAndStopsAtABadField)
 {
@@ -41,12 +43,13 @@ TEST(CmnLib, CustomColoursDefaultToWhite)
 {
     CCmnLib lib;
     COLORREF colors[16];
-    lib.LoadCustomColorFromRegistory("ColourTest", colors);
+    const std::string app = "ColourTest-" + std::to_string(getpid());
+    lib.LoadCustomColorFromRegistory(app, colors);
     for (COLORREF c : colors) EXPECT_EQ(c, 0xFFFFFFu);
     colors[3] = 0x0000FF;
-    lib.SaveCustomColorToRegistory("ColourTest", colors);
+    lib.SaveCustomColorToRegistory(app, colors);
     COLORREF back[16] = {};
-    lib.LoadCustomColorFromRegistory("ColourTest", back);
+    lib.LoadCustomColorFromRegistory(app, back);
     EXPECT_EQ(back[3], 0x0000FFu);
     EXPECT_EQ(back[4], 0xFFFFFFu);
 }
