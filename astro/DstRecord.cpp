@@ -1,0 +1,106 @@
+#include "astro/DstRecord.h"
+
+#include "platform/CodePage.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace dstrecord {
+namespace {
+
+// b0 unsigned, b1..b3 signed, as the files in circulation were written.
+int ReadMinutesAsSeconds(const char* p)
+{
+    const int64_t minutes = int64_t(uint8_t(p[0])) + 256 * int64_t(int8_t(p[1])) + 65536 * int64_t(int8_t(p[2])) +
+                            16777216 * int64_t(int8_t(p[3]));
+    const int64_t seconds = minutes * 60;
+    if (seconds > INT_MAX) return INT_MAX;
+    if (seconds < INT_MIN) return INT_MIN;
+    return int(seconds);
+}
+
+void WriteMinutes(char* p, int seconds)
+{
+    const uint32_t minutes = uint32_t(int32_t(seconds / 60));
+    for (int i = 0; i < 4; ++i) p[i] = char((minutes >> (8 * i)) & 0xFF);
+}
+
+// A name field need not hold its terminator in a damaged file.
+std::string ReadName(const char* p)
+{
+    const void* end = std::memchr(p, 0, kNameSize);
+    return std::string(p, end ? static_cast<const char*>(end) - p : kNameSize);
+}
+
+void WriteName(char* p, const std::string& name)
+{
+    size_t n = 0;
+    while (n < name.size()) {
+        const size_t step = platform::IsCp932LeadByte(uint8_t(name[n])) ? 2 : 1;
+        if (n + step > kNameSize - 1) break;
+        n += step;
+    }
+    std::memcpy(p, name.data(), n);
+}
+
+void WriteDate(char* p, const SYSTEMTIME& d)
+{
+    p[0] = char(d.wYear & 0xFF);
+    p[1] = char(d.wYear >> 8);
+    p[4] = char(int8_t(int16_t(d.wMonth)));
+    p[5] = char(int8_t(int16_t(d.wDay)));
+    p[6] = char(int8_t(int16_t(d.wDayOfWeek)));
+    p[7] = char(int8_t(int16_t(d.wHour)));
+    p[8] = char(int8_t(int16_t(d.wMinute)));
+}
+
+} // namespace
+
+SYSTEMTIME DecodeDate(const char* p)
+{
+    // Signed bytes widen to signed 16-bit values stored in the unsigned fields.
+    auto field = [](char c) { return uint16_t(int16_t(int8_t(c))); };
+    SYSTEMTIME d;
+    d.wYear = uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
+    d.wMonth = field(p[4]);
+    d.wDay = field(p[5]);
+    d.wDayOfWeek = field(p[6]);
+    d.wHour = field(p[7]);
+    d.wMinute = field(p[8]);
+    return d;
+}
+
+CDaylightSavingTimeData Decode(const char* p)
+{
+    CDaylightSavingTimeData rule;
+    rule.m_strFullName = ReadName(p + kFullName);
+    rule.m_strShortName = ReadName(p + kShortName);
+    rule.m_iTimeDifference =
+        p[kHasTimeDifference] == 1 ? ReadMinutesAsSeconds(p + kTimeDifference) : CDaylightSavingTimeData::m_ciNotGiven;
+    rule.m_iDstBias = p[kHasBias] == 1 ? ReadMinutesAsSeconds(p + kBias) : CDaylightSavingTimeData::m_ciNotGiven;
+    rule.m_systemtimeDst = DecodeDate(p + kDstStart);
+    rule.m_systemtimeStd = DecodeDate(p + kStdStart);
+    return rule;
+}
+
+std::string Encode(const CDaylightSavingTimeData& rule)
+{
+    std::string out(kSize, '\0');
+    char* p = out.data();
+    WriteName(p + kFullName, rule.m_strFullName);
+    WriteName(p + kShortName, rule.m_strShortName);
+    if (rule.m_iTimeDifference != CDaylightSavingTimeData::m_ciNotGiven) {
+        p[kHasTimeDifference] = 1;
+        WriteMinutes(p + kTimeDifference, rule.m_iTimeDifference);
+    }
+    if (rule.m_iDstBias != CDaylightSavingTimeData::m_ciNotGiven) {
+        p[kHasBias] = 1;
+        WriteMinutes(p + kBias, rule.m_iDstBias);
+    }
+    WriteDate(p + kDstStart, rule.m_systemtimeDst);
+    WriteDate(p + kStdStart, rule.m_systemtimeStd);
+    return out;
+}
+
+} // namespace dstrecord
