@@ -1,0 +1,393 @@
+#include "explorer/map/WorldMap.h"
+
+#include "astro/LocationOnEarth.h"
+#include "platform/CodePage.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The standard 16 colours, in the order of the bitmap palette.
+constexpr QRgb kStandardColors[16] = {
+    qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+    qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
+    qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+    qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+
+// Default contour stops, red in the lowest byte.
+constexpr std::array<uint32_t, CContourColorTable::kStops> kDefaultContour = {
+    0x008000, 0x40FF00, 0x68FDBE, 0x78EDDE, 0x277BD8, 0x1C5596, 0x143F6E, 0x11355E, 0xFFFFFF};
+
+// Steps along a meridian or parallel edge; a damaged file cannot make it spin.
+int EdgeSteps(double difference, double step)
+{
+    const double n = std::fabs(std::trunc(difference / step * 0.01));
+    if (!(n < double(CMapProjection::kPointBufferSize))) return CMapProjection::kPointBufferSize;
+    return int(n);
+}
+
+QString NameFromCp932(const std::string& bytes) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(bytes)); }
+
+} // namespace
+
+CWorldMap::CWorldMap(CWorldMapData* data) : m_pData(data)
+{
+    SetContourColors(kDefaultContour);
+    m_pPositionImages = &SelectedMarkerImages();
+    m_pFolderImages = &FolderMarkerImages();
+}
+
+QColor CWorldMap::ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+void CWorldMap::SetContourColors(const std::array<uint32_t, CContourColorTable::kStops>& colors)
+{
+    m_auiContour = colors;
+    m_colorTable.Build(colors);
+}
+
+QVector<QRgb> CWorldMap::Palette() const
+{
+    QVector<QRgb> palette(kPaletteSize);
+    for (int i = 0; i < 16; ++i) palette[i] = kStandardColors[i];
+    const uint32_t layers[] = {m_uiFrameColor,      m_uiLandColor,  m_uiSeaColor, m_uiBorderColor,
+                               m_uiPrefectureColor, m_uiStateColor, m_uiGridColor};
+    for (int i = 0; i < 7; ++i) palette[kPaletteFrame + i] = ToQColor(layers[i]).rgb();
+    const uint32_t texts[] = {m_uiLabelColor, m_uiPositionLabelColor, m_uiFolderLabelColor};
+    for (int i = 0; i < 3; ++i) palette[kPaletteText + i] = ToQColor(texts[i]).rgb();
+    for (int b = 0; b < mapformat::kColorTableSize; ++b)
+        palette[kPaletteContour + b] = ToQColor(m_colorTable.Table()[size_t(b)]).rgb();
+    return palette;
+}
+
+bool CWorldMap::WantsElevationPass() const
+{
+    return m_pData && m_pData->IsLoaded() && m_iContour && m_pData->Tiles().AvailableTiles() > 0 && m_dMagnify > 2;
+}
+
+void CWorldMap::Draw(QPainter& painter, bool overlayOnly)
+{
+    if (!m_pData || !m_pData->IsLoaded()) return;
+    m_pPainter = &painter;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRect view(Left(), Top(), Right() - Left(), Bottom() - Top());
+    const int level = CWorldMapData::LevelForMagnification(m_dMagnify);
+    auto useColor = [&](uint32_t color) {
+        painter.setPen(QPen(ToQColor(color), 1));
+        painter.setBrush(ToQColor(color));
+    };
+
+    if (!overlayOnly) {
+        if (Radius() < 2500) {
+            painter.fillRect(view, Qt::black);
+            useColor(m_uiSeaColor);
+            const int r = int(Radius());
+            painter.drawEllipse(QPoint(CenterX(), CenterY()), r, r);
+        } else {
+            painter.fillRect(view, ToQColor(m_uiSeaColor));
+        }
+        useColor(m_uiLandColor);
+        DrawPolygonLayer(painter, CWorldMapData::PolygonFile(CWorldMapData::kLand, level));
+        if (m_iContour && !m_iQuick) {
+            QImage raster(view.size(), QImage::Format_ARGB32_Premultiplied);
+            raster.fill(Qt::transparent);
+            if (DrawElevation(raster) != 0) painter.drawImage(view.topLeft(), raster);
+        }
+    }
+    useColor(m_uiSeaColor);
+    DrawPolygonLayer(painter, CWorldMapData::PolygonFile(CWorldMapData::kLakes, level));
+    painter.setBrush(Qt::NoBrush);
+    if (m_iBorder) {
+        painter.setPen(QPen(ToQColor(m_uiBorderColor), 1));
+        DrawPolylineLayer(painter, 0, false);
+    }
+    if (m_iPrefecture && ZoomLevel() >= 3) {
+        painter.setPen(QPen(ToQColor(m_uiPrefectureColor), 1));
+        DrawPolylineLayer(painter, 1, true);
+    }
+    if (m_iState && ZoomLevel() >= 2) {
+        painter.setPen(QPen(ToQColor(m_uiStateColor), 1));
+        DrawPolylineLayer(painter, 2, true);
+    }
+    if (m_iGrid) {
+        painter.setPen(QPen(ToQColor(m_uiGridColor), 1));
+        DrawGrid(painter);
+    }
+    if (m_iViewFrame) {
+        painter.setPen(QPen(ToQColor(m_uiFrameColor), 1));
+        DrawViewFrame(painter);
+    }
+    painter.setBackgroundMode(Qt::TransparentMode);
+    if (m_iLabel) DrawPlaceNames(painter);
+    DrawSymbols(painter);
+    painter.restore();
+    m_pPainter = nullptr;
+}
+
+void CWorldMap::DrawRun(const QPoint* points, int count)
+{
+    if (m_pPainter) m_pPainter->drawPolyline(points, count);
+}
+
+void CWorldMap::OutlineVisit(double longitude, double latitude)
+{
+    if (m_bHaveKept && std::fabs(longitude - m_dKeptLongitude) < Step() &&
+        std::fabs(latitude - m_dKeptLatitude) < Step())
+        return;
+    OutlinePoint(ToView(longitude, latitude));
+    m_bHaveKept = true;
+    m_dKeptLongitude = longitude;
+    m_dKeptLatitude = latitude;
+}
+
+void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
+{
+    const float marker = mapformat::kFollowMarker;
+    for (int n = 0; n < mapformat::kIndexCells; ++n) {
+        if (m_pData->Cell(file, n).m_iCount <= 0) continue;
+        double lon1, lon2, lat1, lat2;
+        mapformat::CellBox(n, lon1, lon2, lat1, lat2);
+        if (!BoxVisible(lon1, lon2, lat1, lat2)) continue;
+        m_pData->ForEachPolygon(file, n, [&](const float* pairs, int points) {
+            BeginOutline();
+            m_bHaveKept = false;
+            bool havePrevious = false;
+            double prevLon = 0.0, prevLat = 0.0;
+            for (int i = 0; i < points; ++i) {
+                double lon = pairs[2 * i], lat = pairs[2 * i + 1];
+                if (pairs[2 * i] == marker || pairs[2 * i + 1] == marker) {
+                    // An edge along the previous point's meridian or parallel.
+                    if (!havePrevious) continue;
+                    const bool meridian = pairs[2 * i] == marker;
+                    if (meridian) lon = prevLon;
+                    else lat = prevLat;
+                    const double from = meridian ? prevLat : prevLon;
+                    const double difference = (meridian ? lat : lon) - from;
+                    const int steps = EdgeSteps(difference, Step());
+                    for (int k = 1; k <= steps; ++k) {
+                        const double along = from + difference * k / steps;
+                        OutlineVisit(meridian ? lon : along, meridian ? along : lat);
+                    }
+                    if (steps == 0) OutlineVisit(lon, lat);
+                } else {
+                    OutlineVisit(lon, lat);
+                }
+                havePrevious = true;
+                prevLon = lon;
+                prevLat = lat;
+            }
+            EndOutline();
+            if (PointCount() >= 2) painter.drawPolygon(Points(), PointCount(), Qt::OddEvenFill);
+        });
+    }
+}
+
+void CWorldMap::DrawPolylineLayer(QPainter&, int file, bool testLayerBox)
+{
+    if (testLayerBox) {
+        double lat1, lat2, lon1, lon2;
+        if (!m_pData->PolylineLayerBox(file, lat1, lat2, lon1, lon2) || !BoxVisible(lon1, lon2, lat1, lat2)) return;
+    }
+    m_pData->ForEachPolyline(file, [&](double lat1, double lat2, double lon1, double lon2, const float* pairs,
+                                       int points) {
+        if (!BoxVisible(lon1, lon2, lat1, lat2)) return;
+        BeginLine();
+        double keptLat = 0.0, keptLon = 0.0;
+        for (int i = 0; i < points; ++i) {
+            const double lat = pairs[2 * i], lon = pairs[2 * i + 1];
+            if (i > 0 && i + 1 < points && std::fabs(lat - keptLat) < Step() && std::fabs(lon - keptLon) < Step())
+                continue;
+            LinePoint(ToView(lon, lat));
+            keptLat = lat;
+            keptLon = lon;
+        }
+        EndLine();
+    });
+}
+
+void CWorldMap::DrawGrid(QPainter&)
+{
+    const double d = 1000.0 / Radius();
+    for (int lon = 0; lon <= 350; lon += 10) {
+        for (int lat = -80; lat < 80; lat += 10) {
+            if (!BoxVisible(lon, lon, lat, lat + 10)) continue;
+            BeginLine();
+            for (double t = lat; t < lat + 10; t += d) LinePoint(ToView(lon, t));
+            LinePoint(ToView(lon, lat + 10));
+            EndLine();
+        }
+    }
+    for (int lat = -80; lat <= 80; lat += 10) {
+        for (int lon = 0; lon < 360; lon += 10) {
+            if (!BoxVisible(lon, lon + 10, lat, lat)) continue;
+            BeginLine();
+            for (double t = lon; t < lon + 10; t += d) LinePoint(ToView(t, lat));
+            LinePoint(ToView(lon + 10, lat));
+            EndLine();
+        }
+    }
+}
+
+void CWorldMap::DrawViewFrame(QPainter& painter)
+{
+    if (!m_iQuick) {
+        int x1, y1, x2, y2;
+        const bool first = LonLatToPixel(m_dFrameLongitude1, m_dFrameLatitude1, &x1, &y1);
+        const bool second = LonLatToPixel(m_dFrameLongitude2, m_dFrameLatitude2, &x2, &y2);
+        m_rectFrame = first && second ? QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)) : QRect();
+    }
+    if (m_rectFrame.isEmpty()) return;
+    const QPoint corners[5] = {m_rectFrame.topLeft(), m_rectFrame.topRight(), m_rectFrame.bottomRight(),
+                               m_rectFrame.bottomLeft(), m_rectFrame.topLeft()};
+    painter.drawPolyline(corners, 5);
+}
+
+void CWorldMap::DrawPlaceNames(QPainter& painter)
+{
+    painter.setFont(m_fontLabel);
+    const QColor color = ToQColor(m_uiLabelColor);
+    const auto& names = m_pData->PlaceNames();
+    for (const CWorldMapData::NameGroup& group : m_pData->NameGroups()) {
+        if (!BoxVisible(group.m_dLon1, group.m_dLon2, group.m_dLat1, group.m_dLat2)) continue;
+        for (int i = 0; i < group.m_iCount; ++i) {
+            const CWorldMapData::PlaceName& name = names[size_t(group.m_iFirst + i)];
+            if (name.m_iMinZoom > ZoomLevel()) continue;
+            int x, y;
+            if (!LonLatToPixel(name.m_dLongitude, name.m_dLatitude, &x, &y)) continue;
+            DrawLabel(painter, m_iLabelJapanese ? name.m_strJapanese : name.m_strEnglish, x, y, kCentred, color);
+        }
+    }
+}
+
+void CWorldMap::DrawMarker(QPainter& painter, CMapSite& site, const std::vector<QImage>* images, int image,
+                           bool label, const QFont& font, uint32_t color)
+{
+    int x = 0, y = 0;
+    site.m_iDrawn = LonLatToPixel(site.m_dLongitude, site.m_dLatitude, &x, &y) ? 1 : 0;
+    site.m_iX = x;
+    site.m_iY = y;
+    if (!site.m_iDrawn) return;
+    if (images && image >= 0 && size_t(image) < images->size())
+        painter.drawImage(QPoint(x - kMarkerSize / 2, y - kMarkerSize / 2), (*images)[size_t(image)]);
+    if (label) {
+        painter.setFont(font);
+        DrawLabel(painter, NameFromCp932(site.m_strName), x, y, kRight, ToQColor(color));
+    }
+}
+
+void CWorldMap::DrawSymbols(QPainter& painter)
+{
+    std::lock_guard<std::mutex> placing(m_markerLock);
+    for (CMapSite& site : m_sitesFolder) site.m_iDrawn = 0;
+    m_siteSelected.m_iDrawn = 0;
+    if (m_iFolderMarks)
+        for (CMapSite& site : m_sitesFolder)
+            DrawMarker(painter, site, m_pFolderImages, m_iFolderImage, m_iFolderLabels, m_fontFolderLabel,
+                       m_uiFolderLabelColor);
+    if (m_iPosition)
+        DrawMarker(painter, m_siteSelected, m_pPositionImages, m_iPositionImage, m_iPositionLabel,
+                   m_fontPositionLabel, m_uiPositionLabelColor);
+}
+
+void CWorldMap::DrawLabel(QPainter& painter, const QString& text, int x, int y, LabelPosition position,
+                          const QColor& color)
+{
+    const QFontMetrics metrics(painter.font());
+    const int cx = metrics.horizontalAdvance(text), cy = metrics.height();
+    QPoint corner;
+    switch (position) {
+    case kRight: corner = QPoint(x + 10, y - cy / 2); break;
+    case kLeft: corner = QPoint(x - 10 - cx, y - cy / 2); break;
+    case kAbove: corner = QPoint(x - cx / 2, y - 10 - cy); break;
+    case kBelow: corner = QPoint(x - cx / 2, y + 10); break;
+    case kCentred: corner = QPoint(x - cx / 2, y - cy / 2); break;
+    }
+    const int baseline = metrics.ascent();
+    painter.setPen(Qt::black);
+    painter.drawText(corner + QPoint(1, 1 + baseline), text);
+    painter.setPen(color);
+    painter.drawText(corner + QPoint(0, baseline), text);
+}
+
+int CWorldMap::DrawElevation(QImage& image, const std::function<bool()>& quit,
+                             const std::function<void()>& stripDone)
+{
+    if (!m_pData || !m_pData->IsLoaded() || m_pData->Tiles().AvailableTiles() == 0) return 1;
+    CElevationTiles& tiles = m_pData->Tiles();
+    CElevationCache cache;
+    QRgb colors[256];
+    for (int b = 0; b < 256; ++b) colors[b] = ToQColor(m_colorTable.Color((unsigned char)b)).rgb();
+    const int rowsPerStrip = std::max(1, int(0.5 / Step()));
+    const int right = std::min(Right(), Left() + image.width());
+    const int bottom = std::min(Bottom(), Top() + image.height());
+    for (int top = Top(); top < bottom; top += rowsPerStrip) {
+        const int stripEnd = std::min(bottom, top + rowsPerStrip);
+        for (int x = Left(); x < right; ++x) {
+            for (int y = top; y < stripEnd; ++y) {
+                double lon, lat;
+                if (!PixelToLonLat(x, y, &lon, &lat)) continue;
+                unsigned char sample;
+                if (!tiles.Sample(lon, lat, &sample, &cache, Step())) {
+                    m_strError = tiles.ErrorText();
+                    return 0;
+                }
+                if (sample != mapformat::kNoData) reinterpret_cast<QRgb*>(image.scanLine(y - Top()))[x - Left()] = colors[sample];
+                if (quit && quit()) return -1;
+            }
+        }
+        if (stripDone) stripDone();
+    }
+    return 1;
+}
+
+int CWorldMap::FindMarker(int x, int y, int radius) const
+{
+    std::unique_lock<std::mutex> lock(m_markerLock, std::try_to_lock);
+    if (!lock.owns_lock()) return kNoMarker;
+    int best = kNoMarker;
+    long long bestDistance = std::numeric_limits<long long>::max();
+    const long long limit = (long long)radius * radius;
+    auto consider = [&](const CMapSite& site, int marker) {
+        if (!site.m_iDrawn) return;
+        const long long dx = site.m_iX - x, dy = site.m_iY - y, d = dx * dx + dy * dy;
+        if (d <= limit && d < bestDistance) {
+            bestDistance = d;
+            best = marker;
+        }
+    };
+    if (m_iPosition) consider(m_siteSelected, kSelectedMarker);
+    if (m_iFolderMarks)
+        for (size_t i = 0; i < m_sitesFolder.size(); ++i) consider(m_sitesFolder[i], int(i));
+    return best;
+}
+
+const CMapSite* CWorldMap::Marker(int marker) const
+{
+    if (marker == kSelectedMarker) return &m_siteSelected;
+    if (marker >= 0 && size_t(marker) < m_sitesFolder.size()) return &m_sitesFolder[size_t(marker)];
+    return nullptr;
+}
+
+QString CWorldMap::SiteText(int marker, bool tooltip) const { return SiteText(Marker(marker), tooltip); }
+
+QString CWorldMap::SiteText(const CMapSite* site, bool tooltip)
+{
+    QString lines;
+    if (!site) {
+        lines = QStringLiteral("経度            ---°--’--” \n緯度            ---°--’--” \n標高                 ------ｍ ");
+    } else {
+        const CLocationOnEarth place(site->m_dLongitude, site->m_dLatitude, site->m_iElevation);
+        lines = QString::asprintf("経度     %s %03u°%02u’%02u” \n", place.m_iLongitudeE ? "東経" : "西経",
+                                  place.m_uiLongitudeD, place.m_uiLongitudeM, place.m_uiLongitudeS) +
+                QString::asprintf("緯度     %s %03u°%02u’%02u” \n", place.m_iLatitudeN ? "北緯" : "南緯",
+                                  place.m_uiLatitudeD, place.m_uiLatitudeM, place.m_uiLatitudeS) +
+                QString::asprintf("標高                %s%06dｍ ", site->m_iElevation < 0 ? "-" : "+",
+                                  std::abs(site->m_iElevation));
+    }
+    if (!tooltip || !site) return lines;
+    return NameFromCp932(site->m_strName) + "\n" + lines;
+}

@@ -1,0 +1,138 @@
+// The map object of one map window: the layers' switches, colours and fonts,
+// the site markers and the view, and one drawing pass onto any paint device.
+// It knows no window; the windows add input, timers and the drawing thread.
+#pragma once
+
+#include "explorer/map/ContourColorTable.h"
+#include "explorer/map/MapProjection.h"
+#include "explorer/map/MapSite.h"
+#include "explorer/map/WorldMapData.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class QPainter;
+
+class CWorldMap : public CMapProjection {
+public:
+    enum LabelPosition { kRight, kLeft, kAbove, kBelow, kCentred };
+    // FindMarker's answers besides an index into the same-folder list.
+    static constexpr int kNoMarker = -2;
+    static constexpr int kSelectedMarker = -1;
+    static constexpr int kMarkerSize = 16;
+    // Entries of the off-screen bitmap's palette.
+    static constexpr int kPaletteFrame = 16;
+    static constexpr int kPaletteText = 23;
+    static constexpr int kPaletteContour = 26;
+    static constexpr int kPaletteSize = kPaletteContour + mapformat::kColorTableSize; // 0..254
+
+    explicit CWorldMap(CWorldMapData* data = nullptr);
+    void SetData(CWorldMapData* data) { m_pData = data; }
+    CWorldMapData* Data() const { return m_pData; }
+
+    // One drawing pass; with overlayOnly the ocean, land and elevation colours are left as they are.
+    void Draw(QPainter& painter, bool overlayOnly = false);
+    // Elevation colours into an RGB32 image of the view's size, in strips from
+    // the top. quit is asked after every pixel on the globe; stripDone after
+    // every strip. 1 done, 0 a read error (ErrorText), -1 stopped by quit.
+    int DrawElevation(QImage& image, const std::function<bool()>& quit = {},
+                      const std::function<void()>& stripDone = {});
+    // Whether a drawing thread would add elevation colours after the vector pass.
+    bool WantsElevationPass() const;
+
+    // Nearest drawn marker within radius pixels; kNoMarker while a pass places markers.
+    int FindMarker(int x, int y, int radius) const;
+    // Three position lines, or (tooltip) the name and the three lines joined by "\n".
+    QString SiteText(int marker, bool tooltip) const;
+    static QString SiteText(const CMapSite* site, bool tooltip);
+    const CMapSite* Marker(int marker) const;
+
+    // The 255 colours of the off-screen bitmap: 16 standard, the layer and text colours, the contour table.
+    QVector<QRgb> Palette() const;
+    void SetContourColors(const std::array<uint32_t, CContourColorTable::kStops>& colors);
+    const CContourColorTable& ColorTable() const { return m_colorTable; }
+    static QColor ToQColor(uint32_t colorRef);
+    static void DrawLabel(QPainter& painter, const QString& text, int x, int y, LabelPosition position,
+                          const QColor& color);
+    // The built-in marker pictures: 16 x 16, green (0, 255, 0) made transparent.
+    static const std::vector<QImage>& SelectedMarkerImages();
+    static const std::vector<QImage>& FolderMarkerImages();
+
+    // Switches.
+    int m_iContour = 0;
+    int m_iState = 1;
+    int m_iBorder = 1;
+    int m_iPrefecture = 1;
+    int m_iGrid = 1;
+    int m_iViewFrame = 0;
+    int m_iLabel = 1;
+    int m_iLabelJapanese = 1;
+    int m_iPosition = 1;
+    int m_iPositionLabel = 0;
+    int m_iFolderMarks = 1;
+    int m_iFolderLabels = 0;
+    // Colours, red in the lowest byte.
+    uint32_t m_uiFrameColor = 0x0000FF;
+    uint32_t m_uiLandColor = 0x40FF00;
+    uint32_t m_uiSeaColor = 0xFF6B24;
+    uint32_t m_uiBorderColor = 0xA8A8A8;
+    uint32_t m_uiPrefectureColor = 0xA8C8A8;
+    uint32_t m_uiStateColor = 0xA8C8A8;
+    uint32_t m_uiGridColor = 0xFF0000;
+    uint32_t m_uiLabelColor = 0xFFFF00;
+    uint32_t m_uiPositionLabelColor = 0xFFFFFF;
+    uint32_t m_uiFolderLabelColor = 0xFFFFFF;
+    std::array<uint32_t, CContourColorTable::kStops> m_auiContour{};
+    // Fonts of place names, the selected site's label and the same-folder labels.
+    QFont m_fontLabel;
+    QFont m_fontPositionLabel;
+    QFont m_fontFolderLabel;
+    // Markers: image list and image number.
+    const std::vector<QImage>* m_pPositionImages = nullptr;
+    int m_iPositionImage = 0;
+    const std::vector<QImage>* m_pFolderImages = nullptr;
+    int m_iFolderImage = 3;
+    // Sites.
+    CMapSite m_siteSelected;
+    std::vector<CMapSite> m_sitesFolder;
+    // View frame of the guide map: the main map's corners, and the last rectangle drawn.
+    double m_dFrameLongitude1 = 0.0, m_dFrameLatitude1 = 0.0;
+    double m_dFrameLongitude2 = 0.0, m_dFrameLatitude2 = 0.0;
+    QRect m_rectFrame;
+
+    const std::string& ErrorText() const { return m_strError; }
+
+protected:
+    void DrawRun(const QPoint* points, int count) override;
+
+private:
+    void DrawPolygonLayer(QPainter& painter, int file);
+    void DrawPolylineLayer(QPainter& painter, int file, bool testLayerBox);
+    void DrawGrid(QPainter& painter);
+    void DrawViewFrame(QPainter& painter);
+    void DrawPlaceNames(QPainter& painter);
+    void DrawSymbols(QPainter& painter);
+    void DrawMarker(QPainter& painter, CMapSite& site, const std::vector<QImage>* images, int image, bool label,
+                    const QFont& font, uint32_t color);
+    void OutlineVisit(double longitude, double latitude);
+
+    CWorldMapData* m_pData = nullptr;
+    CContourColorTable m_colorTable;
+    QPainter* m_pPainter = nullptr;
+    // The last kept point of the current figure, for merging close points.
+    bool m_bHaveKept = false;
+    double m_dKeptLongitude = 0.0, m_dKeptLatitude = 0.0;
+    // Held while the symbols pass places markers, so FindMarker never sees half-drawn entries.
+    mutable std::mutex m_markerLock;
+    std::string m_strError;
+};
