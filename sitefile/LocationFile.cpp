@@ -1,0 +1,524 @@
+// Opening, saving and closing site files, the identity record, the default
+// file paths and the messages the library shows.
+#include "sitefile/LocationFile.h"
+
+#include "common/CmnLib.h"
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
+#include "platform/Prompt.h"
+#include "platform/Settings.h"
+#include "platform/Strings.h"
+#include "platform/TempFolder.h"
+#include "sitefile/RecordLayout.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sitefile;
+using platform::SharedFile;
+using platform::ShareMode;
+
+CLocationFileInfo CLocationFile::m_lfileInfo;
+
+namespace {
+
+constexpr const char* kStandardValue = "Standard Obs File";
+constexpr const char* kFavoriteValue = "Favorites Obs File";
+
+bool fileExists(const std::string& path, struct stat* st = nullptr)
+{
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0) return false;
+    if (st) *st = s;
+    return true;
+}
+
+// The report of a failed file call: the path and the system's text.
+void reportFileError(const std::string& path, int error)
+{
+    platform::MessageBox(path + "\n\n" + platform::SystemErrorText(error), platform::Icon::Exclamation,
+                         platform::Buttons::Ok);
+}
+
+void deleteIfPresent(const std::string& path)
+{
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+} // namespace
+
+// ---- identity record ----
+
+void CLocationFile::InitializeConstData(CLocationFileInfo* info)
+{
+    m_lfileInfo = *info;
+    m_lfileInfo.m_strSignature = kSignature;
+    m_lfileInfo.m_iInitialized = 1;
+    m_lfileInfo.m_iHeaderLength =
+        HeaderLength(int(m_lfileInfo.m_strApplicationName.size()), int(m_lfileInfo.m_strSignature.size()));
+    m_lfileInfo.m_iRecordSize = RecordSize(m_lfileInfo.m_iLabelLength, m_lfileInfo.m_iNoteSize);
+}
+
+int CLocationFile::IsInitializeConstData() { return m_lfileInfo.m_iInitialized; }
+int CLocationFile::GetLabelLength() { return m_lfileInfo.m_iLabelLength; }
+int CLocationFile::GetNoteSize() { return m_lfileInfo.m_iNoteSize; }
+
+int CLocationFile::GetHeaderLength()
+{
+    if (m_lfileInfo.m_iInitialized) return m_lfileInfo.m_iHeaderLength;
+    return HeaderLength(int(m_lfileInfo.m_strApplicationName.size()), int(std::strlen(kSignature)));
+}
+
+int CLocationFile::GetRecordSize()
+{
+    if (m_lfileInfo.m_iInitialized) return m_lfileInfo.m_iRecordSize;
+    return RecordSize(m_lfileInfo.m_iLabelLength, m_lfileInfo.m_iNoteSize);
+}
+
+// ---- life ----
+
+CLocationFile::CLocationFile() : m_Buffer(size_t(GetHeaderLength() + GetRecordSize()), 0) {}
+
+CLocationFile::~CLocationFile()
+{
+    m_File.Close();
+    m_LockFile.Close();
+}
+
+int CLocationFile::IsEnableWriteAccess() const
+{
+    if (!m_File.IsOpen()) return 0;
+    return (m_iAccessMode == modeReadCopy || m_iAccessMode == modeRead || m_iAccessMode == modeRead2) ? 0 : 1;
+}
+
+void CLocationFile::CloseFile()
+{
+    m_File.Close();
+    m_LockFile.Close();
+}
+
+// ---- header ----
+
+int CLocationFile::WriteHeader(SharedFile& file)
+{
+    const auto& info = m_lfileInfo;
+    const int H = GetHeaderLength();
+    std::vector<unsigned char> header(size_t(H), 0);
+    PutU16(&header[kHeaderLengthAt], uint16_t(H));
+    PutI32(&header[kFirstFreeAt], 1);
+    PutI32(&header[kSlotCountAt], 1);
+    PutU16(&header[kRecordSizeAt], uint16_t(GetRecordSize()));
+    PutU16(&header[kLabelLengthAt], uint16_t(info.m_iLabelLength));
+    PutU16(&header[kNoteSizeAt], uint16_t(info.m_iNoteSize));
+    const std::string signature = kSignature;
+    header[kSignatureSizeAt] = uint8_t(signature.size() + 1);
+    header[kAppNameSizeAt] = uint8_t(info.m_strApplicationName.size() + 1);
+    std::memcpy(&header[kSignatureAt], signature.c_str(), signature.size() + 1);
+    std::memcpy(&header[size_t(kSignatureAt) + signature.size() + 1], info.m_strApplicationName.c_str(),
+                info.m_strApplicationName.size() + 1);
+    if (file.WriteAt(header.data(), header.size(), 0) != ssize_t(header.size())) return 0;
+    m_iFirstFree = 1;
+    m_iSlotCount = 1;
+    return 1;
+}
+
+int CLocationFile::MakeRoot(SharedFile& file)
+{
+    const int R = GetRecordSize();
+    std::vector<unsigned char> record(size_t(R), 0);
+    PutI32(&record[kBackAt], -1);
+    PutI32(&record[kNextAt], -1);
+    PutI32(&record[kChildAt], -1);
+    PutI32(&record[kUrlAt], -1);
+    record[kKindAt] = 1;
+    std::string name = m_iFileType == typeFavorite ? m_lfileInfo.m_strRootNameFavorite : m_lfileInfo.m_strRootName;
+    name.resize(std::min<size_t>(name.size(), size_t(m_lfileInfo.m_iLabelLength)));
+    std::memcpy(&record[kName1At], name.data(), name.size());
+    return file.WriteAt(record.data(), record.size(), GetHeaderLength()) == ssize_t(R) ? 1 : 0;
+}
+
+int CLocationFile::Initialize(SharedFile& file) { return WriteHeader(file) && MakeRoot(file) ? 1 : 0; }
+
+int CLocationFile::CheckHeader(SharedFile& file)
+{
+    const auto& info = m_lfileInfo;
+    const int H = GetHeaderLength();
+    const int A = int(info.m_strApplicationName.size());
+    const int S = int(std::strlen(kSignature));
+    unsigned char two[2];
+    if (file.ReadAt(two, 2, 0) != 2) return headerUnreadable;
+    const int h = GetU16(two);
+    if (!(H - A + 2 < h && h < H + 256)) return headerUnreadable;
+    std::vector<unsigned char> header(size_t(h) + 1, 0); // one spare zero ends any text
+    if (file.ReadAt(header.data(), size_t(h), 0) != ssize_t(h)) return headerUnreadable;
+
+    int result = headerOk;
+    if (h != H) result = headerLength;
+    if (GetU16(&header[kLabelLengthAt]) != info.m_iLabelLength) result = headerLabelLength;
+    if (GetU16(&header[kNoteSizeAt]) != info.m_iNoteSize) result = headerNoteSize;
+    if (GetU16(&header[kRecordSizeAt]) != GetRecordSize()) result = headerRecordSize;
+    auto textAt = [&](int offset) {
+        if (offset >= h) return std::string();
+        return std::string(reinterpret_cast<const char*>(&header[size_t(offset)]),
+                           strnlen(reinterpret_cast<const char*>(&header[size_t(offset)]), size_t(h - offset)));
+    };
+    if (textAt(kSignatureAt) != kSignature) result = headerSignature;
+    if (textAt(19 + S) != info.m_strApplicationName) result = headerApplication;
+    m_iFirstFree = GetI32(&header[kFirstFreeAt]);
+    m_iSlotCount = GetI32(&header[kSlotCountAt]);
+    return result;
+}
+
+// ---- messages ----
+
+void CLocationFile::NotifyMessageBox(unsigned messageId)
+{
+    if (messageId == 0) return;
+    const std::string& root = m_iFileType == typeStandard ? m_lfileInfo.m_strRootName : m_lfileInfo.m_strRootNameFavorite;
+    const std::string text =
+        platform::Cp932ToUtf8Lossy(root) + ":\n" + m_strFileName + "\n\n" + platform::LoadString(messageId);
+    platform::MessageBox(text, platform::Icon::Exclamation, platform::Buttons::Ok);
+}
+
+void CLocationFile::OpenResultMessageToDisplay(int result)
+{
+    switch (result & ~resultOpen) {
+    case resultNotObsFile: NotifyMessageBox(m_lfileInfo.m_uiNotObsFileMessageID); break;
+    case resultLockRefused: NotifyMessageBox(m_lfileInfo.m_uiLockedMessageID); break;
+    case resultFailed: NotifyMessageBox(m_lfileInfo.m_uiOpenFailedMessageID); break;
+    default: break;
+    }
+}
+
+// ---- opening ----
+
+int CLocationFile::Open(std::string& name, int fileType, int accessMode)
+{
+    const int result = DoInitOpen(name, fileType, accessMode);
+    OpenResultMessageToDisplay(result);
+    return result;
+}
+
+int CLocationFile::OpenDefautName(const std::string& folder, int fileType, int accessMode)
+{
+    std::string name = platform::JoinPath(folder, fileType == typeFavorite ? "Favorite.obs" : "Standard.obs");
+    return Open(name, fileType, accessMode);
+}
+
+int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
+{
+    // An object still open abandons its file; the working copy and an
+    // untitled file are ours alone, so they go too.
+    CloseFile();
+    deleteIfPresent(m_strFileNameTemp);
+    if (m_iAccessMode == modeNewUntitled) deleteIfPresent(m_strFileName);
+    m_iFileType = fileType;
+    m_iAccessMode = accessMode;
+    m_iModified = 0;
+    m_iLocked = 0;
+    m_iReadOnlyAttribute = 0;
+    m_strFileName.clear();
+    m_strFileNameTemp.clear();
+    m_iFirstFree = m_iSlotCount = 0;
+    int result = resultOpen;
+
+    auto failWithCleanup = [&](int r) {
+        CloseFile();
+        deleteIfPresent(m_strFileNameTemp);
+        if (accessMode == modeNewUntitled) deleteIfPresent(m_strFileName);
+        return r;
+    };
+
+    const bool withCopy = accessMode == modeEdit || accessMode == modeReadCopy;
+    switch (accessMode) {
+    case modeEdit:
+    case modeReadCopy:
+    case modeRead:
+    case modeRead2: m_strFileName = name; break;
+    case modeNewUntitled:
+        m_strFileName = platform::CreateUniqueTempFile("OBS", ".tmp");
+        if (m_strFileName.empty()) return resultFailed;
+        name = m_strFileName;
+        break;
+    case modeTempByName: {
+        // Only a bare name: the file must stay inside the private folder.
+        const std::string folder = platform::TempFolder();
+        if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            return resultFailed;
+        m_strFileName = platform::JoinPath(folder, name);
+        name = m_strFileName;
+        break;
+    }
+    default: return resultFailed;
+    }
+
+    if (accessMode != modeNewUntitled && !platform::EndsWithNoCase(m_strFileName, ".obs")) return resultNotObsFile;
+
+    struct stat st {};
+    const bool exists = fileExists(m_strFileName, &st);
+    m_iReadOnlyAttribute = exists && platform::IsReadOnlyFile(m_strFileName) ? 1 : 0;
+    if (!exists || st.st_size == 0 || accessMode == modeNewUntitled || accessMode == modeTempByName) {
+        SharedFile created;
+        if (!created.Open(m_strFileName, ShareMode::ReadWriteExclusive, true, true)) {
+            reportFileError(m_strFileName, created.LastError());
+            return failWithCleanup(resultCreated);
+        }
+        result = Initialize(created) ? resultOpen | resultInitialized | resultCreated : resultCreated;
+        created.Close();
+    }
+
+    if (accessMode == modeEdit) {
+        if (!m_iReadOnlyAttribute && m_LockFile.Open(m_strFileName, ShareMode::ReadWriteDenyWrite))
+            m_iLocked = 1;
+        else
+            result |= resultLockRefused;
+    }
+
+    if (withCopy) {
+        m_strFileNameTemp = platform::CreateUniqueTempFile("OBS", ".tmp");
+        if (m_strFileNameTemp.empty() || !CopyFile(m_strFileName, m_strFileNameTemp))
+            return failWithCleanup(resultFailed);
+    }
+
+    if (result & resultOpen) {
+        const std::string& working = withCopy ? m_strFileNameTemp : m_strFileName;
+        const bool writable =
+            accessMode == modeEdit || accessMode == modeNewUntitled || accessMode == modeTempByName;
+        if (!m_File.Open(working, writable ? ShareMode::ReadWriteExclusive : ShareMode::ReadDenyWrite)) {
+            reportFileError(m_strFileName, m_File.LastError());
+            return failWithCleanup(resultFailed);
+        }
+        if (CheckHeader(m_File) != headerOk) return failWithCleanup(resultNotObsFile);
+    }
+    return result;
+}
+
+// ---- copying and removing files ----
+
+int CLocationFile::CopyFile(const std::string& source, const std::string& destination)
+{
+    // The destination is replaced only once the whole copy is on disk: a new
+    // file beside it, then a rename, so a crash or a full disk never leaves a
+    // half-written site file behind.
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        CCmnLib().ErrorMessageBox(errno);
+        return 0;
+    }
+    std::string folder, name;
+    platform::SplitPath(destination, folder, name);
+    std::string tmp = (folder.empty() ? std::string("./") : folder) + ".~" + name + ".XXXXXX";
+    const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        CCmnLib().ErrorMessageBox(error);
+        return 0;
+    }
+    struct stat st {};
+    if (::stat(destination.c_str(), &st) == 0)
+        ::fchmod(out, st.st_mode & 07777);
+    else
+        ::fchmod(out, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+
+    int error = 0;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            done += w;
+        }
+        if (error) break;
+    }
+    ::close(in);
+    if (!error && ::fsync(out) != 0) error = errno;
+    if (::close(out) != 0 && !error) error = errno;
+    if (!error && ::rename(tmp.c_str(), destination.c_str()) != 0) error = errno;
+    if (error) {
+        ::unlink(tmp.c_str());
+        CCmnLib().ErrorMessageBox(error);
+        return 0;
+    }
+    return 1;
+}
+
+int CLocationFile::RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0) {
+        reportFileError(path, errno);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- closing ----
+
+int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
+{
+    m_File.Close();
+    const int mode = m_iAccessMode;
+    const std::string source = mode == modeNewUntitled ? m_strFileName : m_strFileNameTemp;
+    std::string destination = m_strFileName;
+    if (mode == modeReadCopy || mode == modeRead || mode == modeTempByName || mode == modeRead2 || mode < 0)
+        save = saveAs = 0;
+
+    bool doSave = false, ask = false;
+    if (m_iModified && save) {
+        if (saveAs || mode == modeNewUntitled ||
+            (mode == modeEdit && (m_iReadOnlyAttribute || !m_iLocked)))
+            ask = true;
+        else
+            doSave = true;
+    } else if (saveAs) {
+        ask = true;
+    }
+    if (ask) {
+        platform::FileDialogRequest request;
+        request.proposedPath = mode == modeNewUntitled ? GetDefaultFileName(m_iFileType) : m_strFileName;
+        request.defaultExtension = "obs";
+        request.filter = platform::LoadString(m_lfileInfo.m_uiFileFilterMessageID);
+        request.pathMustExist = true;
+        std::string chosen;
+        if (platform::CurrentPrompt().SavePath(request, chosen) && !chosen.empty()) {
+            destination = chosen;
+            doSave = true;
+        }
+    }
+
+    // Saving over a file we hold keeps our lock until the new file is in place.
+    int result = 1;
+    if (doSave && !source.empty() && fileExists(source)) {
+        SharedFile destinationLock;
+        if (destination != m_strFileName && fileExists(destination) &&
+            !destinationLock.Open(destination, ShareMode::ReadWriteDenyWrite)) {
+            CCmnLib().ErrorMessageBox(destinationLock.LastError());
+            result = 0;
+        } else {
+            result = CopyFile(source, destination);
+        }
+    } else {
+        destination = m_strFileName;
+    }
+    m_LockFile.Close();
+
+    if (!m_strFileNameTemp.empty()) ::unlink(m_strFileNameTemp.c_str());
+    if (mode == modeNewUntitled && !m_strFileName.empty()) ::unlink(m_strFileName.c_str());
+    if (savedPath) *savedPath = destination;
+
+    m_strFileName.clear();
+    m_strFileNameTemp.clear();
+    m_iModified = 0;
+    m_iReadOnlyAttribute = 0;
+    m_iLocked = 0;
+    m_iAccessMode = -1;
+    const int type = m_iFileType;
+    m_iFileType = -1;
+    m_iFirstFree = m_iSlotCount = 0;
+
+    if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
+        platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID), platform::Icon::Exclamation,
+                             platform::Buttons::Ok);
+    (void)type;
+    return result;
+}
+
+int CLocationFile::IsSaveFileConfirm()
+{
+    if (!m_iModified || m_lfileInfo.m_uiSaveConfirmMessageID == 0) return 0;
+    const std::string& root = m_iFileType == typeStandard ? m_lfileInfo.m_strRootName : m_lfileInfo.m_strRootNameFavorite;
+    const std::string text = platform::Cp932ToUtf8Lossy(root) + ":\n" + m_strFileName + "\n\n" +
+                             platform::LoadString(m_lfileInfo.m_uiSaveConfirmMessageID);
+    return platform::MessageBox(text, platform::Icon::Question, platform::Buttons::YesNo) == platform::Answer::Yes
+               ? 1
+               : 0;
+}
+
+int CLocationFile::IsValidFile(const std::string& path)
+{
+    // Messages about this path carry its name.
+    const std::string saved = m_strFileName;
+    m_strFileName = path;
+    int valid = 0;
+    if (!platform::EndsWithNoCase(path, ".obs")) {
+        NotifyMessageBox(m_lfileInfo.m_uiNotObsFileMessageID);
+    } else if (!fileExists(path)) {
+        valid = 1;
+    } else {
+        SharedFile file;
+        if (!file.Open(path, ShareMode::ReadDenyWrite)) {
+            reportFileError(path, file.LastError());
+            NotifyMessageBox(m_lfileInfo.m_uiOpenFailedMessageID);
+        } else {
+            const int firstFree = m_iFirstFree, slots = m_iSlotCount;
+            const bool empty = file.Size() == 0;
+            valid = (empty || CheckHeader(file) == headerOk) ? 1 : 0;
+            m_iFirstFree = firstFree;
+            m_iSlotCount = slots;
+            if (!valid) NotifyMessageBox(m_lfileInfo.m_uiNotObsFileMessageID);
+        }
+    }
+    m_strFileName = saved;
+    return valid;
+}
+
+// ---- default files ----
+
+std::string CLocationFile::GetDefaultFileName(int fileType)
+{
+    return platform::Settings(platform::kSharedDocumentsApp, "")
+        .ReadString(fileType == typeStandard ? kStandardValue : kFavoriteValue, "");
+}
+
+void CLocationFile::SetDefaultFileName(int fileType, const std::string& folder, const std::string& name)
+{
+    const std::string file = !name.empty() ? name : (fileType == typeStandard ? "Standard.obs" : "Favorite.obs");
+    platform::Settings(platform::kSharedDocumentsApp, "")
+        .WriteString(fileType == typeStandard ? kStandardValue : kFavoriteValue, platform::JoinPath(folder, file));
+}
+
+std::string CLocationFile::GetDefaultObsFileName() { return GetDefaultFileName(typeStandard); }
+std::string CLocationFile::GetDefaultObsFileNameFavorite() { return GetDefaultFileName(typeFavorite); }
+
+void CLocationFile::SetDefaultObsFileName(const std::string& folder, const std::string& name)
+{
+    SetDefaultFileName(typeStandard, folder, name);
+}
+
+void CLocationFile::SetDefaultObsFileNameFavorite(const std::string& folder, const std::string& name)
+{
+    SetDefaultFileName(typeFavorite, folder, name);
+}
+
+void CLocationFile::SetDefaultObsFilePath(const std::string& folder)
+{
+    SetDefaultFileName(typeStandard, folder, "");
+    SetDefaultFileName(typeFavorite, folder, "");
+}
+
+int CLocationFile::DeleteClipbordFile(const std::string& name)
+{
+    const std::string folder = platform::TempFolder();
+    if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return 0;
+    const std::string path = platform::JoinPath(folder, name);
+    if (::unlink(path.c_str()) != 0) {
+        reportFileError(path, errno);
+        return 0;
+    }
+    return 1;
+}

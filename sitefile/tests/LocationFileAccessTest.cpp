@@ -1,0 +1,260 @@
+#include "sitefile/tests/SiteFileFixture.h"
+
+#include "explorer/resources/Resource.h"
+#include "platform/Settings.h"
+#include "platform/SharedFile.h"
+#include "platform/Strings.h"
+#include "platform/TempFolder.h"
+
+#include <sys/stat.h>
+
+using platform::Answer;
+
+TEST_F(SiteFileTest, ExtensionDecidesWhatMayBeOpened)
+{
+    CLocationFile f;
+    std::string upper = Path("CAPS.OBS");
+    EXPECT_EQ(f.Open(upper, 0, CLocationFile::modeEdit), 0x0109);
+    f.Close(0, 0);
+
+    std::string text = Path("list.txt");
+    EXPECT_EQ(f.Open(text, 0, CLocationFile::modeEdit), 0x0200);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text,
+              "観測地:\n" + text + "\n\n" + platform::LoadString(IDS_OBSFILE_NOT_OBS));
+    EXPECT_EQ(prompt.messages[0].icon, platform::Icon::Exclamation);
+    EXPECT_FALSE(Exists(text));
+    EXPECT_FALSE(f.IsOpen());
+}
+
+TEST_F(SiteFileTest, EditModeWorksOnACopyAndSavesOnClose)
+{
+    CLocationFile f;
+    std::string path = Path("edit.obs");
+    ASSERT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0109);
+    const std::string copy = f.GetFileNameTemp();
+    EXPECT_TRUE(Exists(path));
+    EXPECT_TRUE(Exists(copy));
+    EXPECT_TRUE(platform::IsInTempFolder(copy));
+    Add(f, 0, Site("a"), 2);
+    EXPECT_EQ(ReadBytes(path).size(), 285u) << "edits go to the working copy";
+    EXPECT_EQ(f.IsModify(), 1);
+    EXPECT_EQ(f.Close(1, 0), 1);
+    EXPECT_FALSE(Exists(copy));
+    EXPECT_EQ(ReadBytes(path).size(), 285u + 175u);
+    EXPECT_TRUE(prompt.dialogs.empty());
+    EXPECT_EQ(f.GetAccessMode(), -1);
+
+    // Reopening an existing file; closing without changes saves nothing.
+    ASSERT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0001);
+    struct stat before {}, after {};
+    stat(path.c_str(), &before);
+    const std::string copy2 = f.GetFileNameTemp();
+    EXPECT_EQ(f.Close(1, 0), 1);
+    stat(path.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "not replaced";
+    EXPECT_FALSE(Exists(copy2));
+
+    // Discarding edits.
+    ASSERT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0001);
+    Add(f, 0, Site("b"), 2);
+    EXPECT_EQ(f.Close(0, 0), 1);
+    EXPECT_EQ(ReadBytes(path).size(), 285u + 175u);
+}
+
+TEST_F(SiteFileTest, LockedFileIsReportedAndSavedUnderANewName)
+{
+    std::string path = Path("held.obs");
+    {
+        CLocationFile f;
+        ASSERT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0109);
+        f.Close(0, 0);
+    }
+    platform::SharedFile other;
+    ASSERT_TRUE(other.Open(path, platform::ShareMode::ReadWriteDenyWrite));
+    CLocationFile f;
+    EXPECT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0005);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].text.find(platform::LoadString(IDS_OBSFILE_LOCKED)), std::string::npos);
+    Add(f, 0, Site("a"), 2);
+    prompt.paths = {Path("elsewhere.obs")};
+    std::string saved;
+    EXPECT_EQ(f.Close(1, 0, &saved), 1);
+    ASSERT_EQ(prompt.dialogs.size(), 1u);
+    EXPECT_EQ(prompt.dialogs[0].proposedPath, path);
+    EXPECT_EQ(prompt.dialogs[0].defaultExtension, "obs");
+    EXPECT_EQ(prompt.dialogs[0].filter, platform::LoadString(IDS_OBSFILE_FILTER));
+    EXPECT_EQ(saved, Path("elsewhere.obs"));
+    EXPECT_EQ(ReadBytes(path).size(), 285u) << "the held file is untouched";
+    EXPECT_EQ(ReadBytes(saved).size(), 285u + 175u);
+}
+
+TEST_F(SiteFileTest, ReadOnlyFileCannotBeSavedInPlace)
+{
+    std::string path = Path("ro.obs");
+    CLocationFile f;
+    ASSERT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0109);
+    f.Close(0, 0);
+    chmod(path.c_str(), 0444);
+    EXPECT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0005);
+    Add(f, 0, Site("a"), 2);
+    EXPECT_EQ(f.Close(1, 0), 1) << "cancelling the dialog discards the edits";
+    EXPECT_EQ(prompt.dialogs.size(), 1u);
+    EXPECT_EQ(ReadBytes(path).size(), 285u);
+}
+
+TEST_F(SiteFileTest, SaveAsAsksEvenWithoutChanges)
+{
+    CLocationFile f;
+    OpenNew(f, "x.obs");
+    prompt.paths = {Path("copy.obs")};
+    EXPECT_EQ(f.Close(0, 1), 1);
+    EXPECT_EQ(prompt.dialogs.size(), 1u);
+    EXPECT_EQ(ReadBytes(Path("copy.obs")), ReadBytes(Path("x.obs")));
+}
+
+TEST_F(SiteFileTest, AFailedSaveReportsAndKeepsTheOldFile)
+{
+    CLocationFile f;
+    OpenNew(f, "x.obs");
+    Add(f, 0, Site("a"), 2);
+    prompt.paths = {Path("missing-folder/x.obs")};
+    EXPECT_EQ(f.Close(0, 1), 0);
+    ASSERT_GE(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages.back().text, platform::LoadString(IDS_OBSFILE_SAVE_FAILED));
+    EXPECT_EQ(ReadBytes(Path("x.obs")).size(), 285u);
+    EXPECT_EQ(f.GetAccessMode(), -1);
+}
+
+TEST_F(SiteFileTest, ReadingModesNeverWrite)
+{
+    std::string path = Path("r.obs");
+    CLocationFile editor;
+    ASSERT_EQ(editor.Open(path, 0, CLocationFile::modeEdit), 0x0109);
+
+    // A client may read a copy of a file the explorer is editing...
+    CLocationFile copy;
+    ASSERT_EQ(copy.Open(path, 0, CLocationFile::modeReadCopy), 0x0001);
+    EXPECT_EQ(Add(copy, 0, Site("a"), 2), -1);
+    EXPECT_EQ(copy.IsModify(), 0);
+    EXPECT_EQ(copy.Close(1, 1), 1);
+    EXPECT_TRUE(prompt.dialogs.empty());
+
+    // ...but not read it in place while it is held for writing.
+    CLocationFile inPlace;
+    EXPECT_EQ(inPlace.Open(path, 0, CLocationFile::modeRead), 0x8000);
+    EXPECT_NE(prompt.messages.back().text.find(platform::LoadString(IDS_OBSFILE_OPEN_FAILED)), std::string::npos);
+    editor.Close(0, 0);
+    ASSERT_EQ(inPlace.Open(path, 0, CLocationFile::modeRead), 0x0001);
+    EXPECT_EQ(Add(inPlace, 0, Site("a"), 2), -1);
+    EXPECT_EQ(inPlace.Close(1, 1), 1);
+    EXPECT_EQ(ReadBytes(path).size(), 285u);
+}
+
+TEST_F(SiteFileTest, TemporaryFilesLiveInThePrivateFolder)
+{
+    std::string name = "ObsClipb.obs";
+    CLocationFile clip;
+    ASSERT_EQ(clip.Open(name, 0, CLocationFile::modeTempByName), 0x0109);
+    EXPECT_EQ(name, platform::TempFolder() + "/ObsClipb.obs");
+    Add(clip, 0, Site("a"), 2);
+    EXPECT_EQ(clip.Close(1, 1), 1);
+    EXPECT_EQ(ReadBytes(name).size(), 285u + 175u) << "written in place";
+    std::string again = "ObsClipb.obs";
+    ASSERT_EQ(clip.Open(again, 0, CLocationFile::modeTempByName), 0x0109);
+    EXPECT_EQ(clip.GetRecordCount(0, 0), 1) << "emptied and made new";
+    clip.Close(0, 0);
+    EXPECT_TRUE(CLocationFile::DeleteClipbordFile("ObsClipb.obs"));
+    EXPECT_FALSE(Exists(again));
+
+    std::string escape = "../escape.obs";
+    EXPECT_EQ(clip.Open(escape, 0, CLocationFile::modeTempByName) & 1, 0);
+    EXPECT_FALSE(CLocationFile::DeleteClipbordFile("../x.obs"));
+
+    CLocationFile untitled;
+    std::string generated;
+    ASSERT_EQ(untitled.Open(generated, 1, CLocationFile::modeNewUntitled), 0x0109);
+    EXPECT_TRUE(platform::IsInTempFolder(generated));
+    CLocationFile::SetDefaultObsFileNameFavorite(dir, "fav.obs");
+    Add(untitled, 0, Site("a"), 2);
+    EXPECT_EQ(untitled.Close(1, 0), 1);
+    ASSERT_EQ(prompt.dialogs.size(), 1u);
+    EXPECT_EQ(prompt.dialogs[0].proposedPath, Path("fav.obs"));
+    EXPECT_FALSE(Exists(generated)) << "the untitled file goes with the object";
+}
+
+TEST_F(SiteFileTest, SaveQuestionOnlyForChangedFiles)
+{
+    CLocationFile f;
+    OpenNew(f, "q.obs");
+    EXPECT_EQ(f.IsSaveFileConfirm(), 0);
+    EXPECT_TRUE(prompt.messages.empty());
+    Add(f, 0, Site("a"), 2);
+    prompt.answers = {Answer::Yes, Answer::No};
+    EXPECT_EQ(f.IsSaveFileConfirm(), 1);
+    EXPECT_EQ(f.IsSaveFileConfirm(), 0);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[0].icon, platform::Icon::Question);
+    EXPECT_EQ(prompt.messages[0].buttons, platform::Buttons::YesNo);
+    EXPECT_EQ(prompt.messages[0].text,
+              "観測地:\n" + Path("q.obs") + "\n\n" + platform::LoadString(IDS_OBSFILE_SAVE_CONFIRM));
+    f.Close(0, 0);
+}
+
+TEST_F(SiteFileTest, ValidityOfAPath)
+{
+    CLocationFile f;
+    EXPECT_EQ(f.IsValidFile(Path("missing.obs")), 1);
+    WriteBytes(Path("empty.obs"), "");
+    EXPECT_EQ(f.IsValidFile(Path("empty.obs")), 1);
+    WriteBytes(Path("junk.obs"), std::string(400, 'x'));
+    EXPECT_EQ(f.IsValidFile(Path("junk.obs")), 0);
+    EXPECT_EQ(f.IsValidFile(Path("a.txt")), 0);
+    EXPECT_EQ(prompt.messages.size(), 2u);
+}
+
+TEST_F(SiteFileTest, DefaultFilePathsInTheSettingsStore)
+{
+    platform::Settings shared(platform::kSharedDocumentsApp, "");
+    shared.WriteString("Favorites Obs File", "/keep/Favorite.obs");
+    CLocationFile::SetDefaultObsFileName("/data/", "mine.obs");
+    EXPECT_EQ(CLocationFile::GetDefaultObsFileName(), "/data/mine.obs");
+    EXPECT_EQ(CLocationFile::GetDefaultObsFileNameFavorite(), "/keep/Favorite.obs");
+    CLocationFile::SetDefaultObsFilePath("/");
+    EXPECT_EQ(shared.ReadString("Standard Obs File", ""), "/Standard.obs");
+    EXPECT_EQ(shared.ReadString("Favorites Obs File", ""), "/Favorite.obs");
+    CLocationFile::SetDefaultObsFilePath("/home/u/sites");
+    EXPECT_EQ(CLocationFile::GetDefaultObsFileNameFavorite(), "/home/u/sites/Favorite.obs");
+
+    CLocationFile f;
+    ASSERT_EQ(f.OpenDefautName(dir, 1, CLocationFile::modeEdit), 0x0109);
+    EXPECT_EQ(f.GetFileName(), Path("Favorite.obs"));
+    f.Close(0, 0);
+}
+
+TEST_F(SiteFileTest, DamagedFilesFailCleanly)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", std::string(300, '\x7f')},
+        {"truncated header", ""},
+    };
+    CLocationFile good;
+    OpenNew(good, "good.obs");
+    good.Close(0, 0);
+    cases[1].bytes = ReadBytes(Path("good.obs")).substr(0, 50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(Path("bad.obs"), c.bytes);
+        std::string path = Path("bad.obs");
+        CLocationFile f;
+        EXPECT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0200);
+        EXPECT_FALSE(f.IsOpen());
+        EXPECT_TRUE(f.GetFileNameTemp().empty() || !Exists(f.GetFileNameTemp()));
+        CLocationData d(20);
+        CLocationDataPtr p;
+        EXPECT_EQ(f.ReadRecord(0, &p, &d), 0);
+    }
+}
