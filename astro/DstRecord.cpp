@@ -20,10 +20,19 @@ int ReadMinutesAsSeconds(const char* p)
     return int(seconds);
 }
 
+// The inverse of ReadMinutesAsSeconds: b0 in 0..255, the others signed, so a
+// negative value comes out as 16-bit two's complement followed by zeros.
 void WriteMinutes(char* p, int seconds)
 {
-    const uint32_t minutes = uint32_t(int32_t(seconds / 60));
-    for (int i = 0; i < 4; ++i) p[i] = char((minutes >> (8 * i)) & 0xFF);
+    int64_t v = seconds / 60;
+    const int64_t b0 = ((v % 256) + 256) % 256;
+    p[0] = char(b0);
+    v = (v - b0) / 256;
+    for (int i = 1; i < 4; ++i) {
+        const int64_t b = ((v + 128) % 256 + 256) % 256 - 128;
+        p[i] = char(int8_t(b));
+        v = (v - b) / 256;
+    }
 }
 
 // A name field need not hold its terminator in a damaged file.
