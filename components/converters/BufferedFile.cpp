@@ -1,0 +1,142 @@
+#include "components/converters/BufferedFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+}
+
+CBufferedFile::~CBufferedFile() { Close(); }
+
+bool CBufferedFile::Open(const std::string& path, platform::ShareMode mode)
+{
+    Close();
+    m_iPos = 0;
+    m_iError = 0;
+    if (!m_File.Open(path, mode)) {
+        m_iError = m_File.LastError();
+        return false;
+    }
+    return true;
+}
+
+bool CBufferedFile::Close()
+{
+    bool ok = true;
+    if (m_File.IsOpen()) {
+        ok = Flush();
+        m_File.Close();
+    }
+    m_Read.clear();
+    m_Write.clear();
+    return ok;
+}
+
+int64_t CBufferedFile::Length()
+{
+    int64_t size = m_File.Size();
+    if (size < 0) {
+        m_iError = errno ? errno : EIO;
+        return -1;
+    }
+    if (!m_Write.empty()) size = std::max<int64_t>(size, m_iWriteStart + int64_t(m_Write.size()));
+    return size;
+}
+
+bool CBufferedFile::SeekToEnd()
+{
+    int64_t size = Length();
+    if (size < 0) return false;
+    m_iPos = size;
+    return true;
+}
+
+bool CBufferedFile::Fill()
+{
+    if (!Flush()) return false;
+    m_Read.resize(kBufferSize);
+    ssize_t n = m_File.ReadAt(m_Read.data(), m_Read.size(), m_iPos);
+    if (n < 0) {
+        m_iError = m_File.LastError() ? m_File.LastError() : EIO;
+        m_Read.clear();
+        return false;
+    }
+    m_Read.resize(size_t(n));
+    m_iReadStart = m_iPos;
+    return n > 0;
+}
+
+size_t CBufferedFile::Read(void* buffer, size_t size)
+{
+    char* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < size) {
+        int64_t offset = m_iPos - m_iReadStart;
+        if (m_Read.empty() || offset < 0 || offset >= int64_t(m_Read.size())) {
+            if (!Fill()) break;
+            offset = 0;
+        }
+        size_t take = std::min(size - done, m_Read.size() - size_t(offset));
+        std::memcpy(out + done, m_Read.data() + offset, take);
+        done += take;
+        m_iPos += int64_t(take);
+    }
+    return done;
+}
+
+bool CBufferedFile::ReadLine(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        int64_t offset = m_iPos - m_iReadStart;
+        if (m_Read.empty() || offset < 0 || offset >= int64_t(m_Read.size())) {
+            if (!Fill()) break;
+            offset = 0;
+        }
+        any = true;
+        const char* begin = m_Read.data() + offset;
+        size_t left = m_Read.size() - size_t(offset);
+        const void* lf = std::memchr(begin, '\n', left);
+        if (lf) {
+            size_t n = size_t(static_cast<const char*>(lf) - begin);
+            line.append(begin, n);
+            m_iPos += int64_t(n + 1);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return true;
+        }
+        line.append(begin, left);
+        m_iPos += int64_t(left);
+    }
+    if (Failed()) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+bool CBufferedFile::Write(const void* data, size_t size)
+{
+    if (size == 0) return true;
+    m_Read.clear(); // whatever it held may be stale now
+    if (!m_Write.empty() && m_iWriteStart + int64_t(m_Write.size()) != m_iPos && !Flush()) return false;
+    if (m_Write.empty()) {
+        m_iWriteStart = m_iPos;
+        m_Write.reserve(kBufferSize);
+    }
+    const char* p = static_cast<const char*>(data);
+    m_Write.insert(m_Write.end(), p, p + size);
+    m_iPos += int64_t(size);
+    if (m_Write.size() >= kBufferSize) return Flush();
+    return true;
+}
+
+bool CBufferedFile::Flush()
+{
+    if (m_Write.empty()) return true;
+    ssize_t n = m_File.WriteAt(m_Write.data(), m_Write.size(), m_iWriteStart);
+    bool ok = n == ssize_t(m_Write.size());
+    if (!ok) m_iError = m_File.LastError() ? m_File.LastError() : EIO;
+    m_Write.clear();
+    return ok;
+}

@@ -1,0 +1,136 @@
+#include "components/converters/ConvartFields.h"
+
+#include "platform/CodePage.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace convart {
+
+namespace {
+
+size_t SkipBlanks(std::string_view field)
+{
+    size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    return i;
+}
+
+int DigitsFrom(std::string_view field, size_t i)
+{
+    long long v = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+        v = v * 10 + (field[i] - '0');
+        if (v > INT_MAX) return INT_MAX;
+    }
+    return int(v);
+}
+
+} // namespace
+
+int ParseDigits(std::string_view field) { return DigitsFrom(field, SkipBlanks(field)); }
+
+int ParseInteger(std::string_view field)
+{
+    size_t i = SkipBlanks(field);
+    bool negative = false;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+    int v = DigitsFrom(field, i);
+    return negative ? -v : v;
+}
+
+double ParseDecimal(std::string_view field)
+{
+    size_t i = SkipBlanks(field);
+    bool negative = false;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+    size_t end = i;
+    while (end < field.size() && field[end] >= '0' && field[end] <= '9') ++end;
+    if (end < field.size() && field[end] == '.') {
+        ++end;
+        while (end < field.size() && field[end] >= '0' && field[end] <= '9') ++end;
+    }
+    double v = 0;
+    auto r = std::from_chars(field.data() + i, field.data() + end, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) v = 0;
+    return negative ? -v : v;
+}
+
+void SplitHours(double value, int* plus, int* hours, int* minutes)
+{
+    if (!std::isfinite(value)) value = 0;
+    *plus = value >= 0 ? 1 : 0;
+    // The fields hold far less; the bound only keeps the conversion defined.
+    double magnitude = std::fmin(std::fabs(value), 1e6);
+    double whole = std::floor(magnitude);
+    int h = int(whole);
+    int m = int((magnitude - whole) * 60 + 1e-7);
+    if (m >= 60) {
+        m -= 60;
+        ++h;
+    }
+    *hours = h;
+    *minutes = m;
+}
+
+std::string_view TrimLeft(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    return text.substr(i);
+}
+
+std::string_view TrimRight(std::string_view text)
+{
+    size_t n = text.size();
+    while (n > 0 && IsBlank(text[n - 1])) --n;
+    return text.substr(0, n);
+}
+
+std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+std::string_view CutText(std::string_view text, size_t size)
+{
+    if (text.size() <= size) return text;
+    size_t i = 0;
+    while (i < size) {
+        size_t step = platform::IsCp932LeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + step > size) break;
+        i += step;
+    }
+    return text.substr(0, i);
+}
+
+std::string_view UpToZero(std::string_view text)
+{
+    size_t zero = text.find('\0');
+    return zero == std::string_view::npos ? text : text.substr(0, zero);
+}
+
+std::string FormatFixed(double value, int decimals, int width, bool zeroFill)
+{
+    char buffer[400];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string digits(buffer, r.ec == std::errc() ? r.ptr : buffer);
+    if (int(digits.size()) >= width) return digits;
+    size_t pad = size_t(width) - digits.size();
+    if (!zeroFill) return std::string(pad, ' ') + digits;
+    size_t sign = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    digits.insert(sign, pad, '0');
+    return digits;
+}
+
+void AppendZeroFilled(std::string& out, long long value, int digits)
+{
+    char buffer[32];
+    bool negative = value < 0;
+    unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    int n = int(r.ptr - buffer);
+    if (negative) out.push_back('-');
+    for (int i = n + (negative ? 1 : 0); i < digits; ++i) out.push_back('0');
+    out.append(buffer, size_t(n));
+}
+
+} // namespace convart

@@ -1,0 +1,43 @@
+// Reading and writing the fields of the foreign formats: numbers in fixed
+// columns, trimmed and cut texts, hours split into hours and minutes. None of
+// it depends on the C locale, so a host that sets one cannot change a file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace convart {
+
+// Decimal integer: leading blanks skipped, stops at the first non-digit,
+// no digits read as 0. Saturates instead of overflowing.
+int ParseDigits(std::string_view field);
+// As ParseDigits, with an optional sign before the digits.
+int ParseInteger(std::string_view field);
+// Decimal fraction with optional sign ("-3.5", "+09.00", " 139.745"); 0 when
+// nothing parses.
+double ParseDecimal(std::string_view field);
+
+// Splits a time difference in hours into sign, whole hours and whole minutes
+// (truncated). Tolerates the last-bit error of values written as
+// hours + minutes / 60, which would otherwise lose a minute.
+void SplitHours(double value, int* plus, int* hours, int* minutes);
+
+// White space of the line formats.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+std::string_view TrimLeft(std::string_view text);
+std::string_view TrimRight(std::string_view text);
+std::string_view Trim(std::string_view text);
+
+// At most size bytes of a Shift-JIS text, never ending in half a character.
+std::string_view CutText(std::string_view text, size_t size);
+// The part of a text before its first zero byte.
+std::string_view UpToZero(std::string_view text);
+
+// value with the given number of decimals, right-aligned in width columns
+// (zero-filled when zeroFill); as printf's "%*.*f" and "%0*.*f" in the C locale.
+std::string FormatFixed(double value, int decimals, int width, bool zeroFill);
+// Appends value as at least digits decimal digits, zero-filled ("%0*d").
+void AppendZeroFilled(std::string& out, long long value, int digits);
+
+} // namespace convart

@@ -1,0 +1,55 @@
+// One conversion run on a foreign file. An import reads the file in place;
+// an export never writes it in place: it works on a copy in the private
+// temporary folder and, on success only, puts the copy in place of the file
+// in one rename. Whatever happens, no temporary file outlives the run.
+#pragma once
+
+#include "components/converters/BufferedFile.h"
+
+#include <string>
+
+class CConvartFile {
+public:
+    CConvartFile();
+    virtual ~CConvartFile();
+    CConvartFile(const CConvartFile&) = delete;
+    CConvartFile& operator=(const CConvartFile&) = delete;
+
+    // read: 1 import, 0 export. Shows the file error boxes itself; a missing
+    // import file, a read-only export target or a refused header fail silently.
+    int Open(const std::string& foreignFile, int read);
+    // Ends the run; success decides whether an export's copy replaces the
+    // foreign file. Returns 0 when that replacing failed.
+    int Finish(int success);
+
+    // The file the run reads and writes: the foreign file for an import, the
+    // working copy for an export.
+    CBufferedFile& File() { return m_iRead ? m_File : m_FileTemp; }
+    // Import: the file's length. Export: the foreign file's length before the run.
+    int64_t GetSize() const { return m_iSize; }
+    int IsCreated() const { return m_iCreated; }
+    const std::string& GetTempFileName() const { return m_strTempFileName; }
+
+protected:
+    // True when the file's first bytes are acceptable.
+    virtual bool CheckHeader(CBufferedFile& file);
+    // Writes the start of a new file.
+    virtual bool WriteHeader(CBufferedFile& file);
+
+private:
+    int OpenImport();
+    int OpenExport();
+    bool CopyForeignToTemp();
+    bool ReplaceForeignFile();
+    void FileErrorMessage(int error) const;
+    void Discard();
+
+    int64_t m_iSize = 0;
+    std::string m_strFileName;
+    std::string m_strTempFileName;
+    int m_iRead = 0;
+    int m_iCreated = 0;
+    CBufferedFile m_File;
+    CBufferedFile m_FileTemp;
+    bool m_bOpen = false;
+};

@@ -1,0 +1,110 @@
+#include "components/converters/ConvartModule.h"
+
+#include "components/converters/ConvartResources.h"
+#include "components/converters/FileConvartCSV.h"
+#include "components/converters/FileConvartStellaNav95.h"
+#include "components/converters/FileConvartTarvo95.h"
+#include "components/converters/FileConvartText.h"
+#include "components/converters/FileConvartTheSky32V1.h"
+#include "components/converters/MarivaneFileConvart.h"
+#include "platform/Strings.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+namespace convart {
+namespace {
+
+std::atomic<int> g_locks{0};
+
+const char* const kImplemented[] = {CATID_MarivaneFileConvart};
+const char* const kRequired[] = {CATID_MarivaneFileConvartNotify};
+
+template <class T>
+mvcom::HRESULT Create(mvcom::IUnknown* outer, const char* iid, void** object)
+{
+    if (!object) return mvcom::kPointer;
+    *object = nullptr;
+    if (outer) return mvcom::kNoAggregation;
+    T* p = new (std::nothrow) T;
+    if (!p) return mvcom::kFail;
+    mvcom::HRESULT hr = p->QueryInterface(iid, object);
+    p->Release(); // the object lives on through the reference QueryInterface added
+    return hr;
+}
+
+// In the order of the module's object table; hosts list converters in this order.
+const MarivaneClassEntry kClasses[] = {
+    {"{F9997601-E7D5-11D2-89CE-444553540000}", "MarivaneFileConvart.Tarvo95.1", "MarivaneFileConvart.Tarvo95",
+     IDS_DESC_TARVO95, kImplemented, 1, kRequired, 1, &Create<CFileConvartTarvo95>},
+    {"{5426D9E1-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.CSV.1", "MarivaneFileConvart.CSV", IDS_DESC_CSV,
+     kImplemented, 1, kRequired, 1, &Create<CFileConvartCSV>},
+    {"{5426D9E3-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.TheSky32V1.1", "MarivaneFileConvart.TheSky32V1",
+     IDS_DESC_THESKY, kImplemented, 1, kRequired, 1, &Create<CFileConvartTheSky32V1>},
+    {"{5426D9E2-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.StellaNav95.1", "MarivaneFileConvart.StellaNav95",
+     IDS_DESC_STELLANAV, kImplemented, 1, kRequired, 1, &Create<CFileConvartStellaNav95>},
+    {"{7062D381-40D6-11D3-9B2B-000000000000}", "MarivaneFileConvart.Text.1", "MarivaneFileConvart.Text", IDS_DESC_TEXT,
+     kImplemented, 1, kRequired, 1, &Create<CFileConvartText>},
+};
+
+const MarivaneStringEntry kStrings[] = {
+    {IDS_PROJNAME, "Marvfcnv"},
+    {IDS_DESC_TARVO95, "Observatory Infomation File Convart Class for Tarvo95"},
+    {IDS_FILTER_TARVO95, "Tarvo for Windows 95 観測地情報ファイル (*.dat) |*.dat||"},
+    {IDS_NAME_TARVO95, "Tarvo for Windows 95"},
+    {IDS_DESC_THESKY, "Observatory Infomation File Convart Class for The Sky for Win32 Version 1.0"},
+    {IDS_NAME_THESKY, "The Sky for Win32 Version 1.0"},
+    {IDS_FILTER_THESKY, "The Sky for Win32 Version 1.0 観測地情報ファイル (*.loc) |*.loc||"},
+    {IDS_DESC_STELLANAV, "Observatory Infomation File Convart Class for StellaNavigator for Windows 95 / Version 5"},
+    {IDS_NAME_STELLANAV, "Stella Navigator for Windows 95 / Version 5"},
+    {IDS_FILTER_STELLANAV, "Stella Navigator for Windows 95 / Version 5 観測地情報ファイル (*.obs) |*.obs||"},
+    {IDS_DESC_CSV, "Observatory Infomation File Convart Class for CSV"},
+    {IDS_NAME_CSV, "CSV 形式(テキスト)"},
+    {IDS_FILTER_CSV, "CSV 形式 観測地情報ファイル (*.csv) |*.csv||"},
+    {IDS_SCAN_STELLANAV,
+     "Stella Navigator for Windows 95 / Version 5 観測地情報ファイル にエラーがないか調査しています・・・。"},
+    {IDS_THESKY_JAPAN,
+     " The Sky for Win32 Version 1.0 日本語版では ソート順などの\n仕様により（データの先頭には県名あるいは南極大陸以外の\n"
+     "データ名称は許されない）｢JAPAN.loc｣というファイル名はエク\nスポート先のファイル名としては使用できません。"},
+    {IDS_DESC_TEXT, "Observatory Infomation File Convart Class for Text"},
+    {IDS_FILTER_TEXT, "テキスト形式 観測地情報ファイル (*.txt) |*.txt||"},
+    {IDS_NAME_TEXT, "テキスト形式"},
+    {IDS_SCAN_TEXT, "テキスト形式 観測地情報ファイル にエラーがないか調査しています・・・。"},
+    {IDS_VALUE_DOES_NOT_FIT,
+     "　観測地「%s」の値は、この形式の欄に収まりません。\n\n　エクスポートを中止しました。出力先のファイルは変更されていません。"},
+    {IDS_THESKY_TOO_MANY,
+     "　The Sky for Win32 Version 1.0 の観測地情報ファイルには 65535 件までしか登録できません。\n\n"
+     "　エクスポートを中止しました。出力先のファイルは変更されていません。"},
+    {IDS_FILE_ERROR, "%s\n\n　ファイルにアクセスできません。\n%s"},
+};
+
+const MarivaneModuleInfo kModule = {
+    kMarivaneModuleAbi,
+    kModuleStrings,
+    MARVFCNV_VERSION,
+    kClasses,
+    unsigned(sizeof kClasses / sizeof kClasses[0]),
+    kStrings,
+    unsigned(sizeof kStrings / sizeof kStrings[0]),
+    &CanUnloadNow,
+};
+
+} // namespace
+
+const MarivaneModuleInfo& ThisModule() { return kModule; }
+
+void ModuleLock() { g_locks.fetch_add(1); }
+void ModuleUnlock() { g_locks.fetch_sub(1); }
+int CanUnloadNow() { return g_locks.load() == 0 ? 1 : 0; }
+
+std::string LoadModuleString(unsigned id)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const auto& s : kStrings) platform::RegisterString(kModuleStrings, s.id, s.text);
+    });
+    return platform::LoadString(id, kModuleStrings);
+}
+
+} // namespace convart

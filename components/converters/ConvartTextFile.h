@@ -1,0 +1,30 @@
+// The text format's run: folders as "@" lines with their name 2, sites as
+// five lines (names, a 30-column position line, the note bytes, the URL).
+#pragma once
+
+#include "components/converters/ConvartOutlineFile.h"
+#include "components/converters/ExportTreeWalk.h"
+
+class CLocationData;
+
+class CConvartTextFile : public CConvartOutlineFile, public CExportWriter {
+public:
+    static constexpr int kPositionLength = 30;
+    static constexpr long long kSizeDivisor = 200;
+
+    ReadResult ReadEntry(CLocationData& data, int* level) override;
+
+    bool WriteEntry(const CLocationData& data, int level) override;
+    bool WriteEnd() override { return WriteEndLine(); }
+
+    // "E1394430N353910+0900+004000000"; false when a value is wider than its column.
+    static bool FormatPosition(const CLocationData& data, std::string& line);
+    static void ParsePosition(std::string_view line, CLocationData& data);
+    static std::string FormatNotes(const CLocationData& data);
+
+protected:
+    CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) override;
+
+private:
+    std::string m_strNext;
+};

@@ -1,0 +1,60 @@
+// The converter plug-in contract: a converter moves sites between a site file
+// and another program's site list; the host hands it the site file and the
+// record to work on and hears about progress through the notify interface.
+// Both sides share one site file library and one string representation, so
+// CLocationFile pointers and std::string values cross the boundary as they are.
+#pragma once
+
+#include "components/converters/Unknown.h"
+
+#include <string>
+
+class CLocationFile;
+struct MarivaneModuleInfo;
+
+// What GetModuleInstance and GetResourceInstance hand out: the module a
+// converter comes from, with its version and the name of its string table.
+using MarivaneInstance = const MarivaneModuleInfo*;
+
+inline constexpr const char* IID_IMarivaneFileConvart = "{32254363-E7B7-11D2-89CE-93EE6AA0A547}";
+inline constexpr const char* IID_IMarivaneFileConvartNotify = "{32254365-E7B7-11D2-89CE-93EE6AA0A547}";
+// Implemented by every converter class.
+inline constexpr const char* CATID_MarivaneFileConvart = "{32254364-E7B7-11D2-89CE-93EE6AA0A547}";
+inline constexpr const char* CATID_MarivaneFileConvartDescription = "Marivane File Convart Plugin";
+// Required by every converter class: the host must speak IMarivaneFileConvartNotify.
+inline constexpr const char* CATID_MarivaneFileConvartNotify = "{32254366-E7B7-11D2-89CE-93EE6AA0A547}";
+inline constexpr const char* CATID_MarivaneFileConvartNotifyDescription =
+    "Marivane File Convart Plugin that support the IMarivaneFileConvart interface";
+inline constexpr const char* LIBID_MARVFCNVLib = "{BF630483-E7B5-11D2-89CE-93EE6AA0A547}";
+
+namespace convart {
+// Results of Import and Export.
+enum Result : int { kDone = 0, kCancelled = 1, kFailed = 2 };
+// Bits of GetCapability.
+enum Capability : unsigned { kCanImport = 1, kCanExport = 2 };
+} // namespace convart
+
+class IMarivaneFileConvart : public mvcom::IUnknown {
+public:
+    // True when host answers QueryInterface for IMarivaneFileConvartNotify.
+    virtual int IsSupportedNotify(mvcom::IUnknown* host) = 0;
+    virtual MarivaneInstance GetModuleInstance() = 0;
+    virtual MarivaneInstance GetResourceInstance() = 0;
+    virtual unsigned GetNameID() = 0;
+    virtual unsigned GetFilterID() = 0;
+    // Writes the subtree of the host's target record into the foreign file.
+    // notify is released once before returning (it balances the reference the
+    // converter takes); the result is a convart::Result.
+    virtual int Export(mvcom::IUnknown* notify, std::string foreignFile) = 0;
+    // Adds the foreign file's entries under the host's target folder.
+    virtual int Import(mvcom::IUnknown* notify, std::string foreignFile) = 0;
+    virtual unsigned GetCapability() = 0;
+};
+
+class IMarivaneFileConvartNotify : public mvcom::IUnknown {
+public:
+    // percent may exceed 100; text is Shift-JIS (an entry's name 1 or a scan
+    // message). Returns false when the user has cancelled.
+    virtual int Progress(int percent, const std::string& text) = 0;
+    virtual void GetTarget(CLocationFile** file, long* record) = 0;
+};
