@@ -72,6 +72,9 @@ public:
     int ReadPtr(CLocationDataPtr* ptr);
     int ReadData(int record, CLocationData* data, CLocationDataPtr* ptr);
     int ReadRecord(int record, CLocationDataPtr* ptr, CLocationData* data);
+    // As ReadData, but a site with daylight-saving code 1 keeps the time
+    // difference stored in the file (for exporting the file as it is).
+    int ReadStoredData(int record, CLocationData* data, CLocationDataPtr* ptr);
     int UpdateRecord(int record, CLocationData* data);
     int AddRecord(int target, int* newRecord, CLocationData* data, int position);
     int DeleteRecord(int record);
@@ -112,6 +115,7 @@ protected:
     void OpenResultMessageToDisplay(int result);
     int IsEnableWriteAccess() const;
 
+    int DoReadData(int record, CLocationData* data, CLocationDataPtr* ptr, bool localZoneForCodeOne);
     int WritePtr(const CLocationDataPtr* ptr);
     int WriteData(int record, CLocationData* data);
     int WriteUrlData(int record, const std::string& url);

@@ -93,6 +93,16 @@ int CLocationFile::WriteFreeHeader()
 
 int CLocationFile::ReadData(int record, CLocationData* data, CLocationDataPtr* ptr)
 {
+    return DoReadData(record, data, ptr, true);
+}
+
+int CLocationFile::ReadStoredData(int record, CLocationData* data, CLocationDataPtr* ptr)
+{
+    return DoReadData(record, data, ptr, false);
+}
+
+int CLocationFile::DoReadData(int record, CLocationData* data, CLocationDataPtr* ptr, bool localZoneForCodeOne)
+{
     if (!m_File.IsOpen() || !ValidRecord(record)) return 0;
     const int R = GetRecordSize();
     const int L = m_lfileInfo.m_iLabelLength;
@@ -124,7 +134,7 @@ int CLocationFile::ReadData(int record, CLocationData* data, CLocationDataPtr* p
         data->m_iTimeDifferenceM = rec[kTimeMAt];
         data->m_iDstCode = GetU16(rec + kDstCodeAt);
         data->m_Notes.assign(rec + NotesAt(L), rec + NotesAt(L) + N);
-        if (data->m_iDstCode == 1) {
+        if (data->m_iDstCode == 1 && localZoneForCodeOne) {
             // Code 1 follows the computer's own zone, read afresh each time.
             TIME_ZONE_INFORMATION tz;
             platform::GetTimeZoneInformation(tz);

@@ -43,6 +43,21 @@ bool ParseDouble(const std::string& text, double& value);
 
 } // namespace cli
 
+class CLocationFile;
+
+namespace cli {
+
+// Finds a folder by its "/"-separated path of names (UTF-8) from the root of
+// an open site file; an empty path is the root. False with a message when a
+// name is missing or names a site.
+bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record, std::string& error);
+
+// Opens a site file for editing through the library; false with a message
+// when it cannot be opened, is not a site file, or another program holds it.
+bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error);
+
+} // namespace cli
+
 // Usage: MV_CLI_COMMAND(dst, "dst list|zone|utc-to-local|local-to-utc ...", RunDst);
 #define MV_CLI_CONCAT2(a, b) a##b
 #define MV_CLI_CONCAT(a, b) MV_CLI_CONCAT2(a, b)

@@ -1,6 +1,8 @@
 // marivane-cli: the command-line face of Marivane's libraries.
 #include "tools/cli/Cli.h"
 
+#include "explorer/resources/StringTable.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -120,6 +122,11 @@ int main(int argc, char** argv)
     if (it == commands().end()) {
         std::fprintf(stderr, "marivane-cli: unknown command '%s'\n", argv[1]);
         printHelp(stderr);
+        return 2;
+    }
+    // Every program that opens site files installs the same identity.
+    if (!InstallProgramIdentity()) {
+        std::fprintf(stderr, "marivane-cli: the program's texts are missing\n");
         return 2;
     }
     Args args(argv + 2, argv + argc);
