@@ -7,6 +7,7 @@
 #include "platform/Strings.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -358,6 +359,8 @@ TEST(TimeExTable, ProcessWideTable)
 
 TEST(TimeExTable, DefaultRulesFileName)
 {
+    // A store of the test's own, even when run outside the test sandbox.
+    platform::SetSettingsFolder(testing::TempDir() + "dst-settings-" + std::to_string(getpid()));
     EXPECT_EQ(CTimeEx::GetDefaultDstFileName(), "");
     CTimeEx::SetDefaultDstFileName("C:\\\\Marivane\\DstData.dst");
     EXPECT_EQ(CTimeEx::GetDefaultDstFileName(), "C:\\Marivane\\DstData.dst");
