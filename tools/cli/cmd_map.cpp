@@ -53,13 +53,13 @@ struct View {
 std::string TakeView(cli::Args& args, View& view)
 {
     std::string center, magnify, size;
-    if (!cli::TakeOption(args, "center", center) || !ParsePair(center, ',', view.lon, view.lat))
+    if (!cli::TakeOption(args, "--center", center) || !ParsePair(center, ',', view.lon, view.lat))
         return "--center LON,LAT is required";
-    if (!cli::TakeOption(args, "magnify", magnify) || !cli::ParseDouble(magnify, view.magnify) ||
+    if (!cli::TakeOption(args, "--magnify", magnify) || !cli::ParseDouble(magnify, view.magnify) ||
         view.magnify < 1 || view.magnify > 64)
         return "--magnify must be a number from 1 to 64";
     double w = 0, h = 0;
-    if (!cli::TakeOption(args, "size", size) || !ParsePair(size, 'x', w, h) || w < 1 || h < 1 || w > 20000 ||
+    if (!cli::TakeOption(args, "--size", size) || !ParsePair(size, 'x', w, h) || w < 1 || h < 1 || w > 20000 ||
         h > 20000)
         return "--size WxH is required (1 to 20000 pixels each way)";
     view.width = int(w);
@@ -79,14 +79,14 @@ void ApplyView(CMapProjection& map, const View& view)
 int Render(cli::Args args)
 {
     std::string folder = DefaultDataFolder(), names, out;
-    cli::TakeOption(args, "data", folder);
+    cli::TakeOption(args, "--data", folder);
     View view;
     if (const std::string error = TakeView(args, view); !error.empty()) return cli::Fail(error);
-    const bool contour = cli::TakeFlag(args, "contour");
-    const bool withNames = cli::TakeOption(args, "names", names);
+    const bool contour = cli::TakeFlag(args, "--contour");
+    const bool withNames = cli::TakeOption(args, "--names", names);
     if (withNames && names != "en" && names != "ja") return cli::Fail("--names takes en or ja");
-    const std::vector<std::string> sites = cli::TakeOptions(args, "site");
-    if (!cli::TakeOption(args, "out", out)) return cli::Fail("--out FILE.png is required");
+    const std::vector<std::string> sites = cli::TakeOptions(args, "--site");
+    if (!cli::TakeOption(args, "--out", out)) return cli::Fail("--out FILE.png is required");
     if (!args.empty()) return cli::Usage(kUsage);
 
     std::vector<CMapSite> parsed;
@@ -143,10 +143,10 @@ int Render(cli::Args args)
 int Project(cli::Args args)
 {
     std::string folder;
-    cli::TakeOption(args, "data", folder); // the projection needs no map files
+    cli::TakeOption(args, "--data", folder); // the projection needs no map files
     View view;
     if (const std::string error = TakeView(args, view); !error.empty()) return cli::Fail(error);
-    const bool inverse = cli::TakeFlag(args, "inverse");
+    const bool inverse = cli::TakeFlag(args, "--inverse");
     if (!args.empty()) return cli::Usage(kUsage);
     CMapProjection map;
     ApplyView(map, view);
@@ -178,7 +178,7 @@ int Project(cli::Args args)
 int Elevation(cli::Args args)
 {
     std::string folder = DefaultDataFolder();
-    cli::TakeOption(args, "data", folder);
+    cli::TakeOption(args, "--data", folder);
     double lon, lat;
     if (args.size() != 2 || !cli::ParseDouble(args[0], lon) || !cli::ParseDouble(args[1], lat))
         return cli::Usage(kUsage);

@@ -87,12 +87,14 @@ std::string hexNotes(const std::vector<unsigned char>& notes)
 
 QString qs(const std::string& sjis) { return QString::fromStdString(utf8(sjis)); }
 
-bool entryToJson(CLocationFile& file, int record, QJsonObject& out, int depth, std::string& error)
+// visited guards against links that a damaged file makes circular.
+bool entryToJson(CLocationFile& file, int record, QJsonObject& out, std::vector<bool>& visited, std::string& error)
 {
-    if (depth > 100000) {
-        error = "the folder tree is damaged (too deep)";
+    if (record < 0 || size_t(record) >= visited.size() || visited[size_t(record)]) {
+        error = "the folder tree is damaged (circular or out-of-range links); run 'marivane-cli check'";
         return false;
     }
+    visited[size_t(record)] = true;
     CLocationData d(CLocationFile::GetNoteSize());
     CLocationDataPtr p;
     if (!file.ReadStoredData(record, &d, &p)) {
@@ -105,14 +107,9 @@ bool entryToJson(CLocationFile& file, int record, QJsonObject& out, int depth, s
         out["kind"] = "folder";
         out["url"] = qs(d.m_strUrl);
         QJsonArray children;
-        int guard = file.GetSlotCount();
         for (int c = p.m_iChild; c != -1; c = linksOf(file, c).m_iNext) {
-            if (--guard < 0) {
-                error = "the folder tree is damaged (circular links)";
-                return false;
-            }
             QJsonObject child;
-            if (!entryToJson(file, c, child, depth + 1, error)) return false;
+            if (!entryToJson(file, c, child, visited, error)) return false;
             children.append(child);
         }
         out["children"] = children;
@@ -312,7 +309,8 @@ int exportJson(const std::string& siteFile, const std::string& out, const std::s
         return Fail(error);
     }
     QJsonObject root;
-    const bool ok = entryToJson(file, start, root, 0, error);
+    std::vector<bool> visited(size_t(std::max(file.GetSlotCount(), 0)), false);
+    const bool ok = entryToJson(file, start, root, visited, error);
     file.Close(0, 0);
     if (!ok) return Fail(siteFile + ": " + error);
     const QByteArray bytes = QJsonDocument(QJsonObject{{"root", root}}).toJson(QJsonDocument::Indented);

@@ -1,0 +1,107 @@
+// Opens arbitrary bytes as a site file and walks and edits it: every path
+// must end in a clean result, never a crash, a hang or a read outside the file.
+#include "explorer/resources/StringTable.h"
+#include "platform/Prompt.h"
+#include "platform/TempFolder.h"
+#include "sitefile/LocationFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class SilentPrompt : public platform::Prompt {
+public:
+    platform::Answer Message(const std::string&, platform::Icon, platform::Buttons, const std::string&) override
+    {
+        return platform::Answer::No;
+    }
+    bool SavePath(const platform::FileDialogRequest&, std::string&) override { return false; }
+    bool OpenPath(const platform::FileDialogRequest&, std::string&) override { return false; }
+};
+
+const std::string& fuzzPath()
+{
+    static const std::string path = [] {
+        static SilentPrompt prompt;
+        platform::SetPrompt(&prompt);
+        InstallProgramIdentity();
+        return platform::TempFolder() + "/fuzz-" + std::to_string(getpid()) + ".obs";
+    }();
+    return path;
+}
+
+void walk(CLocationFile& file)
+{
+    CLocationData d(CLocationFile::GetNoteSize());
+    CLocationDataPtr p;
+    const int slots = file.GetRecordCount(0, 0);
+    file.GetRecordCount(0, 1);
+    for (int r = 0; r < slots && r < 64; ++r) file.ReadRecord(r, &p, &d);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& path = fuzzPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    std::string name = path;
+    CLocationFile file;
+    if (file.Open(name, 0, CLocationFile::modeEdit) & CLocationFile::resultOpen) {
+        walk(file);
+        CLocationData site(CLocationFile::GetNoteSize());
+        site.m_strName1 = "fuzz";
+        site.m_strUrl = std::string(200, 'u');
+        int added = -1, copy = -1;
+        file.AddRecord(0, &added, &site, 2);
+        const int slots = file.GetRecordCount(0, 0);
+        for (int r = 1; r < slots && r < 8; ++r) {
+            file.CopyRecord(r, 0, 2, &file, &copy);
+            file.UpdateRecord(r, &site);
+            file.DeleteRecord(r);
+        }
+        walk(file);
+    }
+    file.Close(0, 0);
+    std::remove(path.c_str());
+    return 0;
+}
+
+extern "C" void MarivaneFuzzSeeds(std::vector<std::string>* seeds)
+{
+    const std::string& path = fuzzPath();
+    std::remove(path.c_str());
+    std::string name = path;
+    CLocationFile file;
+    file.Open(name, 0, CLocationFile::modeEdit);
+    CLocationData folder(CLocationFile::GetNoteSize()), site(CLocationFile::GetNoteSize());
+    folder.m_iKind = 1;
+    folder.m_strName1 = "folder";
+    site.m_strName1 = "site";
+    site.m_strUrl = std::string(300, 'x');
+    int f = -1, s = -1;
+    file.AddRecord(0, &f, &folder, 2);
+    file.AddRecord(f, &s, &site, 2);
+    file.AddRecord(f, &s, &site, 2);
+    file.AddRecord(0, &s, &site, 2);
+    file.DeleteRecord(s);
+    file.Close(1, 0);
+    FILE* in = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (in) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    seeds->push_back(bytes);
+    std::remove(path.c_str());
+}
