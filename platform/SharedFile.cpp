@@ -1,8 +1,10 @@
 #include "platform/SharedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +12,13 @@ namespace platform {
 
 SharedFile::~SharedFile() { Close(); }
 
-SharedFile::SharedFile(SharedFile&& other) noexcept : fd_(other.fd_), error_(other.error_) { other.fd_ = -1; }
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : fd_(other.fd_), error_(other.error_), map_(other.map_), mapSize_(other.mapSize_), knownSize_(other.knownSize_)
+{
+    other.fd_ = -1;
+    other.map_ = nullptr;
+    other.mapSize_ = 0;
+}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept
 {
@@ -18,7 +26,12 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept
         Close();
         fd_ = other.fd_;
         error_ = other.error_;
+        map_ = other.map_;
+        mapSize_ = other.mapSize_;
+        knownSize_ = other.knownSize_;
         other.fd_ = -1;
+        other.map_ = nullptr;
+        other.mapSize_ = 0;
     }
     return *this;
 }
@@ -49,17 +62,59 @@ bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool
     }
     fd_ = fd;
     error_ = 0;
+    Remap();
     return true;
 }
 
 void SharedFile::Close()
 {
+    Unmap();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
 }
 
+void SharedFile::Unmap()
+{
+    knownSize_ = 0;
+    if (map_) ::munmap(const_cast<unsigned char*>(map_), mapSize_);
+    map_ = nullptr;
+    mapSize_ = 0;
+}
+
+bool SharedFile::Remap()
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    knownSize_ = std::max(knownSize_, size_t(st.st_size));
+    if (size_t(st.st_size) == mapSize_) return false;
+    Unmap();
+    if (st.st_size == 0) return false;
+    void* p = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return false;
+    map_ = static_cast<const unsigned char*>(p);
+    mapSize_ = size_t(st.st_size);
+    knownSize_ = std::max(knownSize_, mapSize_);
+    return true;
+}
+
 ssize_t SharedFile::ReadAt(void* buffer, size_t size, int64_t offset)
 {
+    if (offset < 0) {
+        error_ = EINVAL;
+        return -1;
+    }
+    // From the mapping; a read past its end first looks whether the file grew.
+    if (map_ && uint64_t(offset) + size <= mapSize_) {
+        std::memcpy(buffer, map_ + offset, size);
+        return ssize_t(size);
+    }
+    // Remapping costs three calls: do it once the file has grown well past
+    // the mapping, and read the fresh tail with pread until then.
+    if (knownSize_ > mapSize_ + std::max<size_t>(size_t(1) << 16, mapSize_ / 4) && Remap() &&
+        uint64_t(offset) + size <= mapSize_) {
+        std::memcpy(buffer, map_ + offset, size);
+        return ssize_t(size);
+    }
     size_t done = 0;
     while (done < size) {
         ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, size - done, off_t(offset + int64_t(done)));
@@ -86,6 +141,7 @@ ssize_t SharedFile::WriteAt(const void* buffer, size_t size, int64_t offset)
         }
         done += size_t(n);
     }
+    knownSize_ = std::max(knownSize_, size_t(offset) + done);
     return ssize_t(done);
 }
 

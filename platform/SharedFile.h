@@ -32,6 +32,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
     // Positioned I/O; a short count means end of file or an error (see LastError()).
+    // Reads come from a shared read-only mapping of the file when they can:
+    // the same page cache as pread, without a system call. The lock every
+    // open holds keeps cooperating programs from shortening a mapped file.
     ssize_t ReadAt(void* buffer, size_t size, int64_t offset);
     ssize_t WriteAt(const void* buffer, size_t size, int64_t offset);
     int64_t Size() const;
@@ -42,8 +45,14 @@ public:
     int LastError() const { return error_; }
 
 private:
+    bool Remap();
+    void Unmap();
+
     int fd_ = -1;
     int error_ = 0;
+    const unsigned char* map_ = nullptr;
+    size_t mapSize_ = 0;
+    size_t knownSize_ = 0; // the file's size as far as this handle has seen it
 };
 
 // File with no write permission for anybody, or that the caller may not write.
