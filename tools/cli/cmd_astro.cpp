@@ -154,7 +154,7 @@ public:
                          first_ ? "first (daylight-saving time)" : "second (standard time)");
             return first_ ? platform::Answer::Yes : platform::Answer::No;
         }
-        std::fprintf(stderr, "marivane-cli: %s is skipped as clocks go forward; taken as standard time\n",
+        std::fprintf(stderr, "marivane-cli: %s is skipped as clocks go forward; read on the standard clock\n",
                      reading.c_str());
         return platform::Answer::Ok;
     }

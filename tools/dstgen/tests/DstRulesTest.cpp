@@ -19,22 +19,16 @@ namespace {
 constexpr unsigned kGapId = 9301;
 constexpr unsigned kOverlapId = 9302;
 
-std::string Env(const char* name)
-{
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
 std::vector<dsttsv::Row> TableRows()
 {
-    std::ifstream in(Env("MARIVANE_SOURCE_DIR") + "/data/dst-rules.tsv");
+    std::ifstream in(MARIVANE_DST_TABLE);
     std::vector<dsttsv::Row> rows;
     std::string error;
     EXPECT_TRUE(in && dsttsv::Read(in, rows, error)) << error;
     return rows;
 }
 
-std::string RulesFile() { return Env("MARIVANE_BUILD_DIR") + "/share/marivane/DstData.dst"; }
+std::string RulesFile() { return MARIVANE_DST_FILE; }
 
 class ZoneScope {
 public:

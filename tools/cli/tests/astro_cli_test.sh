@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Drives marivane-cli from outside on the astronomy and time commands.
+# Usage: astro_cli_test.sh CLI RULES_FILE
+set -u
+cli="$1"
+rules="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" HOME="$work/home"
+failures=0
+check() { # check NAME WANT_RC WANT_STDOUT command...
+  local name="$1" want_rc="$2" want_out="$3"
+  shift 3
+  local out rc
+  out="$("$@" 2>"$work/err")"
+  rc=$?
+  if [[ $rc -ne $want_rc || "$out" != "$want_out" ]]; then
+    echo "FAIL $name: exit $rc (wanted $want_rc)"
+    echo "  got:    $(printf '%q' "$out")"
+    echo "  wanted: $(printf '%q' "$want_out")"
+    cat "$work/err"
+    failures=$((failures + 1))
+  fi
+}
+stderr_has() { # stderr_has NAME TEXT (of the last check)
+  grep -qF -- "$2" "$work/err" || { echo "FAIL $1: '$2' not on standard error"; failures=$((failures + 1)); }
+}
+
+check "zone Berlin" 0 "15 +01:00" "$cli" dst zone Europe/Berlin --rules "$rules"
+check "zone Dublin turned round" 0 "17 +00:00" "$cli" dst zone Europe/Dublin --rules "$rules"
+check "zone without summer time" 0 "0 +09:00" "$cli" dst zone Asia/Tokyo --rules "$rules"
+check "unknown zone" 2 "" "$cli" dst zone Nowhere/Town --rules "$rules"
+check "no matching rule" 1 "" "$cli" dst zone Europe/Berlin --rules /dev/null
+list="$("$cli" dst list --rules "$rules")"
+[[ "$(printf '%s\n' "$list" | sed -n 1p)" == $'0\tなし\tサマータイムなし\t' ]] || { echo "FAIL list: first line"; failures=$((failures + 1)); }
+printf '%s\n' "$list" | grep -q $'^15\t欧州中部\t.*Europe/Berlin' || { echo "FAIL list: Berlin"; failures=$((failures + 1)); }
+
+check "utc to local" 0 $'2025-03-30T01:59:59 STD\n2025-03-30T03:00:00 DST\n2025-10-26T02:59:59 DST\n2025-10-26T02:00:00 STD' \
+  "$cli" dst utc-to-local --code 15 --offset +01:00 --rules "$rules" \
+  2025-03-30T00:59:59 2025-03-30T01:00:00 2025-10-26T00:59:59 2025-10-26T01:00:00
+check "southern summer" 0 "2026-01-15T13:00:00 DST" \
+  "$cli" dst utc-to-local --code 7 --offset +10:00 --rules "$rules" 2026-01-15T02:00:00
+check "repeated hour, first" 0 "2025-10-26T00:30:00 DST" \
+  "$cli" dst local-to-utc --code 15 --offset +01:00 --rules "$rules" 2025-10-26T02:30:00
+stderr_has "repeated hour reported" "occurs twice"
+check "repeated hour, second" 0 "2025-10-26T01:30:00 STD" \
+  "$cli" dst local-to-utc --code 15 --offset +01:00 --second --rules "$rules" 2025-10-26T02:30:00
+check "skipped hour" 0 "2025-03-30T01:30:00 DST" \
+  "$cli" dst local-to-utc --code 15 --offset +01:00 --rules "$rules" 2025-03-30T02:30:00
+stderr_has "skipped hour reported" "skipped"
+check "times on standard input" 0 $'2025-07-01T10:00:00 DST\n2025-12-01T11:00:00 STD' \
+  bash -c "printf '2025-07-01T12:00:00\n\n2025-12-01T12:00:00\n' | '$cli' dst local-to-utc --code 15 --offset +01:00 --rules '$rules'"
+check "always" 0 "2025-12-01T13:00:00 DST" "$cli" dst utc-to-local --code 2 --offset +00:00 --rules "$rules" 2025-12-01T12:00:00
+check "bad code" 2 "" "$cli" dst utc-to-local --code 999 --offset +01:00 --rules "$rules" 2025-01-01T00:00:00
+check "bad offset" 2 "" "$cli" dst utc-to-local --code 15 --offset 1 --rules "$rules" 2025-01-01T00:00:00
+
+check "distance" 0 "401.422 255.427" "$cli" distance 139.75 35.666667 135.5 34.683333
+check "over the pole" 0 "6671.700 0.000" "$cli" distance 10 60 -170 60
+check "bad latitude" 2 "" "$cli" distance 0 91 0 0
+
+check "table" 0 "34.3583" "$cli" refraction --method table --altitude 0
+check "series" 0 "36.5895" "$cli" refraction --method series --altitude 0 --temperature 30 --pressure 900
+check "apparent" 0 "28.8458" "$cli" refraction --method table --altitude 0 --apparent
+check "bad method" 2 "" "$cli" refraction --method guess --altitude 0
+
+check "julian days" 0 $'2451545.000000\n1356001.000000\n2299160.500000\n2299159.500000' \
+  "$cli" jd 2000-01-01T12:00:00 -1000-07-12T12:00:00 1582-10-15T00:00:00 1582-10-04T00:00:00
+check "dates" 0 $'2000-01-01T12:00:00\n-4712-01-01T12:00:00\n0000-03-01T00:00:00' \
+  "$cli" jd --to-date 2451545 0 1721117.5
+check "no such day" 2 "" "$cli" jd 2001-02-29T00:00:00
+
+if ((failures)); then echo "$failures failed"; exit 1; fi
+echo "all passed"
