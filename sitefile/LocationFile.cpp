@@ -187,7 +187,12 @@ void CLocationFile::OpenResultMessageToDisplay(int result)
 {
     switch (result & ~resultOpen) {
     case resultNotObsFile: NotifyMessageBox(m_lfileInfo.m_uiNotObsFileMessageID); break;
-    case resultLockRefused: NotifyMessageBox(m_lfileInfo.m_uiLockedMessageID); break;
+    case resultLockRefused:
+        // A file marked read-only gets its own message rather than the one
+        // about another program holding it.
+        NotifyMessageBox(m_iReadOnlyAttribute && m_lfileInfo.m_uiReadOnlyMessageID ? m_lfileInfo.m_uiReadOnlyMessageID
+                                                                                    : m_lfileInfo.m_uiLockedMessageID);
+        break;
     case resultFailed: NotifyMessageBox(m_lfileInfo.m_uiOpenFailedMessageID); break;
     default: break;
     }

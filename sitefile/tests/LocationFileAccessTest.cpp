@@ -97,6 +97,8 @@ TEST_F(SiteFileTest, ReadOnlyFileCannotBeSavedInPlace)
     f.Close(0, 0);
     chmod(path.c_str(), 0444);
     EXPECT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0005);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].text.find(platform::LoadString(IDS_OBSFILE_READONLY)), std::string::npos);
     Add(f, 0, Site("a"), 2);
     EXPECT_EQ(f.Close(1, 0), 1) << "cancelling the dialog discards the edits";
     EXPECT_EQ(prompt.dialogs.size(), 1u);
