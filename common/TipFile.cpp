@@ -1,0 +1,72 @@
+#include "common/TipFile.h"
+
+#include "platform/Settings.h"
+
+#include <ctime>
+#include <sys/stat.h>
+
+CTipFile::CTipFile(std::string application, std::string path)
+    : application_(std::move(application)), path_(std::move(path))
+{
+}
+
+CTipFile::~CTipFile() { Close(); }
+
+std::string CTipFile::FileTimeStamp(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    // The change time is the closest a Linux file system keeps to a creation time.
+    char buffer[32];
+    std::tm tm {};
+    ::localtime_r(&st.st_ctime, &tm);
+    if (std::strftime(buffer, sizeof buffer, "%a %b %d %H:%M:%S %Y", &tm) == 0) return {};
+    return buffer;
+}
+
+bool CTipFile::Open()
+{
+    Close();
+    file_ = std::fopen(path_.c_str(), "r");
+    if (!file_) return false;
+    platform::Settings settings(application_, "Tip");
+    long position = long(settings.ReadInt("FilePos", 0));
+    const std::string stamp = FileTimeStamp(path_);
+    if (settings.ReadString("TimeStamp", "") != stamp) {
+        settings.WriteString("TimeStamp", stamp);
+        position = 0;
+    }
+    if (position < 0 || std::fseek(file_, position, SEEK_SET) != 0) std::fseek(file_, 0, SEEK_SET);
+    return true;
+}
+
+bool CTipFile::NextTip(std::string& tip)
+{
+    if (!file_) return false;
+    bool wrapped = false;
+    char line[1000];
+    for (;;) {
+        if (!std::fgets(line, sizeof line, file_)) {
+            if (wrapped || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+            wrapped = true;
+            continue;
+        }
+        const char c = line[0];
+        if (c == ' ' || c == '\t' || c == ';' || c == '\n' || c == '\r' || c == '\0') continue;
+        tip = line;
+        while (!tip.empty() && (tip.back() == '\n' || tip.back() == '\r')) tip.pop_back();
+        return true;
+    }
+}
+
+void CTipFile::Close()
+{
+    if (!file_) return;
+    platform::Settings(application_, "Tip").WriteInt("FilePos", std::ftell(file_));
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool CTipFile::ShowAtStartup() const { return platform::Settings(application_, "Tip").ReadInt("StartUp", 1) != 0; }
+
+void CTipFile::SetShowAtStartup(bool show) { platform::Settings(application_, "Tip").WriteInt("StartUp", show ? 1 : 0); }
