@@ -1,7 +1,5 @@
 #include "components/converters/host/FileConvartNotify.h"
 
-#include <algorithm>
-
 CFileConvartNotify::CFileConvartNotify(CLocationFile* file, long record, ProgressFn progress)
     : m_pFile(file), m_lRecord(record), m_Progress(std::move(progress))
 {
@@ -25,7 +23,7 @@ uint32_t CFileConvartNotify::Release() { return uint32_t(--m_iRefs); }
 int CFileConvartNotify::Progress(int percent, const std::string& text)
 {
     ++m_llCalls;
-    return m_Progress ? (m_Progress(std::clamp(percent, 0, 100), text) ? 1 : 0) : 1;
+    return m_Progress ? (m_Progress(percent, text) ? 1 : 0) : 1;
 }
 
 void CFileConvartNotify::GetTarget(CLocationFile** file, long* record)

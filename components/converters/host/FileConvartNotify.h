@@ -13,7 +13,8 @@
 
 class CFileConvartNotify : public IMarivaneFileConvartNotify {
 public:
-    // percent (clamped to 0..100) and the text (Shift-JIS); false cancels.
+    // percent as the converter reports it (it may exceed 100) and the text
+    // (Shift-JIS); false cancels.
     using ProgressFn = std::function<bool(int percent, const std::string& text)>;
 
     CFileConvartNotify(CLocationFile* file, long record, ProgressFn progress = {});

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/TempFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,7 @@ void ConvartTest::SetUp()
     usePrompt = std::make_unique<platform::ScopedPrompt>(prompt);
     std::string name = Path("sites.obs");
     ASSERT_TRUE(site.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit) & CLocationFile::resultOpen);
+    obsAtStart = ObsTempFiles();
 }
 
 void ConvartTest::TearDown()
@@ -68,7 +70,8 @@ std::vector<std::string> ConvartTest::ObsTempFiles()
     std::error_code ec;
     for (auto& entry : std::filesystem::directory_iterator(platform::TempFolder(), ec)) {
         std::string name = entry.path().filename().string();
-        if (name.rfind("OBS", 0) == 0 && entry.path().string() != site.GetFileNameTemp()) found.push_back(name);
+        if (name.rfind("OBS", 0) == 0 && std::find(obsAtStart.begin(), obsAtStart.end(), name) == obsAtStart.end())
+            found.push_back(name);
     }
     return found;
 }

@@ -35,8 +35,8 @@ protected:
     static std::string ReadBytes(const std::string& path);
     static void WriteBytes(const std::string& path, const std::string& bytes);
     static bool Exists(const std::string& path);
-    // Files whose names start with "OBS" in the private temporary folder,
-    // but for the working copy of the test's own site file.
+    // Files whose names start with "OBS" that appeared in the private
+    // temporary folder since the test started.
     std::vector<std::string> ObsTempFiles();
 
     // name is UTF-8 (stored as Shift-JIS).
@@ -61,6 +61,7 @@ protected:
     std::unique_ptr<platform::ScopedPrompt> usePrompt;
     CLocationFile site;
     std::vector<std::pair<int, std::string>> progress; // every Progress call of the last run
+    std::vector<std::string> obsAtStart;
 };
 
 // Makes a converter object owned by the returned pointer.
