@@ -215,15 +215,18 @@ int CAstro::CalculateGreatCircleAngularDistance(const CSphereCoordinates* a, con
     }
 
     const double sinDl = std::sin(dl), cosDl = std::cos(dl);
-    const double y = sinDl * std::cos(p2);
-    const double x = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * cosDl;
+    const double sinP1 = std::sin(p1), cosP1 = std::cos(p1), sinP2 = std::sin(p2), cosP2 = std::cos(p2);
+    const double y = sinDl * cosP2;
+    const double x = cosP1 * sinP2 - sinP1 * cosP2 * cosDl;
     const double az = Atan2(x, y);
-    const double cosD = cosDl * std::cos(p2) * std::cos(p1) + std::sin(p1) * std::sin(p2);
-    const double sinD = y / std::sin(az);
+    const double cosD = cosDl * cosP2 * cosP1 + sinP1 * sinP2;
+    // y / sin(az), the sine of the distance, is the length of (x, y): the
+    // same value without a sine of an angle that may sit next to a multiple of pi.
+    const double sinD = std::sqrt(x * x + y * y);
     *distance = Atan2(cosD, sinD);
     *azimuth = az;
     if (node && inclination) {
-        const double k = (std::tan(p2) - std::tan(p1) * cosDl) / sinDl;
+        const double k = (sinP2 / cosP2 - sinP1 / cosP1 * cosDl) / sinDl;
         const double alpha = Atan2(k, std::tan(p1));
         *node = l1 - alpha;
         *inclination = std::atan(std::tan(p1) / std::sin(l1 - *node));
