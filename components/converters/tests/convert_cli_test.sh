@@ -1,0 +1,58 @@
+#!/bin/bash
+# marivane-cli with the converter plug-ins: formats, import and export of each
+# format, and that a failed import leaves the site file as it was.
+set -u
+CLI="$1"
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" HOME="$WORK"
+mkdir -p "$XDG_RUNTIME_DIR"
+cd "$WORK"
+failures=0
+check() { # description, expected exit code, command...
+    local what="$1" want="$2"
+    shift 2
+    "$@" >"$WORK/out" 2>"$WORK/err"
+    local got=$?
+    if [ "$got" != "$want" ]; then
+        echo "FAIL: $what: exit $got, expected $want"; cat "$WORK/err"; failures=$((failures + 1))
+    fi
+}
+same() { # description, file a, file b
+    if ! cmp -s "$2" "$3"; then echo "FAIL: $1: $2 and $3 differ"; failures=$((failures + 1)); fi
+}
+
+check "formats" 0 "$CLI" formats
+[ "$(wc -l <"$WORK/out")" = 5 ] || { echo "FAIL: formats lists $(wc -l <"$WORK/out") converters"; failures=$((failures + 1)); }
+grep -q $'^MarivaneFileConvart.TheSky32V1.1\tThe Sky for Win32 Version 1.0\timport/export$' "$WORK/out" ||
+    { echo "FAIL: formats line of The Sky"; cat "$WORK/out"; failures=$((failures + 1)); }
+
+check "new" 0 "$CLI" new sites.obs
+check "new target" 0 "$CLI" new back.obs
+printf '@Japan\r\nJP\r\nTokyo\r\nToukyou\r\nE1394442N353914+0900+004000000\r\n%060d\r\nhttp://x\r\n#\r\n#\r\n' 0 >in.txt
+check "text import" 0 "$CLI" import --format text in.txt sites.obs
+check "text export" 0 "$CLI" export --format text sites.obs out.txt --folder Japan
+check "text export of a missing folder" 2 "$CLI" export --format text sites.obs none.txt --folder Nowhere
+[ ! -e none.txt ] || { echo "FAIL: export to a missing folder wrote a file"; failures=$((failures + 1)); }
+
+for f in text stellanav thesky; do
+    check "$f export" 0 "$CLI" export --format "$f" sites.obs "a.$f"
+    check "$f import" 0 "$CLI" import --format "$f" "a.$f" back.obs
+done
+check "new round trip file" 0 "$CLI" new st.obs
+check "stellanav import" 0 "$CLI" import --format stellanav a.stellanav st.obs
+check "stellanav export again" 0 "$CLI" export --format stellanav st.obs b.stellanav --folder 観測地
+same "stellanav round trip" a.stellanav b.stellanav
+
+cp sites.obs before.obs
+printf 'Broken\r\n\r\nE139\r\n' >broken.txt
+check "broken text import" 2 "$CLI" import --format text broken.txt sites.obs
+same "failed import leaves the site file" before.obs sites.obs
+check "tarvo95 has no export" 2 "$CLI" export --format tarvo95 sites.obs x.dat
+check "The Sky refuses JAPAN.loc" 2 "$CLI" export --format thesky sites.obs JAPAN.loc
+[ ! -e JAPAN.loc ] || { echo "FAIL: JAPAN.loc was written"; failures=$((failures + 1)); }
+leftovers=$(find "$XDG_RUNTIME_DIR" -name 'OBS*' | wc -l)
+[ "$leftovers" = 0 ] || { echo "FAIL: $leftovers temporary files left"; failures=$((failures + 1)); }
+
+[ "$failures" = 0 ] && echo "all passed"
+exit $((failures > 0))
