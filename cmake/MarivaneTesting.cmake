@@ -41,6 +41,11 @@ endfunction()
 # Otherwise it links a small driver that replays seeds and random mutations of
 # them for a few seconds, so the ordinary test run exercises every reader.
 option(MARIVANE_LIBFUZZER "Build fuzz targets with clang's libFuzzer" OFF)
+if(MARIVANE_LIBFUZZER)
+  # Instrument every library so the fuzzer sees coverage inside the readers.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 function(marivane_add_fuzzer name)
   cmake_parse_arguments(F "" "SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT F_SECONDS)
