@@ -12,6 +12,8 @@
 #include "sitefile/RecordLayout.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -303,8 +305,17 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
 
 // ---- copying and removing files ----
 
-int CLocationFile::CopyFile(const std::string& source, const std::string& destination)
+int CLocationFile::CopyFile(const std::string& source, const std::string& destinationPath)
 {
+    // Replace what a symbolic link points to, not the link itself.
+    std::string destination = destinationPath;
+    {
+        char resolved[PATH_MAX];
+        struct stat lst {};
+        if (::lstat(destinationPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
+            ::realpath(destinationPath.c_str(), resolved))
+            destination = resolved;
+    }
     // The destination is replaced only once the whole copy is on disk: a new
     // file beside it, then a rename, so a crash or a full disk never leaves a
     // half-written site file behind.

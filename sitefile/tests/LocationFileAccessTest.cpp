@@ -7,6 +7,7 @@
 #include "platform/TempFolder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Answer;
 
@@ -103,6 +104,22 @@ TEST_F(SiteFileTest, ReadOnlyFileCannotBeSavedInPlace)
     EXPECT_EQ(f.Close(1, 0), 1) << "cancelling the dialog discards the edits";
     EXPECT_EQ(prompt.dialogs.size(), 1u);
     EXPECT_EQ(ReadBytes(path).size(), 285u);
+}
+
+TEST_F(SiteFileTest, SavingThroughALinkReplacesItsTarget)
+{
+    CLocationFile f;
+    OpenNew(f, "target.obs");
+    f.Close(0, 0);
+    ASSERT_EQ(symlink(Path("target.obs").c_str(), Path("link.obs").c_str()), 0);
+    std::string link = Path("link.obs");
+    ASSERT_EQ(f.Open(link, 0, CLocationFile::modeEdit), 0x0001);
+    Add(f, 0, Site("a"), 2);
+    EXPECT_EQ(f.Close(1, 0), 1);
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(Path("target.obs")).size(), 285u + 175u);
 }
 
 TEST_F(SiteFileTest, SaveAsAsksEvenWithoutChanges)
