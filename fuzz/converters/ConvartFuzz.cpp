@@ -29,7 +29,7 @@ struct Fixture {
     ~Fixture()
     {
         site.Close(0, 0);
-        std::remove((platform::TempFolder() + "/" + sitePath).c_str());
+        std::remove(sitePath.c_str()); // Open gave the full path in the temporary folder
     }
     // Mode 4 empties the file, so the site file never grows without bound.
     void Reopen()
