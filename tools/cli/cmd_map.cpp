@@ -107,11 +107,13 @@ int Render(cli::Args args)
     map.m_iContour = contour ? 1 : 0;
     map.m_iLabel = withNames ? 1 : 0;
     map.m_iLabelJapanese = names == "ja" ? 1 : 0;
-    const QString family = QStringLiteral("Noto Sans CJK JP");
-    map.m_fontLabel = QFont(family);
+    // Any of the Japanese fonts Debian ships will do.
+    const QStringList families = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                                  QStringLiteral("Noto Sans CJK JP")};
+    map.m_fontLabel.setFamilies(families);
     map.m_fontLabel.setPixelSize(13);
     map.m_fontLabel.setBold(true);
-    map.m_fontPositionLabel = QFont(family);
+    map.m_fontPositionLabel.setFamilies(families);
     map.m_fontPositionLabel.setPixelSize(16);
     map.m_fontPositionLabel.setBold(true);
     map.m_fontFolderLabel = map.m_fontLabel;

@@ -39,7 +39,7 @@ std::vector<std::string> Names(int count)
 
 int MinZoomForPopulation(unsigned population)
 {
-    static const unsigned limits[] = {8000000, 3000000, 1000000, 300000, 100000, 40000};
+    static const unsigned limits[] = {10000000, 5000000, 2000000, 1000000, 300000, 100000};
     for (int level = 0; level < 6; ++level)
         if (population >= limits[level]) return level + 1;
     return 7;

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the world map files and elevation tiles into the program's data
+# folder from Debian's data packages, once: a folder that already holds a
+# complete build is left alone.
+set -euo pipefail
+build="${MARIVANE_BUILD_DIR:?MARIVANE_BUILD_DIR names the build folder}"
+builder="$build/bin/marivane-mapdata"
+target="$build/share/marivane/map"
+
+if [[ -f "$target/SOURCES.txt" && -f "$target/earth10.dat" && -f "$target/e140s60.idx" ]]; then
+  exit 0
+fi
+if [[ ! -x "$builder" ]]; then
+  echo "map data: $builder is missing, map data not built" >&2
+  exit 0
+fi
+
+echo "Building the world map data into $target (about half a minute)"
+work="$(mktemp -d "$build/share/marivane/map.building.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+"$builder" --out "$work"
+{
+  echo
+  echo "Debian packages:"
+  dpkg-query -W -f='  ${Package} ${Version}\n' gmt-gshhg-low gmt-gshhg-high gmt-dcw libgeonames0 \
+    libgeonames-common ferret-datasets 2>/dev/null || true
+} >> "$work/SOURCES.txt"
+rm -rf "$target"
+mv "$work" "$target"
+trap - EXIT
