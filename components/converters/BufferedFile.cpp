@@ -30,7 +30,7 @@ bool CBufferedFile::Close()
         m_File.Close();
     }
     m_Read.clear();
-    m_Write.clear();
+    m_WriteLength = 0;
     return ok;
 }
 
@@ -41,7 +41,7 @@ int64_t CBufferedFile::Length()
         m_iError = errno ? errno : EIO;
         return -1;
     }
-    if (!m_Write.empty()) size = std::max<int64_t>(size, m_iWriteStart + int64_t(m_Write.size()));
+    if (m_WriteLength) size = std::max<int64_t>(size, m_iWriteStart + int64_t(m_WriteLength));
     return size;
 }
 
@@ -119,24 +119,31 @@ bool CBufferedFile::Write(const void* data, size_t size)
 {
     if (size == 0) return true;
     m_Read.clear(); // whatever it held may be stale now
-    if (!m_Write.empty() && m_iWriteStart + int64_t(m_Write.size()) != m_iPos && !Flush()) return false;
-    if (m_Write.empty()) {
-        m_iWriteStart = m_iPos;
-        m_Write.reserve(kBufferSize);
-    }
+    if (m_WriteLength && m_iWriteStart + int64_t(m_WriteLength) != m_iPos && !Flush()) return false;
+    if (m_WriteLength == 0) m_iWriteStart = m_iPos;
+    if (m_Write.size() < kBufferSize) m_Write.resize(kBufferSize);
     const char* p = static_cast<const char*>(data);
-    m_Write.insert(m_Write.end(), p, p + size);
-    m_iPos += int64_t(size);
-    if (m_Write.size() >= kBufferSize) return Flush();
+    while (size > 0) {
+        size_t take = std::min(size, kBufferSize - m_WriteLength);
+        std::memcpy(m_Write.data() + m_WriteLength, p, take);
+        m_WriteLength += take;
+        m_iPos += int64_t(take);
+        p += take;
+        size -= take;
+        if (m_WriteLength == kBufferSize) {
+            if (!Flush()) return false;
+            m_iWriteStart = m_iPos;
+        }
+    }
     return true;
 }
 
 bool CBufferedFile::Flush()
 {
-    if (m_Write.empty()) return true;
-    ssize_t n = m_File.WriteAt(m_Write.data(), m_Write.size(), m_iWriteStart);
-    bool ok = n == ssize_t(m_Write.size());
+    if (m_WriteLength == 0) return true;
+    ssize_t n = m_File.WriteAt(m_Write.data(), m_WriteLength, m_iWriteStart);
+    bool ok = n == ssize_t(m_WriteLength);
     if (!ok) m_iError = m_File.LastError() ? m_File.LastError() : EIO;
-    m_Write.clear();
+    m_WriteLength = 0;
     return ok;
 }

@@ -50,8 +50,9 @@ private:
     // Read buffer: bytes of the file from m_iReadStart.
     std::vector<char> m_Read;
     int64_t m_iReadStart = 0;
-    // Write buffer: bytes to go to the file at m_iWriteStart.
+    // Write buffer: m_WriteLength bytes to go to the file at m_iWriteStart.
     std::vector<char> m_Write;
+    size_t m_WriteLength = 0;
     int64_t m_iWriteStart = 0;
     int m_iError = 0;
 };

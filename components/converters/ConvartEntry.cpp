@@ -26,6 +26,11 @@ void SetName(std::string& name, std::string_view text)
     name.assign(CutText(text, size_t(std::max(CLocationFile::GetLabelLength(), 0))));
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text)
+{
+    for (char c : text)
+        if (c == '\r' || c == '\n') return true;
+    return false;
+}
 
 } // namespace convart

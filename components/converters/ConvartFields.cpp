@@ -123,14 +123,18 @@ std::string FormatFixed(double value, int decimals, int width, bool zeroFill)
 
 void AppendZeroFilled(std::string& out, long long value, int digits)
 {
-    char buffer[32];
+    // Called for every field of every exported site, so no locale, no allocation.
+    char buffer[24];
+    int n = 0;
     bool negative = value < 0;
     unsigned long long v = negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    int n = int(r.ptr - buffer);
+    do {
+        buffer[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
     if (negative) out.push_back('-');
     for (int i = n + (negative ? 1 : 0); i < digits; ++i) out.push_back('0');
-    out.append(buffer, size_t(n));
+    while (n > 0) out.push_back(buffer[--n]);
 }
 
 } // namespace convart

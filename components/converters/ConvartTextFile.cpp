@@ -5,6 +5,7 @@
 #include "sitefile/LocationFile.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using convart::ParseDigits;
 
@@ -72,35 +73,66 @@ void CConvartTextFile::ParsePosition(std::string_view line, CLocationData& data)
     data.m_iDstCode = ParseDigits(line.substr(25, 5));
 }
 
+namespace {
+
+// Exactly width digits of a value known to fit them.
+char* PutDigits(char* p, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return p + width;
+}
+
+struct NoteDigits {
+    char text[256][3];
+    NoteDigits()
+    {
+        for (unsigned v = 0; v < 256; ++v) PutDigits(text[v], v, 3);
+    }
+};
+
+} // namespace
+
 bool CConvartTextFile::FormatPosition(const CLocationData& data, std::string& line)
 {
     const CLocationOnEarth& p = data.m_Position;
+    const long long height = std::llabs(p.m_iLandHeight);
+    // A wider value would shift every column after it and the line would no
+    // longer read back; such a site is refused instead.
+    const bool fits = p.m_uiLongitudeD <= 999 && p.m_uiLongitudeM <= 99 && p.m_uiLongitudeS <= 99 &&
+                      p.m_uiLatitudeD <= 99 && p.m_uiLatitudeM <= 99 && p.m_uiLatitudeS <= 99 &&
+                      data.m_iTimeDifferenceH >= 0 && data.m_iTimeDifferenceH <= 99 && data.m_iTimeDifferenceM >= 0 &&
+                      data.m_iTimeDifferenceM <= 99 && height <= 9999 && data.m_iDstCode >= 0 &&
+                      data.m_iDstCode <= 99999;
     line.clear();
-    if (data.m_iTimeDifferenceH < 0 || data.m_iTimeDifferenceM < 0 || data.m_iDstCode < 0) return false;
-    line.push_back(p.m_iLongitudeE ? 'E' : 'W');
-    convart::AppendZeroFilled(line, p.m_uiLongitudeD, 3);
-    convart::AppendZeroFilled(line, p.m_uiLongitudeM, 2);
-    convart::AppendZeroFilled(line, p.m_uiLongitudeS, 2);
-    line.push_back(p.m_iLatitudeN ? 'N' : 'S');
-    convart::AppendZeroFilled(line, p.m_uiLatitudeD, 2);
-    convart::AppendZeroFilled(line, p.m_uiLatitudeM, 2);
-    convart::AppendZeroFilled(line, p.m_uiLatitudeS, 2);
-    line.push_back(data.m_iTimeDifferencePlus ? '+' : '-');
-    convart::AppendZeroFilled(line, data.m_iTimeDifferenceH, 2);
-    convart::AppendZeroFilled(line, data.m_iTimeDifferenceM, 2);
-    line.push_back(p.m_iLandHeight < 0 ? '-' : '+');
-    convart::AppendZeroFilled(line, std::llabs(p.m_iLandHeight), 4);
-    convart::AppendZeroFilled(line, data.m_iDstCode, 5);
-    // A wider value shifts every column after it and the line no longer reads back.
-    return line.size() == size_t(kPositionLength);
+    if (!fits) return false;
+    char text[kPositionLength];
+    char* at = text;
+    *at++ = p.m_iLongitudeE ? 'E' : 'W';
+    at = PutDigits(at, p.m_uiLongitudeD, 3);
+    at = PutDigits(at, p.m_uiLongitudeM, 2);
+    at = PutDigits(at, p.m_uiLongitudeS, 2);
+    *at++ = p.m_iLatitudeN ? 'N' : 'S';
+    at = PutDigits(at, p.m_uiLatitudeD, 2);
+    at = PutDigits(at, p.m_uiLatitudeM, 2);
+    at = PutDigits(at, p.m_uiLatitudeS, 2);
+    *at++ = data.m_iTimeDifferencePlus ? '+' : '-';
+    at = PutDigits(at, unsigned(data.m_iTimeDifferenceH), 2);
+    at = PutDigits(at, unsigned(data.m_iTimeDifferenceM), 2);
+    *at++ = p.m_iLandHeight < 0 ? '-' : '+';
+    at = PutDigits(at, unsigned(height), 4);
+    PutDigits(at, unsigned(data.m_iDstCode), 5);
+    line.assign(text, kPositionLength);
+    return true;
 }
 
-std::string CConvartTextFile::FormatNotes(const CLocationData& data)
+void CConvartTextFile::FormatNotes(const CLocationData& data, std::string& line)
 {
-    std::string line;
-    line.reserve(data.m_Notes.size() * 3);
-    for (unsigned char b : data.m_Notes) convart::AppendZeroFilled(line, b, 3);
-    return line;
+    static const NoteDigits digits;
+    line.resize(data.m_Notes.size() * 3);
+    for (size_t i = 0; i < data.m_Notes.size(); ++i) std::memcpy(&line[i * 3], digits.text[data.m_Notes[i]], 3);
 }
 
 bool CConvartTextFile::WriteEntry(const CLocationData& data, int level)
@@ -110,6 +142,7 @@ bool CConvartTextFile::WriteEntry(const CLocationData& data, int level)
         return WriteLine(CFolderOutline::FolderLine(level, data.m_strName1)) && WriteLine(data.m_strName2);
     if (convart::HasLineBreak(data.m_strUrl)) return Refuse(data.m_strName1);
     if (!FormatPosition(data, m_strNext)) return Refuse(data.m_strName1);
+    FormatNotes(data, m_strLine);
     return WriteLine(data.m_strName1) && WriteLine(data.m_strName2) && WriteLine(m_strNext) &&
-           WriteLine(FormatNotes(data)) && WriteLine(data.m_strUrl);
+           WriteLine(m_strLine) && WriteLine(data.m_strUrl);
 }

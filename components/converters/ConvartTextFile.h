@@ -20,7 +20,7 @@ public:
     // "E1394430N353910+0900+004000000"; false when a value is wider than its column.
     static bool FormatPosition(const CLocationData& data, std::string& line);
     static void ParsePosition(std::string_view line, CLocationData& data);
-    static std::string FormatNotes(const CLocationData& data);
+    static void FormatNotes(const CLocationData& data, std::string& line);
 
 protected:
     CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) override;

@@ -59,7 +59,9 @@ TEST(ConvartTextFile, NotesLineHoldsEveryByteAsThreeDigits)
     CLocationData d(CLocationFile::GetNoteSize());
     d.m_Notes[0] = 1;
     d.m_Notes[2] = 255;
-    EXPECT_EQ(CConvartTextFile::FormatNotes(d), "001000255" + std::string(51, '0'));
+    std::string line;
+    CConvartTextFile::FormatNotes(d, line);
+    EXPECT_EQ(line, "001000255" + std::string(51, '0'));
 }
 
 TEST_F(ConvartTest, TextExportWritesFoldersSitesAndEndLines)

@@ -1,0 +1,225 @@
+// Conversion speed: sites per second of the text and The Sky converters,
+// beside plain buffered reading and writing of the same bytes in the same run.
+// The goal is to stay within three times the plain I/O.
+#include "components/converters/ComPtr.h"
+#include "components/converters/FileConvartText.h"
+#include "components/converters/FileConvartTheSky32V1.h"
+#include "components/converters/host/FileConvartNotify.h"
+#include "platform/Prompt.h"
+#include "platform/TempFolder.h"
+#include "sitefile/LocationFile.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTextSites = 100000;
+constexpr int kTextFolders = 1000;
+constexpr int kTheSkySites = 60000;
+
+std::string Folder()
+{
+    static const std::string folder = [] {
+        std::string f = std::filesystem::temp_directory_path().string() + "/marivane-convart-bench-" +
+                        std::to_string(::getpid());
+        std::filesystem::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+struct Cleanup {
+    ~Cleanup() { std::filesystem::remove_all(Folder()); }
+} g_cleanup;
+
+void Identity()
+{
+    static bool done = [] {
+        CLocationFileInfo info;
+        CLocationFile::InitializeConstData(&info);
+        return true;
+    }();
+    (void)done;
+}
+
+// A site file with the given sites spread over the given folders (0: all under the root).
+std::string MakeSiteFile(const std::string& name, int sites, int folders)
+{
+    Identity();
+    std::string path = Folder() + "/" + name;
+    std::filesystem::remove(path);
+    CLocationFile file;
+    std::string open = path;
+    if (!(file.Open(open, CLocationFile::typeStandard, CLocationFile::modeEdit) & CLocationFile::resultOpen)) return {};
+    CLocationData folder(CLocationFile::GetNoteSize());
+    folder.m_iKind = 1;
+    CLocationData site(CLocationFile::GetNoteSize());
+    site.m_iKind = 0;
+    site.m_strName2 = "second name";
+    site.m_strUrl = "http://example.org/site";
+    int parent = 0, last = -1;
+    for (int i = 0; i < sites; ++i) {
+        if (folders && i % (sites / folders) == 0) {
+            folder.m_strName1 = "Folder " + std::to_string(i);
+            file.AddRecord(0, &parent, &folder, CLocationFile::posLastChild);
+            last = -1;
+        }
+        site.m_strName1 = "Site number " + std::to_string(i);
+        site.m_Position.Set(double(i % 360) - 179.5, double(i % 180) - 89.5, i % 4000);
+        site.m_iTimeDifferenceH = i % 13;
+        site.m_iTimeDifferenceM = (i % 4) * 15;
+        int added = -1;
+        if (last < 0) file.AddRecord(parent, &added, &site, CLocationFile::posLastChild);
+        else file.AddRecord(last, &added, &site, CLocationFile::posNextSibling);
+        last = added;
+    }
+    file.Close(1, 0);
+    return path;
+}
+
+// Exports a site file once to get a foreign file of the format.
+std::string MakeForeignFile(IMarivaneFileConvart* c, const std::string& siteFile, const std::string& name)
+{
+    CLocationFile file;
+    std::string open = siteFile;
+    file.Open(open, CLocationFile::typeStandard, CLocationFile::modeRead);
+    std::string path = Folder() + "/" + name;
+    std::filesystem::remove(path);
+    CFileConvartNotify notify(&file, 0);
+    int result = c->Export(&notify, path);
+    file.Close(0, 0);
+    return result == 0 ? path : std::string();
+}
+
+const std::string& TextSiteFile()
+{
+    static std::string p = MakeSiteFile("text-sites.obs", kTextSites, kTextFolders);
+    return p;
+}
+const std::string& TheSkySiteFile()
+{
+    static std::string p = MakeSiteFile("thesky-sites.obs", kTheSkySites, 0);
+    return p;
+}
+const std::string& TextFile()
+{
+    static std::string p = [] {
+        auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new CFileConvartText);
+        return MakeForeignFile(c.Get(), TextSiteFile(), "sites.txt");
+    }();
+    return p;
+}
+const std::string& TheSkyFile()
+{
+    static std::string p = [] {
+        auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new CFileConvartTheSky32V1);
+        return MakeForeignFile(c.Get(), TheSkySiteFile(), "sites.loc");
+    }();
+    return p;
+}
+
+template <class T>
+void Import(benchmark::State& state, const std::string& foreign, int sites)
+{
+    if (foreign.empty()) {
+        state.SkipWithError("no input file");
+        return;
+    }
+    auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new T);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLocationFile file;
+        std::string name = "BenchImport.obs";
+        file.Open(name, CLocationFile::typeStandard, CLocationFile::modeTempByName);
+        CFileConvartNotify notify(&file, 0);
+        state.ResumeTiming();
+        if (c->Import(&notify, foreign) != 0) state.SkipWithError("import failed");
+        state.PauseTiming();
+        file.Close(0, 0);
+        std::remove(name.c_str());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * sites);
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(foreign)));
+}
+
+template <class T>
+void Export(benchmark::State& state, const std::string& siteFile, int sites)
+{
+    if (siteFile.empty()) {
+        state.SkipWithError("no site file");
+        return;
+    }
+    auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new T);
+    CLocationFile file;
+    std::string open = siteFile;
+    file.Open(open, CLocationFile::typeStandard, CLocationFile::modeRead);
+    const std::string out = Folder() + "/export.out";
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(out);
+        state.ResumeTiming();
+        CFileConvartNotify notify(&file, 0);
+        if (c->Export(&notify, out) != 0) state.SkipWithError("export failed");
+        state.PauseTiming();
+        bytes = int64_t(std::filesystem::file_size(out));
+        state.ResumeTiming();
+    }
+    file.Close(0, 0);
+    state.SetItemsProcessed(state.iterations() * sites);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// Reads a file with a buffered stream and writes the same bytes to a new file:
+// the floor any conversion of that file stands on.
+void PlainCopy(benchmark::State& state, const std::string& foreign, int sites)
+{
+    if (foreign.empty()) {
+        state.SkipWithError("no input file");
+        return;
+    }
+    const std::string out = Folder() + "/plain.out";
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : state) {
+        std::FILE* in = std::fopen(foreign.c_str(), "rb");
+        std::FILE* to = std::fopen(out.c_str(), "wb");
+        size_t n;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, to);
+        std::fclose(in);
+        std::fclose(to);
+    }
+    state.SetItemsProcessed(state.iterations() * sites);
+    state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(foreign)));
+}
+
+void BM_TextImport(benchmark::State& s) { Import<CFileConvartText>(s, TextFile(), kTextSites + kTextFolders); }
+void BM_TextExport(benchmark::State& s) { Export<CFileConvartText>(s, TextSiteFile(), kTextSites + kTextFolders); }
+void BM_TextPlainIO(benchmark::State& s) { PlainCopy(s, TextFile(), kTextSites + kTextFolders); }
+void BM_TheSkyImport(benchmark::State& s) { Import<CFileConvartTheSky32V1>(s, TheSkyFile(), kTheSkySites); }
+void BM_TheSkyExport(benchmark::State& s) { Export<CFileConvartTheSky32V1>(s, TheSkySiteFile(), kTheSkySites); }
+void BM_TheSkyPlainIO(benchmark::State& s) { PlainCopy(s, TheSkyFile(), kTheSkySites); }
+
+} // namespace
+
+BENCHMARK(BM_TextPlainIO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TheSkyPlainIO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TheSkyImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TheSkyExport)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    platform::ScriptedPrompt quiet;
+    platform::ScopedPrompt use(quiet);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
