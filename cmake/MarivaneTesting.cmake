@@ -6,22 +6,23 @@ if(MARIVANE_TESTS)
 endif()
 
 # marivane_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One gtest executable; every case becomes a CTest test with a private
-# settings, documents and temporary folder so no test touches the user's.
+# One gtest executable; every case becomes a CTest test. Its main points the
+# settings, data and temporary folders and HOME at a private sandbox, so no
+# test touches the real user's, whether ctest or a person starts it.
 function(marivane_add_test name)
   if(NOT MARIVANE_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/TestMain.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${name})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT
-      "XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;XDG_RUNTIME_DIR=${sandbox}/run;HOME=${sandbox}/home;QT_QPA_PLATFORM=offscreen;MARIVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};MARIVANE_BUILD_DIR=${CMAKE_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  target_compile_definitions(${name} PRIVATE
+    MARIVANE_TEST_SANDBOX="${sandbox}"
+    MARIVANE_SOURCE_DIR_PATH="${PROJECT_SOURCE_DIR}"
+    MARIVANE_BUILD_DIR_PATH="${CMAKE_BINARY_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # marivane_add_benchmark(NAME SOURCES ... LIBS ...)
@@ -62,8 +63,11 @@ function(marivane_add_fuzzer name)
     if(MARIVANE_TESTS)
       set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${name})
       add_test(NAME fuzz.${name} COMMAND ${name} --seconds ${F_SECONDS})
-      set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz ENVIRONMENT
-        "XDG_CONFIG_HOME=${sandbox}/config;XDG_DATA_HOME=${sandbox}/data;XDG_RUNTIME_DIR=${sandbox}/run;HOME=${sandbox}/home;QT_QPA_PLATFORM=offscreen")
+      file(MAKE_DIRECTORY ${sandbox}/config ${sandbox}/data ${sandbox}/run ${sandbox}/home)
+      set_property(TEST fuzz.${name} PROPERTY LABELS fuzz)
+      set_property(TEST fuzz.${name} PROPERTY ENVIRONMENT
+        "XDG_CONFIG_HOME=${sandbox}/config" "XDG_DATA_HOME=${sandbox}/data" "XDG_RUNTIME_DIR=${sandbox}/run"
+        "HOME=${sandbox}/home" "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
 endfunction()

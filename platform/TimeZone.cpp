@@ -90,13 +90,11 @@ bool parseDate(Cursor& c, SYSTEMTIME& date, bool& supported)
         if (!parseTime(c, time)) return false;
     }
     if (supported) {
-        // The record keeps a clock time of day; a time outside 0-24 h moves the weekday.
-        long days = time >= 0 ? time / 86400 : -((-time + 86399) / 86400);
-        long rest = time - days * 86400;
-        date.wDayOfWeek = uint16_t(((date.wDayOfWeek + days) % 7 + 7) % 7);
-        date.wHour = uint16_t(rest / 3600);
-        date.wMinute = uint16_t(rest / 60 % 60);
-        date.wSecond = uint16_t(rest % 60);
+        // Times outside 0-24 h (tzdata has -1:00, 24:00, 25:00 ...) keep their
+        // value: hour and minute are read back as signed 16-bit numbers.
+        date.wHour = uint16_t(int16_t(time / 3600));
+        date.wMinute = uint16_t(int16_t(time / 60 % 60));
+        date.wSecond = uint16_t(int16_t(time % 60));
     }
     return true;
 }

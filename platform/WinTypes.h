@@ -22,6 +22,8 @@ struct SYSTEMTIME {
 // daylight clock), DaylightDate when it starts (on the standard clock); with
 // wYear 0 both are yearly rules "week wDay of month wMonth, weekday wDayOfWeek".
 // A zero wMonth in StandardDate means the zone has no daylight-saving time.
+// In a rule date, wHour and wMinute are signed 16-bit values: a change may be
+// given as -1:00 or 25:00 of its day.
 struct TIME_ZONE_INFORMATION {
     int32_t Bias = 0;
     std::string StandardName; // UTF-8

@@ -18,7 +18,8 @@ TEST(TimeZone, ParsesPosixRules)
         {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", -630, -30, 10, 1, 0, 2, 4, 1, 0, 2},
         {"JST-9", -540, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"IST-5:30", -330, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", 120, -60, 3, 5, 6, 23, 10, 5, 0, 0},
+        {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", 120, -60, 3, 5, 0, -1, 10, 5, 0, 0},
+        {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", 240, -60, 9, 1, 6, 24, 4, 1, 6, 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -29,11 +30,11 @@ TEST(TimeZone, ParsesPosixRules)
         EXPECT_EQ(tz->DaylightDate.wMonth, c.startMonth);
         EXPECT_EQ(tz->DaylightDate.wDay, c.startWeek);
         EXPECT_EQ(tz->DaylightDate.wDayOfWeek, c.startDay);
-        EXPECT_EQ(tz->DaylightDate.wHour, c.startHour);
+        EXPECT_EQ(int16_t(tz->DaylightDate.wHour), c.startHour);
         EXPECT_EQ(tz->StandardDate.wMonth, c.endMonth);
         EXPECT_EQ(tz->StandardDate.wDay, c.endWeek);
         EXPECT_EQ(tz->StandardDate.wDayOfWeek, c.endDay);
-        EXPECT_EQ(tz->StandardDate.wHour, c.endHour);
+        EXPECT_EQ(int16_t(tz->StandardDate.wHour), c.endHour);
     }
     EXPECT_FALSE(ParsePosixTimeZone(""));
     EXPECT_FALSE(ParsePosixTimeZone("CET-1CEST,M13.5.0,M10.5.0"));
