@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -30,6 +31,13 @@ public:
     uint32_t Release() override { return uint32_t(--refs); }
     int refs = 0;
 };
+
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
 
 const std::string kSiteLines = "Tokyo\r\n\r\nE1394442N353914+0900+004000000\r\n" + std::string(60, '0') + "\r\n\r\n";
 
@@ -159,9 +167,7 @@ TEST_F(ConvartTest, ExportCreatesTheFileAndLeavesNoTemporaryFile)
     EXPECT_EQ(ReadBytes(out).rfind(root, 0), 0u);
     EXPECT_TRUE(ObsTempFiles().empty());
     // Nothing but the target is left beside it either.
-    int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir)) files += e.path().filename() == "new.txt";
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"new.txt", "run", "sites.obs"}));
 }
 
 TEST_F(ConvartTest, ExportReplacesTheFileInOneStepAndKeepsItsMode)
@@ -179,8 +185,7 @@ TEST_F(ConvartTest, ExportReplacesTheFileInOneStepAndKeepsItsMode)
     EXPECT_NE(before.st_ino, after.st_ino) << "a new file took the old one's name";
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadBytes(out).rfind(kSiteLines, 0), 0u) << "the earlier content stays in front";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2)
-        << "only sites.obs and list.txt";
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"list.txt", "run", "sites.obs"}));
     EXPECT_TRUE(ObsTempFiles().empty());
 }
 

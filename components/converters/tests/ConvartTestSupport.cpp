@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstdlib>
 #include <unistd.h>
 
 std::ostream& operator<<(std::ostream& out, const TreeEntry& e)
@@ -32,6 +33,9 @@ void ConvartTest::SetUp()
               .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    // A temporary folder of its own: tests running side by side must not see
+    // each other's working copies.
+    ::setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
     usePrompt = std::make_unique<platform::ScopedPrompt>(prompt);
     std::string name = Path("sites.obs");
     ASSERT_TRUE(site.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit) & CLocationFile::resultOpen);
