@@ -58,6 +58,19 @@ CDirectionCos CMapProjection::ToView(double longitude, double latitude) const
     return e;
 }
 
+CDirectionCos CMapProjection::ToViewFast(float longitude, float latitude) const
+{
+    const float lon = longitude * float(kDegree), lat = latitude * float(kDegree);
+    const double cl = std::cos(lat);
+    const double d[3] = {cl * std::cos(lon), cl * std::sin(lon), std::sin(lat)};
+    const auto& m = m_matView.m_d;
+    CDirectionCos e;
+    e.m_dX = m[0][0] * d[0] + m[0][1] * d[1] + m[0][2] * d[2];
+    e.m_dY = m[1][0] * d[0] + m[1][1] * d[1] + m[1][2] * d[2];
+    e.m_dZ = m[2][0] * d[0] + m[2][1] * d[1] + m[2][2] * d[2];
+    return e;
+}
+
 QPoint CMapProjection::ViewToPixel(const CDirectionCos& e) const
 {
     return QPoint(m_iCx + TruncToInt(e.m_dY * m_dRadius), m_iCy - TruncToInt(e.m_dZ * m_dRadius));

@@ -58,6 +58,9 @@ public:
 protected:
     // View space: x toward the viewer, y to the right, z up.
     CDirectionCos ToView(double longitude, double latitude) const;
+    // The same in single precision trigonometry, for the map files' float
+    // coordinates: well under a hundredth of a pixel at x64, at half the cost.
+    CDirectionCos ToViewFast(float longitude, float latitude) const;
     QPoint ViewToPixel(const CDirectionCos& e) const;
     // Where the edge from a to b crosses the rim, as a unit vector on it.
     static CDirectionCos RimPoint(const CDirectionCos& a, const CDirectionCos& b);

@@ -30,6 +30,20 @@ int EdgeSteps(double difference, double step)
     return int(n);
 }
 
+constexpr int kOutlineBelow = 4;
+
+QRect BoundingBox(const QPoint* points, int count)
+{
+    int minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+    for (int i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].x());
+        maxX = std::max(maxX, points[i].x());
+        minY = std::min(minY, points[i].y());
+        maxY = std::max(maxY, points[i].y());
+    }
+    return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+}
+
 QString NameFromCp932(const std::string& bytes) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(bytes)); }
 
 } // namespace
@@ -138,7 +152,7 @@ void CWorldMap::OutlineVisit(double longitude, double latitude)
     if (m_bHaveKept && std::fabs(longitude - m_dKeptLongitude) < Step() &&
         std::fabs(latitude - m_dKeptLatitude) < Step())
         return;
-    OutlinePoint(ToView(longitude, latitude));
+    OutlinePoint(ToViewFast(float(longitude), float(latitude)));
     m_bHaveKept = true;
     m_dKeptLongitude = longitude;
     m_dKeptLatitude = latitude;
@@ -146,6 +160,7 @@ void CWorldMap::OutlineVisit(double longitude, double latitude)
 
 void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
 {
+    const QPen outline = painter.pen();
     const float marker = mapformat::kFollowMarker;
     for (int n = 0; n < mapformat::kIndexCells; ++n) {
         if (m_pData->Cell(file, n).m_iCount <= 0) continue;
@@ -181,7 +196,13 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
                 prevLat = lat;
             }
             EndOutline();
-            if (PointCount() >= 2) painter.drawPolygon(Points(), PointCount(), Qt::OddEvenFill);
+            if (PointCount() < 2) return;
+            // The one-pixel outline in the fill colour only shows on figures a
+            // few pixels across; stroking every coastline would cost more than
+            // the fill itself.
+            const QRect box = BoundingBox(Points(), PointCount());
+            painter.setPen(box.width() < kOutlineBelow || box.height() < kOutlineBelow ? outline : Qt::NoPen);
+            painter.drawPolygon(Points(), PointCount(), Qt::OddEvenFill);
         });
     }
 }
@@ -201,7 +222,7 @@ void CWorldMap::DrawPolylineLayer(QPainter&, int file, bool testLayerBox)
             const double lat = pairs[2 * i], lon = pairs[2 * i + 1];
             if (i > 0 && i + 1 < points && std::fabs(lat - keptLat) < Step() && std::fabs(lon - keptLon) < Step())
                 continue;
-            LinePoint(ToView(lon, lat));
+            LinePoint(ToViewFast(float(lon), float(lat)));
             keptLat = lat;
             keptLon = lon;
         }

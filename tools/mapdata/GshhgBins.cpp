@@ -76,7 +76,8 @@ int CGshhgBins::CellOfBin(double lonWest, double latSouth)
     return row * 15 + band;
 }
 
-void CGshhgBins::Polygons(int level, const std::function<void(int, const std::vector<float>&)>& emit) const
+void CGshhgBins::Polygons(int level, double minExtent,
+                          const std::function<void(int, const std::vector<float>&)>& emit) const
 {
     if (m_bBorders) return;
     // Land lies left of its shoreline pieces, lakes right of theirs.
@@ -103,6 +104,14 @@ void CGshhgBins::Polygons(int level, const std::function<void(int, const std::ve
             Piece piece{size_t(m_firstPoint[size_t(s)]), info >> 9, (info >> 3) & 7, info & 7, 0, 0};
             if (piece.count < 2 || piece.first + size_t(piece.count) > m_dx.size()) continue;
             if (piece.entry == kNoSide) {
+                uint16_t minX = 65535, maxX = 0, minY = 65535, maxY = 0;
+                for (int i = 0; i < piece.count; ++i) {
+                    minX = std::min(minX, m_dx[piece.first + size_t(i)]);
+                    maxX = std::max(maxX, m_dx[piece.first + size_t(i)]);
+                    minY = std::min(minY, m_dy[piece.first + size_t(i)]);
+                    maxY = std::max(maxY, m_dy[piece.first + size_t(i)]);
+                }
+                if (std::max(maxX - minX, maxY - minY) / kFull * m_dBinSize < minExtent) continue;
                 std::vector<float> ring;
                 for (int i = 0; i < piece.count; ++i) {
                     ring.push_back(lonOf(m_dx[piece.first + size_t(i)] / kFull));

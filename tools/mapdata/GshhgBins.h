@@ -18,7 +18,11 @@ public:
     // Polygons of the areas at `level` or above (1 land, 2 lakes), as
     // longitude, latitude pairs with the map files' meridian and parallel
     // markers on edges that run along a bin side. cell is the map index cell.
-    void Polygons(int level, const std::function<void(int cell, const std::vector<float>& ring)>& emit) const;
+    // Islands and lakes that lie wholly inside a bin and span less than
+    // minExtent degrees are left out: they would not fill a pixel at the
+    // magnifications that use this level of detail.
+    void Polygons(int level, double minExtent,
+                  const std::function<void(int cell, const std::vector<float>& ring)>& emit) const;
     // Border lines of one level (1 national, 2 internal), as latitude, longitude pairs.
     void Lines(int level, const std::function<void(const std::vector<float>& line)>& emit) const;
 

@@ -92,7 +92,9 @@ int main(int argc, char** argv)
         for (int layer = 0; layer < 2; ++layer) {
             CMapFileWriter::CellRings cells;
             size_t rings = 0;
-            bins.Polygons(layer + 1, [&](int cell, const std::vector<float>& ring) {
+            // About a pixel of a full-HD window at x8, x2 and x1.
+            static const double minExtent[3] = {0.0, 0.05, 0.15};
+            bins.Polygons(layer + 1, minExtent[level], [&](int cell, const std::vector<float>& ring) {
                 cells[size_t(cell)].push_back(ring);
                 ++rings;
             });
