@@ -4,6 +4,7 @@
 #include "sitefile/LocationFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace convart {
 
@@ -28,9 +29,7 @@ void SetName(std::string& name, std::string_view text)
 
 bool HasLineBreak(std::string_view text)
 {
-    for (char c : text)
-        if (c == '\r' || c == '\n') return true;
-    return false;
+    return std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size());
 }
 
 } // namespace convart

@@ -138,11 +138,26 @@ void CConvartTextFile::FormatNotes(const CLocationData& data, std::string& line)
 bool CConvartTextFile::WriteEntry(const CLocationData& data, int level)
 {
     if (convart::HasLineBreak(data.m_strName1) || convart::HasLineBreak(data.m_strName2)) return Refuse(data.m_strName1);
-    if (data.IsFolder())
-        return WriteLine(CFolderOutline::FolderLine(level, data.m_strName1)) && WriteLine(data.m_strName2);
+    // The entry's lines go out in one write.
+    std::string& out = m_strOut;
+    out.clear();
+    auto line = [&](std::string_view text) {
+        out.append(text);
+        out.append("\r\n", 2);
+    };
+    if (data.IsFolder()) {
+        out.append(size_t(level + 1), '@');
+        line(data.m_strName1);
+        line(data.m_strName2);
+        return File().Write(out);
+    }
     if (convart::HasLineBreak(data.m_strUrl)) return Refuse(data.m_strName1);
     if (!FormatPosition(data, m_strNext)) return Refuse(data.m_strName1);
     FormatNotes(data, m_strLine);
-    return WriteLine(data.m_strName1) && WriteLine(data.m_strName2) && WriteLine(m_strNext) &&
-           WriteLine(m_strLine) && WriteLine(data.m_strUrl);
+    line(data.m_strName1);
+    line(data.m_strName2);
+    line(m_strNext);
+    line(m_strLine);
+    line(data.m_strUrl);
+    return File().Write(out);
 }

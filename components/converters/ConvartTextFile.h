@@ -27,4 +27,5 @@ protected:
 
 private:
     std::string m_strNext;
+    std::string m_strOut;
 };

@@ -138,18 +138,20 @@ bool CConvartTheSkyFile::WriteEntry(const CLocationData& data, int)
         m_bFull = true;
         return false;
     }
-    CBufferedFile& file = File();
+    // Tag, name and block go out in one write.
+    unsigned char record[2 + 1 + 255 + kBlockLength];
+    size_t at = 0;
     if (m_uiCount > 0) {
-        unsigned char tag[2];
-        Put16(tag, kRecordTag);
-        if (!file.Write(tag, 2)) return false;
+        Put16(record, kRecordTag);
+        at = 2;
     }
     std::string_view name = std::string_view(data.m_strName1).substr(0, 255);
-    unsigned char length = static_cast<unsigned char>(name.size());
-    unsigned char block[kBlockLength];
-    EncodeBlock(data, block);
-    if (!file.Write(&length, 1) || !file.Write(name.data(), name.size()) || !file.Write(block, kBlockLength))
-        return false;
+    record[at++] = static_cast<unsigned char>(name.size());
+    std::memcpy(record + at, name.data(), name.size());
+    at += name.size();
+    EncodeBlock(data, record + at);
+    at += kBlockLength;
+    if (!File().Write(record, at)) return false;
     ++m_uiCount;
     return true;
 }
