@@ -72,7 +72,8 @@ int CGshhgBins::CellOfBin(double lonWest, double latSouth)
 {
     if (latSouth < -60.0) return 540 + std::min(3, int(lonWest / 90.0));
     const int row = std::min(35, int(lonWest / 10.0));
-    const int band = std::clamp(int(std::floor((90.0 - latSouth) / 10.0)) - 1, 0, 14);
+    // Band b covers latitudes 80 - 10b to 90 - 10b.
+    const int band = std::clamp(int(std::ceil((80.0 - latSouth) / 10.0 - 1e-9)), 0, 14);
     return row * 15 + band;
 }
 
