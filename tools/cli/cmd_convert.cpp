@@ -27,10 +27,13 @@ public:
     InterruptToCancel()
     {
         g_interrupted = 0;
+        ::sigaction(SIGINT, nullptr, &previous_);
+        // A job started to ignore Ctrl-C (in the background of a script) keeps ignoring it.
+        if (previous_.sa_handler == SIG_IGN) return;
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previous_);
+        ::sigaction(SIGINT, &action, nullptr);
     }
     ~InterruptToCancel() { ::sigaction(SIGINT, &previous_, nullptr); }
     InterruptToCancel(const InterruptToCancel&) = delete;
