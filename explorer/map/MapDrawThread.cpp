@@ -61,21 +61,23 @@ void CMapDrawThread::run()
             map->Draw(painter);
             map->m_iContour = contour;
         }
-        Q_EMIT Presented(bitmap->copy());
+        const QRect whole = bitmap->rect();
+        Q_EMIT Presented(bitmap->copy(), whole);
         if (m_quit.TryWait()) {
             unfinished = true;
         } else if (map->WantsElevationPass()) {
             const int result = map->DrawElevation(
-                *bitmap, [this] { return m_quit.TryWait(); }, [&] { Q_EMIT Presented(bitmap->copy()); });
+                *bitmap, [this] { return m_quit.TryWait(); },
+                [&](const QRect& strip) { Q_EMIT Presented(bitmap->copy(strip), strip); });
             if (result < 0) {
                 unfinished = true;
-                Q_EMIT Presented(bitmap->copy());
+                Q_EMIT Presented(bitmap->copy(), whole);
             } else {
                 if (result == 0) Q_EMIT ElevationFailed(QString::fromStdString(map->ErrorText()));
                 QPainter painter(bitmap);
                 map->Draw(painter, true);
                 painter.end();
-                Q_EMIT Presented(bitmap->copy());
+                Q_EMIT Presented(bitmap->copy(), whole);
             }
         }
         m_idle.Set();

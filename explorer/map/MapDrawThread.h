@@ -26,8 +26,11 @@ public:
     bool IsIdle() const { return m_idle.IsSet(); }
 
 Q_SIGNALS:
-    // A copy of the bitmap to show: after the vector pass and after every strip.
-    void Presented(const QImage& image);
+    // A copy of the part of the bitmap that changed, and where it goes: the
+    // whole bitmap after the vector pass and the overlay, one strip at a time
+    // during the elevation colours (copying the whole bitmap per strip would
+    // cost more than the strip).
+    void Presented(const QImage& image, const QRect& area);
     // The run is complete (the drawing-done message of the window).
     void Drawn();
     // Reading the elevation tiles failed; the elevation colours end there.

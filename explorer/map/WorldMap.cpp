@@ -109,7 +109,8 @@ void CWorldMap::Draw(QPainter& painter, bool overlayOnly)
         if (m_iContour && !m_iQuick) {
             QImage raster(view.size(), QImage::Format_ARGB32_Premultiplied);
             raster.fill(Qt::transparent);
-            if (DrawElevation(raster) != 0) painter.drawImage(view.topLeft(), raster);
+            DrawElevation(raster); // after a read error the part done is still shown
+            painter.drawImage(view.topLeft(), raster);
         }
     }
     useColor(m_uiSeaColor);
@@ -334,8 +335,16 @@ void CWorldMap::DrawLabel(QPainter& painter, const QString& text, int x, int y, 
     painter.drawText(corner + QPoint(0, baseline), text);
 }
 
+double CWorldMap::GuideMagnification(double mainMagnify)
+{
+    double m = mainMagnify;
+    for (int i = 0; i < 2; ++i)
+        if (m > 1) m /= 2;
+    return m;
+}
+
 int CWorldMap::DrawElevation(QImage& image, const std::function<bool()>& quit,
-                             const std::function<void()>& stripDone)
+                             const std::function<void(const QRect&)>& stripDone)
 {
     if (!m_pData || !m_pData->IsLoaded() || m_pData->Tiles().AvailableTiles() == 0) return 1;
     CElevationTiles& tiles = m_pData->Tiles();
@@ -360,7 +369,7 @@ int CWorldMap::DrawElevation(QImage& image, const std::function<bool()>& quit,
                 if (quit && quit()) return -1;
             }
         }
-        if (stripDone) stripDone();
+        if (stripDone) stripDone(QRect(0, top - Top(), right - Left(), stripEnd - top));
     }
     return 1;
 }

@@ -44,9 +44,12 @@ public:
     void Draw(QPainter& painter, bool overlayOnly = false);
     // Elevation colours into an RGB32 image of the view's size, in strips from
     // the top. quit is asked after every pixel on the globe; stripDone after
-    // every strip. 1 done, 0 a read error (ErrorText), -1 stopped by quit.
+    // every strip, with the strip's rectangle in the image. 1 done, 0 a read
+    // error (ErrorText), -1 stopped by quit.
     int DrawElevation(QImage& image, const std::function<bool()>& quit = {},
-                      const std::function<void()>& stripDone = {});
+                      const std::function<void(const QRect&)>& stripDone = {});
+    // The guide map shows the main map's magnification halved twice, never below x1.
+    static double GuideMagnification(double mainMagnify);
     // Whether a drawing thread would add elevation colours after the vector pass.
     bool WantsElevationPass() const;
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <QPainter>
+
 using namespace maptest;
 
 namespace {
@@ -33,9 +35,12 @@ protected:
         map.SetViewRect(0, 0, 320, 240);
         bitmap = QImage(320, 240, QImage::Format_RGB32);
         QObject::connect(&thread, &CMapDrawThread::Presented, &thread,
-                         [this](const QImage& image) {
+                         [this](const QImage& image, const QRect& area) {
+                             // What a window does: paste each part into its own copy.
                              std::lock_guard<std::mutex> lock(mutex);
-                             last = image;
+                             if (last.size() != bitmap.size()) last = QImage(bitmap.size(), QImage::Format_RGB32);
+                             QPainter paste(&last);
+                             paste.drawImage(area.topLeft(), image);
                              ++presented;
                          },
                          Qt::DirectConnection);

@@ -270,3 +270,9 @@ TEST_F(WorldMapTest, ElevationColoursFromX4AndOnlyOnData)
     EXPECT_EQ(map.Palette()[CWorldMap::kPaletteContour + 30], Rgb(map.ColorTable().Color(30)));
     EXPECT_EQ(map.Palette()[CWorldMap::kPaletteFrame + 1], Rgb(map.m_uiLandColor));
 }
+
+TEST(WorldMapGuideTest, GuideMapMagnification)
+{
+    for (auto [main, guide] : {std::pair{64.0, 16.0}, {16.0, 4.0}, {8.0, 2.0}, {4.0, 1.0}, {2.0, 1.0}, {1.0, 1.0}})
+        EXPECT_EQ(CWorldMap::GuideMagnification(main), guide) << main;
+}
