@@ -112,3 +112,21 @@ TEST_F(ConvartTest, StellaNavRoundTripKeepsTheFieldsTheFormatCarries)
     ASSERT_EQ(Export(c.Get(), Path("b.obs"), ptr.m_iChild), convart::kDone);
     EXPECT_EQ(ReadBytes(Path("b.obs")), ReadBytes(Path("a.obs")));
 }
+
+TEST_F(ConvartTest, StellaNavExportAppendsAfterClosingOpenFoldersAndRefusesWideValues)
+{
+    const std::string existing = "@Old\r\n@@Inner\r\n" + Padded("Kept") + " 139.745E 35.654N   40 +09.00\r\n";
+    WriteBytes(Path("list.obs"), existing);
+    Add(0, Site("New"));
+    auto c = Make<CFileConvartStellaNav95>();
+    ASSERT_EQ(Export(c.Get(), Path("list.obs")), convart::kDone);
+    const std::string bytes = ReadBytes(Path("list.obs"));
+    EXPECT_EQ(bytes.rfind(existing + "#\r\n#\r\n@", 0), 0u) << bytes;
+
+    CLocationData high = Site("Balloon", 10, 10, 12000);
+    Add(0, high);
+    EXPECT_EQ(Export(c.Get(), Path("list.obs")), convart::kFailed);
+    EXPECT_EQ(ReadBytes(Path("list.obs")), bytes);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].text.find("Balloon"), std::string::npos);
+}

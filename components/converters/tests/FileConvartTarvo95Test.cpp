@@ -71,3 +71,18 @@ TEST_F(ConvartTest, Tarvo95FileNeedsItsSignature)
     }
     EXPECT_TRUE(prompt.messages.empty());
 }
+
+TEST_F(ConvartTest, Tarvo95ValueTheSiteFileCannotHoldEndsTheImport)
+{
+    // Longitude seconds 999 do not fit a site record; the entries before it stay.
+    std::string file = Header() + Record("First", 0, "1", "2", "3", 0, "4", "5", "0", 0, "6") +
+                       Record("Wide", 0, "1", "2", "999", 0, "4", "5", "0", 0, "6") +
+                       Record("Never", 0, "1", "2", "3", 0, "4", "5", "0", 0, "6");
+    WriteBytes(Path("in.dat"), file);
+    int target = NewFolder();
+    auto c = Make<CFileConvartTarvo95>();
+    EXPECT_EQ(Import(c.Get(), Path("in.dat"), target), convart::kFailed);
+    auto tree = Tree(target);
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree[0].name1, "First");
+}
