@@ -4,10 +4,11 @@ CMapEvent::CMapEvent(bool manualReset, bool initiallySet) : m_bManualReset(manua
 
 void CMapEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bFlag.store(true, std::memory_order_release);
-    }
+    // Notified under the lock: a waiter that wakes may destroy the event at
+    // once (the thread's last act is to set "exited"), so the notification
+    // must be over before the waiter can get the lock.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bFlag.store(true, std::memory_order_release);
     m_changed.notify_all();
 }
 
