@@ -53,7 +53,8 @@ TEST_F(RegistryTest, SkipsModulesThatAreNotConverterModules)
     const std::string other = Path("other");
     std::filesystem::create_directories(other);
     WriteBytes(other + "/broken.so", "not a shared object");
-    std::filesystem::copy_file(std::string(MARIVANE_LIB_DIR) + "/libqvacmn.so", other + "/plain.so");
+    std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/convart_test_plain.so", other + "/plain.so");
+    std::filesystem::copy_file(std::string(TEST_MODULE_DIR) + "/convart_test_other.so", other + "/other.so");
     WriteBytes(other + "/notes.txt", "ignored");
 
     std::ostringstream diagnostics;
@@ -62,6 +63,7 @@ TEST_F(RegistryTest, SkipsModulesThatAreNotConverterModules)
     const std::string said = diagnostics.str();
     EXPECT_NE(said.find("broken.so"), std::string::npos) << said;
     EXPECT_NE(said.find("plain.so: it lists no classes"), std::string::npos) << said;
+    EXPECT_NE(said.find("other.so: it offers no converter"), std::string::npos) << said;
     EXPECT_NE(said.find("already provided"), std::string::npos) << said;
     EXPECT_EQ(said.find("notes.txt"), std::string::npos) << said;
 }
