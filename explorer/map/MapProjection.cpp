@@ -105,6 +105,24 @@ bool CMapProjection::PixelToLonLat(int x, int y, double* longitude, double* lati
     return true;
 }
 
+bool CMapProjection::PixelToLonLatFast(int x, int y, double* longitude, double* latitude) const
+{
+    const double u = (x - m_iCx - m_iLeft) / m_dRadius;
+    const double v = (m_iCy + m_iTop - y) / m_dRadius;
+    const double rr = u * u + v * v;
+    if (rr > 1.0) return false;
+    const double w = std::sqrt(1.0 - rr);
+    const auto& m = m_matInverse.m_d;
+    const double dx = m[0][0] * w + m[0][1] * u + m[0][2] * v;
+    const double dy = m[1][0] * w + m[1][1] * u + m[1][2] * v;
+    const double dz = m[2][0] * w + m[2][1] * u + m[2][2] * v;
+    double lon = (dx == 0.0 && dy == 0.0) ? 0.0 : std::atan2(dy, dx) * kRadian;
+    if (lon <= 0.0) lon += 360.0;
+    *longitude = lon;
+    *latitude = dz < -1.0 ? -90.0 : (dz > 1.0 ? 90.0 : std::asin(dz) * kRadian);
+    return true;
+}
+
 CDirectionCos CMapProjection::RimPoint(const CDirectionCos& a, const CDirectionCos& b)
 {
     const double t = a.m_dX / (a.m_dX - b.m_dX);

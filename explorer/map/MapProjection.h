@@ -62,6 +62,9 @@ protected:
     // coordinates: well under a hundredth of a pixel at x64, at half the cost.
     CDirectionCos ToViewFast(float longitude, float latitude) const;
     QPoint ViewToPixel(const CDirectionCos& e) const;
+    // PixelToLonLat with the rotation and the arc functions inline, for the
+    // elevation pass that turns every pixel of the window.
+    bool PixelToLonLatFast(int x, int y, double* longitude, double* latitude) const;
     // Where the edge from a to b crosses the rim, as a unit vector on it.
     static CDirectionCos RimPoint(const CDirectionCos& a, const CDirectionCos& b);
     bool InViewRect(int x, int y) const { return x >= m_iLeft && x < m_iRight && y >= m_iTop && y < m_iBottom; }

@@ -359,7 +359,7 @@ int CWorldMap::DrawElevation(QImage& image, const std::function<bool()>& quit,
         for (int x = Left(); x < right; ++x) {
             for (int y = top; y < stripEnd; ++y) {
                 double lon, lat;
-                if (!PixelToLonLat(x, y, &lon, &lat)) continue;
+                if (!PixelToLonLatFast(x, y, &lon, &lat)) continue;
                 unsigned char sample;
                 if (!tiles.Sample(lon, lat, &sample, &cache, Step())) {
                     m_strError = tiles.ErrorText();

@@ -1,6 +1,6 @@
 // The drawing thread's stop and restart. Also run under ThreadSanitizer in a
 // build of its own:
-//   cmake -S . -B build-tsan -G Ninja -DMARIVANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+//   cmake -S . -B build-tsan -G Ninja -DMARIVANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread
 //         -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 //   ninja -C build-tsan map_test
 //   QT_QPA_PLATFORM=offscreen build-tsan/tests/map_test --gtest_filter='MapDrawThread*'

@@ -217,3 +217,26 @@ TEST(MapProjectionTest, PointBufferIsBoundedAndClamped)
     p.Line({{0, 0}, {0, 0.001}});
     ASSERT_EQ(p.runs.size(), 1u);
 }
+
+TEST(MapProjectionTest, TheFastInverseAgreesWithTheRotationToolkit)
+{
+    struct Probe : CMapProjection {
+        using CMapProjection::PixelToLonLatFast;
+    };
+    for (auto [lon0, lat0] : {std::pair{0.0, 0.0}, {137.0, 36.0}, {250.0, -80.0}, {10.0, 90.0}}) {
+        Probe p;
+        p.m_dMagnify = 2;
+        p.m_dCenterLongitude = lon0;
+        p.m_dCenterLatitude = lat0;
+        p.SetViewRect(0, 0, 300, 200);
+        for (int y = 0; y < 200; y += 7)
+            for (int x = 0; x < 300; x += 7) {
+                double a, b, c, d;
+                const bool on = p.PixelToLonLat(x, y, &a, &b);
+                ASSERT_EQ(p.PixelToLonLatFast(x, y, &c, &d), on);
+                if (!on) continue;
+                EXPECT_NEAR(a, c, 1e-9);
+                EXPECT_NEAR(b, d, 1e-9);
+            }
+    }
+}
