@@ -51,7 +51,7 @@ void VectorPass(benchmark::State& state)
     if (!Data()) return state.SkipWithError("map data not built (set MARIVANE_BUILD_DIR or MARIVANE_MAP_DATA)");
     const Place& place = kPlaces[state.range(1)];
     CWorldMap map(Data());
-    map.m_iLabel = 1;
+    map.m_iLabel = std::getenv("MAP_BENCH_NO_NAMES") ? 0 : 1;
     Setup(map, double(state.range(0)), place);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {

@@ -31,6 +31,7 @@ int EdgeSteps(double difference, double step)
 }
 
 constexpr int kOutlineBelow = 4;
+constexpr int kBoxTestAbove = 32;
 
 QRect BoundingBox(const QPoint* points, int count)
 {
@@ -159,6 +160,26 @@ void CWorldMap::OutlineVisit(double longitude, double latitude)
     m_dKeptLatitude = latitude;
 }
 
+bool CWorldMap::PolygonMayShow(const float* pairs, int points) const
+{
+    const float marker = mapformat::kFollowMarker;
+    float minLon = 1e9f, maxLon = -1e9f, minLat = 1e9f, maxLat = -1e9f;
+    for (int i = 0; i < points; ++i) {
+        const float lon = pairs[2 * i], lat = pairs[2 * i + 1];
+        if (lon != marker) {
+            minLon = std::min(minLon, lon);
+            maxLon = std::max(maxLon, lon);
+        }
+        if (lat != marker) {
+            minLat = std::min(minLat, lat);
+            maxLat = std::max(maxLat, lat);
+        }
+    }
+    // Only boxes of a cell's size are tested; anything larger (or damaged) is drawn as it is.
+    if (!(maxLon - minLon <= 10.0f && maxLat - minLat <= 10.0f)) return true;
+    return BoxVisible(minLon, maxLon, minLat, maxLat);
+}
+
 void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
 {
     const QPen outline = painter.pen();
@@ -169,6 +190,9 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
         mapformat::CellBox(n, lon1, lon2, lat1, lat2);
         if (!BoxVisible(lon1, lon2, lat1, lat2)) continue;
         m_pData->ForEachPolygon(file, n, [&](const float* pairs, int points) {
+            // A long coastline wholly outside the window costs a pass over its
+            // floats instead of projecting every point.
+            if (points > kBoxTestAbove && !PolygonMayShow(pairs, points)) return;
             BeginOutline();
             m_bHaveKept = false;
             bool havePrevious = false;

@@ -120,6 +120,7 @@ protected:
 
 private:
     void DrawPolygonLayer(QPainter& painter, int file);
+    bool PolygonMayShow(const float* pairs, int points) const;
     void DrawPolylineLayer(QPainter& painter, int file, bool testLayerBox);
     void DrawGrid(QPainter& painter);
     void DrawViewFrame(QPainter& painter);
