@@ -98,6 +98,7 @@ int CLocationFile::IsEnableWriteAccess() const
 
 void CLocationFile::CloseFile()
 {
+    EndBatch();
     m_File.Close();
     m_LockFile.Close();
 }
@@ -386,6 +387,8 @@ int CLocationFile::RemoveFile(const std::string& path)
 
 int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
 {
+    // What a batch still holds belongs to the file before it is saved.
+    const int flushed = EndBatch();
     m_File.Close();
     const int mode = m_iAccessMode;
     const std::string source = mode == modeNewUntitled ? m_strFileName : m_strFileNameTemp;
@@ -417,7 +420,8 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     }
 
     // Saving over a file we hold keeps our lock until the new file is in place.
-    int result = 1;
+    int result = flushed;
+    if (!flushed) doSave = false;
     if (doSave && !source.empty() && fileExists(source)) {
         SharedFile destinationLock;
         if (destination != m_strFileName && fileExists(destination) &&

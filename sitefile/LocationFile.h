@@ -86,6 +86,14 @@ public:
     // 1 when candidate is record itself or lies in its subtree.
     int IsInSubtree(int record, int candidate);
     int GetSlotCount() const { return m_iSlotCount; }
+
+    // A batch of additions (an import): records appended at the end of the
+    // file are gathered in memory and written in one piece when the batch
+    // ends, when it grows large, or when the file is closed. Every operation
+    // sees them as if they were written. Returns 0 without write access.
+    int BeginBatch();
+    // Writes what the batch holds; 0 when that fails.
+    int EndBatch();
     int GetFirstFreeRecord() const { return m_iFirstFree; }
 
     // Header verification result codes.
@@ -129,6 +137,9 @@ protected:
     int DoGetRecordCount(int single, int record, int* budget);
     int ReleaseChain(int first, bool byUrlLinks, int* budget);
     int WriteFreeHeader();
+    ssize_t IoRead(void* buffer, size_t size, int64_t offset);
+    ssize_t IoWrite(const void* buffer, size_t size, int64_t offset);
+    int FlushBatch();
     bool ValidRecord(int record) const { return record >= 0 && record < m_iSlotCount; }
     int64_t RecordOffset(int record) const;
 
@@ -147,4 +158,8 @@ private:
     int m_iFirstFree = 0;
     int m_iSlotCount = 0;
     std::vector<unsigned char> m_Buffer;
+    bool m_bBatch = false;
+    bool m_bHeaderDirty = false;
+    int64_t m_iTailStart = 0;            // file offset where the batch's tail begins
+    std::vector<unsigned char> m_Tail;   // appended bytes not yet written
 };

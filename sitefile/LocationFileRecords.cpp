@@ -8,6 +8,7 @@
 #include "platform/TimeZone.h"
 #include "sitefile/RecordLayout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cstdlib>
 
@@ -60,13 +61,99 @@ int finishTransfer(ssize_t done, size_t wanted, int error)
 
 } // namespace
 
+// ---- batches ----
+
+namespace {
+constexpr size_t kBatchFlushBytes = size_t(4) << 20;
+}
+
+ssize_t CLocationFile::IoRead(void* buffer, size_t size, int64_t offset)
+{
+    if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.ReadAt(buffer, size, offset);
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t done = 0;
+    if (offset < m_iTailStart) {
+        const size_t head = size_t(m_iTailStart - offset);
+        const ssize_t n = m_File.ReadAt(out, head, offset);
+        if (n < 0 || size_t(n) < head) return n;
+        done = head;
+    }
+    const size_t rel = size_t(offset + int64_t(done) - m_iTailStart);
+    if (rel < m_Tail.size()) {
+        const size_t n = std::min(size - done, m_Tail.size() - rel);
+        std::memcpy(out + done, m_Tail.data() + rel, n);
+        done += n;
+    }
+    return ssize_t(done);
+}
+
+ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
+{
+    if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.WriteAt(buffer, size, offset);
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    size_t done = 0;
+    if (offset < m_iTailStart) {
+        const size_t head = size_t(m_iTailStart - offset);
+        const ssize_t n = m_File.WriteAt(in, head, offset);
+        if (n < 0 || size_t(n) < head) return n;
+        done = head;
+    }
+    const size_t rel = size_t(offset + int64_t(done) - m_iTailStart);
+    if (rel + (size - done) > m_Tail.size()) m_Tail.resize(rel + (size - done), 0);
+    std::memcpy(m_Tail.data() + rel, in + done, size - done);
+    if (m_Tail.size() >= kBatchFlushBytes && !FlushBatch()) return -1;
+    return ssize_t(size);
+}
+
+int CLocationFile::FlushBatch()
+{
+    if (!m_Tail.empty()) {
+        const ssize_t n = m_File.WriteAt(m_Tail.data(), m_Tail.size(), m_iTailStart);
+        if (!finishTransfer(n, m_Tail.size(), m_File.LastError())) return 0;
+        m_iTailStart += int64_t(m_Tail.size());
+        m_Tail.clear();
+    }
+    if (m_bHeaderDirty) {
+        unsigned char fields[8];
+        PutI32(fields, m_iFirstFree);
+        PutI32(fields + 4, m_iSlotCount);
+        if (!finishTransfer(m_File.WriteAt(fields, sizeof fields, kFirstFreeAt), sizeof fields, m_File.LastError()))
+            return 0;
+        m_bHeaderDirty = false;
+    }
+    return 1;
+}
+
+int CLocationFile::BeginBatch()
+{
+    if (!IsEnableWriteAccess()) return 0;
+    if (m_bBatch) return 1;
+    const int64_t size = m_File.Size();
+    if (size < 0) return 0;
+    m_iTailStart = size;
+    m_Tail.clear();
+    m_bHeaderDirty = false;
+    m_bBatch = true;
+    return 1;
+}
+
+int CLocationFile::EndBatch()
+{
+    if (!m_bBatch) return 1;
+    const int ok = FlushBatch();
+    m_bBatch = false;
+    m_Tail.clear();
+    m_bHeaderDirty = false;
+    return ok;
+}
+
 // ---- links ----
 
 int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
 {
     if (!m_File.IsOpen() || !ValidRecord(ptr->m_iRecord)) return 0;
     unsigned char block[kLinkBlockSize];
-    ssize_t n = m_File.ReadAt(block, sizeof block, RecordOffset(ptr->m_iRecord));
+    ssize_t n = IoRead(block, sizeof block, RecordOffset(ptr->m_iRecord));
     if (!finishTransfer(n, sizeof block, m_File.LastError())) return 0;
     decodeLinks(block, ptr);
     return 1;
@@ -77,16 +164,20 @@ int CLocationFile::WritePtr(const CLocationDataPtr* ptr)
     if (!m_File.IsOpen() || !ValidRecord(ptr->m_iRecord)) return 0;
     unsigned char block[kLinkBlockSize];
     encodeLinks(block, ptr);
-    return finishTransfer(m_File.WriteAt(block, sizeof block, RecordOffset(ptr->m_iRecord)), sizeof block,
+    return finishTransfer(IoWrite(block, sizeof block, RecordOffset(ptr->m_iRecord)), sizeof block,
                           m_File.LastError());
 }
 
 int CLocationFile::WriteFreeHeader()
 {
+    if (m_bBatch) {
+        m_bHeaderDirty = true;
+        return 1;
+    }
     unsigned char fields[8];
     PutI32(fields, m_iFirstFree);
     PutI32(fields + 4, m_iSlotCount);
-    return finishTransfer(m_File.WriteAt(fields, sizeof fields, kFirstFreeAt), sizeof fields, m_File.LastError());
+    return finishTransfer(IoWrite(fields, sizeof fields, kFirstFreeAt), sizeof fields, m_File.LastError());
 }
 
 // ---- entries ----
@@ -109,7 +200,7 @@ int CLocationFile::DoReadData(int record, CLocationData* data, CLocationDataPtr*
     const int N = m_lfileInfo.m_iNoteSize;
     // Links and data area in one read.
     unsigned char* rec = m_Buffer.data();
-    if (!finishTransfer(m_File.ReadAt(rec, size_t(R), RecordOffset(record)), size_t(R), m_File.LastError()))
+    if (!finishTransfer(IoRead(rec, size_t(R), RecordOffset(record)), size_t(R), m_File.LastError()))
         return 0;
     ptr->m_iRecord = record;
     decodeLinks(rec, ptr);
@@ -162,7 +253,7 @@ int CLocationFile::ReadUrlData(int, std::string& url, int firstUrlRecord)
     // A chain can never be longer than the file has records.
     for (int steps = 0; next != -1; ++steps) {
         if (steps >= m_iSlotCount || !ValidRecord(next)) return 0;
-        if (!finishTransfer(m_File.ReadAt(rec, size_t(R), RecordOffset(next)), size_t(R), m_File.LastError()))
+        if (!finishTransfer(IoRead(rec, size_t(R), RecordOffset(next)), size_t(R), m_File.LastError()))
             return 0;
         url += textAt(rec + kLinkBlockSize, size_t(R - kLinkBlockSize));
         next = GetI32(rec + kUrlAt);
@@ -199,7 +290,7 @@ int CLocationFile::WriteData(int record, CLocationData* data)
     }
     std::memcpy(at(kName1At), data->m_strName1.data(), data->m_strName1.size());
     std::memcpy(at(Name2At(L)), data->m_strName2.data(), data->m_strName2.size());
-    if (!finishTransfer(m_File.WriteAt(area, size_t(R - kLinkBlockSize), RecordOffset(record) + kLinkBlockSize),
+    if (!finishTransfer(IoWrite(area, size_t(R - kLinkBlockSize), RecordOffset(record) + kLinkBlockSize),
                         size_t(R - kLinkBlockSize), m_File.LastError()))
         return 0;
     return WriteUrlData(record, data->m_strUrl);
@@ -244,7 +335,7 @@ int CLocationFile::WriteUrlData(int record, const std::string& url)
         std::memset(area, 0, size_t(R - kLinkBlockSize));
         const size_t n = std::min(piece, url.size() - pos);
         std::memcpy(area, url.data() + pos, n);
-        if (!finishTransfer(m_File.WriteAt(area, size_t(R - kLinkBlockSize), RecordOffset(p) + kLinkBlockSize),
+        if (!finishTransfer(IoWrite(area, size_t(R - kLinkBlockSize), RecordOffset(p) + kLinkBlockSize),
                             size_t(R - kLinkBlockSize), m_File.LastError()))
             return 0;
         if (!WritePtr(&current)) return 0;

@@ -1,6 +1,7 @@
 #include "components/converters/FileConvartBase.h"
 
 #include "components/converters/ConvartModule.h"
+#include "sitefile/LocationFile.h"
 
 #include <exception>
 
@@ -73,7 +74,23 @@ int CFileConvartBase::Run(mvcom::IUnknown* notify, const std::string& foreignFil
         CLocationFile* file = nullptr;
         long record = -1;
         host->GetTarget(&file, &record);
-        if (file && record >= 0) result = (this->*body)(host, file, record, foreignFile);
+        if (file && record >= 0) {
+            // An import appends entry after entry: gather them and write the
+            // tail in one piece, whatever way the run ends.
+            struct Batch {
+                CLocationFile* file;
+                bool on;
+                ~Batch()
+                {
+                    if (on) file->EndBatch();
+                }
+            } batch{file, body == &CFileConvartBase::DoImport && file->BeginBatch() != 0};
+            result = (this->*body)(host, file, record, foreignFile);
+            if (batch.on) {
+                batch.on = false;
+                if (!file->EndBatch()) result = convart::kFailed;
+            }
+        }
     } catch (const std::exception&) {
         // The run object has already cleaned up on unwinding; the host only sees a failure.
         result = convart::kFailed;

@@ -216,3 +216,86 @@ TEST_F(SiteFileTest, CircularAndOutOfRangeLinksEndInFailure)
     EXPECT_EQ(Add(f, 0, Site("x"), 1), -1);
     f.Close(0, 0);
 }
+
+namespace {
+
+// A mix of every kind of change; with batch set the same work runs inside a
+// batch. count sizes the run, so a large one crosses the batch's flush size.
+void mixedWork(CLocationFile& f, bool batch, int count)
+{
+    if (batch) {
+        ASSERT_TRUE(f.BeginBatch());
+    }
+    std::vector<int> folders;
+    int previous = -1;
+    for (int i = 0; i < count; ++i) {
+        if (i % 50 == 0) {
+            previous = -1;
+            CLocationData folder(CLocationFile::GetNoteSize());
+            folder.m_iKind = 1;
+            folder.m_strName1 = "folder " + std::to_string(i);
+            folder.m_strUrl = std::string(size_t(i % 300), 'f');
+            int r = -1;
+            ASSERT_TRUE(f.AddRecord(0, &r, &folder, 2));
+            folders.push_back(r);
+        }
+        CLocationData site(CLocationFile::GetNoteSize());
+        site.m_strName1 = "site " + std::to_string(i);
+        site.m_strUrl = std::string(size_t(i % 400), char('a' + i % 26));
+        site.m_Position.Set(i % 360 - 180.0, i % 180 - 90.0, i % 5000 - 100);
+        int r = -1;
+        ASSERT_TRUE(previous == -1 ? f.AddRecord(folders.back(), &r, &site, 2) : f.AddRecord(previous, &r, &site, 0));
+        previous = r;
+        if (i % 7 == 3) {
+            site.m_strUrl = "short";
+            ASSERT_TRUE(f.UpdateRecord(r, &site));
+        }
+        if (i % 11 == 5) {
+            ASSERT_TRUE(f.DeleteRecord(r));
+            previous = -1;
+        }
+    }
+    int copy = -1;
+    ASSERT_TRUE(f.CopyRecord(folders.front(), 0, 1, &f, &copy));
+    ASSERT_TRUE(f.DeleteRecord(folders[folders.size() / 2]));
+    if (batch) {
+        ASSERT_TRUE(f.EndBatch());
+    }
+}
+
+} // namespace
+
+TEST_F(SiteFileTest, ABatchWritesTheSameBytes)
+{
+    for (int count : {300, 26000}) {
+        SCOPED_TRACE(count);
+        CLocationFile plain, batched;
+        const std::string a = "plain" + std::to_string(count) + ".obs", b = "batch" + std::to_string(count) + ".obs";
+        OpenNew(plain, a);
+        OpenNew(batched, b);
+        mixedWork(plain, false, count);
+        mixedWork(batched, true, count);
+        EXPECT_EQ(Children(plain, 0), Children(batched, 0));
+        EXPECT_EQ(plain.GetRecordCount(0, 1), batched.GetRecordCount(0, 1));
+        ASSERT_EQ(plain.Close(1, 0), 1);
+        ASSERT_EQ(batched.Close(1, 0), 1);
+        EXPECT_TRUE(ReadBytes(Path(a)) == ReadBytes(Path(b)));
+    }
+}
+
+TEST_F(SiteFileTest, ClosingInsideABatchKeepsItsWork)
+{
+    CLocationFile f;
+    OpenNew(f, "open-batch.obs");
+    ASSERT_TRUE(f.BeginBatch());
+    Add(f, 0, Site("kept", std::string(500, 'k')), 2);
+    EXPECT_EQ(Children(f, 0), Names{"kept"}) << "reads see the batch";
+    EXPECT_EQ(f.Close(1, 0), 1);
+
+    CLocationFile reader;
+    std::string path = Path("open-batch.obs");
+    ASSERT_EQ(reader.Open(path, 0, CLocationFile::modeRead), 0x0001);
+    EXPECT_EQ(Children(reader, 0), Names{"kept"});
+    EXPECT_EQ(reader.BeginBatch(), 0) << "no batch without write access";
+    reader.Close(0, 0);
+}
