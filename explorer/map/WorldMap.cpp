@@ -295,16 +295,35 @@ void CWorldMap::DrawViewFrame(QPainter& painter)
 void CWorldMap::DrawPlaceNames(QPainter& painter)
 {
     painter.setFont(m_fontLabel);
+    // Laying a name out costs far more than drawing it: keep the layouts
+    // while the font stays the same.
+    if (!(m_fontNameTexts == m_fontLabel)) {
+        m_nameTexts.clear();
+        m_fontNameTexts = m_fontLabel;
+    }
     const QColor color = ToQColor(m_uiLabelColor);
     const auto& names = m_pData->PlaceNames();
     for (const CWorldMapData::NameGroup& group : m_pData->NameGroups()) {
         if (!BoxVisible(group.m_dLon1, group.m_dLon2, group.m_dLat1, group.m_dLat2)) continue;
         for (int i = 0; i < group.m_iCount; ++i) {
-            const CWorldMapData::PlaceName& name = names[size_t(group.m_iFirst + i)];
+            const int record = group.m_iFirst + i;
+            const CWorldMapData::PlaceName& name = names[size_t(record)];
             if (name.m_iMinZoom > ZoomLevel()) continue;
             int x, y;
             if (!LonLatToPixel(name.m_dLongitude, name.m_dLatitude, &x, &y)) continue;
-            DrawLabel(painter, m_iLabelJapanese ? name.m_strJapanese : name.m_strEnglish, x, y, kCentred, color);
+            auto [it, added] = m_nameTexts.try_emplace(record * 2 + (m_iLabelJapanese ? 1 : 0));
+            if (added) {
+                it->second.setText(m_iLabelJapanese ? name.m_strJapanese : name.m_strEnglish);
+                it->second.setTextFormat(Qt::PlainText);
+                it->second.setPerformanceHint(QStaticText::AggressiveCaching);
+                it->second.prepare(QTransform(), m_fontLabel);
+            }
+            const QSizeF size = it->second.size();
+            const QPoint corner(x - int(size.width()) / 2, y - int(size.height()) / 2);
+            painter.setPen(Qt::black);
+            painter.drawStaticText(corner + QPoint(1, 1), it->second);
+            painter.setPen(color);
+            painter.drawStaticText(corner, it->second);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QVector>
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -136,6 +138,9 @@ private:
     // The last kept point of the current figure, for merging close points.
     bool m_bHaveKept = false;
     double m_dKeptLongitude = 0.0, m_dKeptLatitude = 0.0;
+    // Laid-out place names by record and language, for the font they were laid out in.
+    std::unordered_map<int, QStaticText> m_nameTexts;
+    QFont m_fontNameTexts;
     // Held while the symbols pass places markers, so FindMarker never sees half-drawn entries.
     mutable std::mutex m_markerLock;
     std::string m_strError;
