@@ -21,6 +21,8 @@ public:
     const std::string& Error() const { return m_strError; }
 
     static unsigned char SampleForMetres(double metres);
+    // Metres at a point from the sources loaded; false when none covers it.
+    bool Metres(double lon, double lat, double& metres, bool& noData) const;
 
 private:
     struct Dem {
@@ -29,9 +31,6 @@ private:
         int noData = -9999;
         std::vector<int16_t> values;
     };
-    // Metres at a point, or false when no source covers it.
-    bool Metres(double lon, double lat, double& metres, bool& noData) const;
-
     std::vector<int16_t> m_etopo; // [2161 rows from 90 S][4320 columns from 0 E]
     int m_iEtopoRows = 0, m_iEtopoCols = 0;
     std::vector<std::unique_ptr<Dem>> m_dems;
