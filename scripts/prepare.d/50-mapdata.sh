@@ -18,12 +18,26 @@ fi
 echo "Building the world map data into $target (about half a minute)"
 work="$(mktemp -d "$build/share/marivane/map.building.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-"$builder" --out "$work"
+# Prefecture borders of Japan come from R's mapdata package, fetched and
+# unpacked as plain data (R itself is not installed); without it the layer is empty.
+japan=()
+pkgdir="$work/.r-cran-mapdata"
+mkdir -p "$pkgdir"
+if (cd "$pkgdir" && apt-get download -qq r-cran-mapdata >/dev/null 2>&1) &&
+   dpkg -x "$pkgdir"/r-cran-mapdata_*.deb "$pkgdir/root" 2>/dev/null; then
+  found="$(dirname "$(find "$pkgdir/root" -name japan.L -print -quit)")"
+  [[ -f "$found/japan.L" ]] && japan=(--japan "$found")
+else
+  echo "map data: r-cran-mapdata could not be fetched; no prefecture borders" >&2
+fi
+"$builder" --out "$work" "${japan[@]}"
+rm -rf "$pkgdir"
 {
   echo
   echo "Debian packages:"
   dpkg-query -W -f='  ${Package} ${Version}\n' gmt-gshhg-low gmt-gshhg-high gmt-dcw libgeonames0 \
     libgeonames-common ferret-datasets 2>/dev/null || true
+  apt-cache policy r-cran-mapdata 2>/dev/null | sed -n 's/^ *Candidate: */  r-cran-mapdata (fetched) /p' || true
 } >> "$work/SOURCES.txt"
 rm -rf "$target"
 mv "$work" "$target"

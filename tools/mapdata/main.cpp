@@ -7,6 +7,7 @@
 #include "tools/mapdata/GshhgBins.h"
 #include "tools/mapdata/MapFileWriter.h"
 #include "tools/mapdata/PlaceNames.h"
+#include "tools/mapdata/PrefectureBorders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,7 @@ struct Options {
     std::string dcw = "/usr/share/gmt-dcw/dcw-gmt.nc";
     std::string etopo = "/usr/share/ferret-vis/data/etopo5.cdf";
     std::string gtopo30;
+    std::string japan; // folder with the japan.L, japan.G and japan.N of R's mapdata
     std::string resolutions = "hil"; // detailed, middle, coarse
     bool elevation = true;
     bool names = true;
@@ -33,7 +35,7 @@ struct Options {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: marivane-mapdata --out DIR [--gshhg DIR] [--dcw FILE] [--etopo FILE] [--gtopo30 DIR]\n"
+                 "usage: marivane-mapdata --out DIR [--gshhg DIR] [--dcw FILE] [--etopo FILE] [--gtopo30 DIR] [--japan DIR]\n"
                  "                        [--resolutions hil] [--no-elevation] [--no-names] [--verbose]\n");
     return 2;
 }
@@ -58,6 +60,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
         else if (a == "--dcw") { if (!value(o.dcw)) return false; }
         else if (a == "--etopo") { if (!value(o.etopo)) return false; }
         else if (a == "--gtopo30") { if (!value(o.gtopo30)) return false; }
+        else if (a == "--japan") { if (!value(o.japan)) return false; }
         else if (a == "--resolutions") { if (!value(o.resolutions)) return false; }
         else if (a == "--no-elevation") o.elevation = false;
         else if (a == "--no-names") o.names = false;
@@ -121,9 +124,20 @@ int main(int argc, char** argv)
         record.push_back("U.S. outline for the state borders: " + o.dcw + ", DCW-GMT " + us.Version());
         log("earth07: " + std::to_string(national.size()) + " lines, earth09: " + std::to_string(states.size()));
     }
-    // No openly licensed source of Japanese prefecture borders is read yet: an empty layer.
-    if (!writer.WritePolylines(1, {})) return Fail(writer.Error());
-    record.push_back("Japanese prefecture borders: none (empty layer)");
+    // Prefecture borders when R's mapdata was unpacked for us; else an empty layer.
+    {
+        CMapFileWriter::Lines lines;
+        std::string error;
+        if (!o.japan.empty() && prefectures::Load(o.japan, lines, error)) {
+            record.push_back("Japanese prefecture borders: the japan map of R's mapdata, " + o.japan);
+        } else {
+            if (!o.japan.empty()) std::fprintf(stderr, "marivane-mapdata: %s\n", error.c_str());
+            lines.clear();
+            record.push_back("Japanese prefecture borders: none (empty layer)");
+        }
+        if (!writer.WritePolylines(1, lines)) return Fail(writer.Error());
+        log("earth08: " + std::to_string(lines.size()) + " lines");
+    }
 
     std::vector<CMapFileWriter::Place> places;
     if (o.names) {
@@ -158,6 +172,7 @@ int main(int argc, char** argv)
                "- DCW-GMT (U.S. outline): the GMT team, GNU LGPL version 3 or later.\n"
                "- GeoNames (place names, via libgeonames): Creative Commons Attribution 4.0, www.geonames.org.\n"
                "- ETOPO5 (elevation): NOAA National Geophysical Data Center, public domain.\n"
+               "- R mapdata japan map (prefecture borders, when used): GNU GPL version 2, R package mapdata.\n"
                "- GTOPO30 (elevation, when used): U.S. Geological Survey, public domain.\n";
     if (!sources) return Fail("cannot write " + o.out + "/SOURCES.txt");
     return 0;
