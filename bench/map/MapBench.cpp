@@ -1,6 +1,9 @@
 // World map speed on the built map data at 1920 x 1080: the vector pass at
 // x1, x8 and x64 over Japan and Europe, the elevation pass at x4 and x16, and
 // the projection per point beside PROJ's orthographic projection on a sphere.
+// Run from the build folder with MARIVANE_BUILD_DIR set (or MARIVANE_MAP_DATA
+// naming a map data folder); MAP_BENCH_NO_NAMES=1 leaves the place names out
+// of the vector pass, to see what the text costs.
 #include "explorer/map/WorldMap.h"
 
 #include <benchmark/benchmark.h>
