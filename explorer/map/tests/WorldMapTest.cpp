@@ -276,3 +276,30 @@ TEST(WorldMapGuideTest, GuideMapMagnification)
     for (auto [main, guide] : {std::pair{64.0, 16.0}, {16.0, 4.0}, {8.0, 2.0}, {4.0, 1.0}, {2.0, 1.0}, {1.0, 1.0}})
         EXPECT_EQ(CWorldMap::GuideMagnification(main), guide) << main;
 }
+
+TEST_F(WorldMapTest, ViewFrameOfTheGuideMap)
+{
+    Load(MapSet{});
+    map.m_iViewFrame = 1;
+    map.m_uiFrameColor = 0x0000FF; // red
+    map.m_dFrameLongitude1 = 130;
+    map.m_dFrameLatitude1 = 40;
+    map.m_dFrameLongitude2 = 140;
+    map.m_dFrameLatitude2 = 30;
+    const QImage image = Render(2, 135, 35);
+    EXPECT_FALSE(map.m_rectFrame.isEmpty());
+    EXPECT_EQ(image.pixel(map.m_rectFrame.topLeft()), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(map.m_rectFrame.bottomRight()), qRgb(255, 0, 0));
+    EXPECT_NE(image.pixel(map.m_rectFrame.center()), qRgb(255, 0, 0));
+
+    // In quick mode the last rectangle is drawn again without projecting the corners.
+    const QRect last = map.m_rectFrame;
+    map.m_dFrameLongitude1 = 300; // behind the globe
+    map.m_iQuick = 1;
+    Render(2, 135, 35);
+    EXPECT_EQ(map.m_rectFrame, last);
+    // A corner that cannot be seen empties the frame.
+    map.m_iQuick = 0;
+    EXPECT_EQ(CountColor(Render(2, 135, 35), qRgb(255, 0, 0)), 0);
+    EXPECT_TRUE(map.m_rectFrame.isEmpty());
+}
