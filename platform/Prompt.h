@@ -48,6 +48,17 @@ public:
     bool OpenPath(const FileDialogRequest& request, std::string& chosen) override;
 };
 
+// Shows nothing; answers No / Cancel (fuzzers, benchmarks, batch tools).
+class SilentPrompt : public Prompt {
+public:
+    Answer Message(const std::string&, Icon, Buttons buttons, const std::string&) override
+    {
+        return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    bool SavePath(const FileDialogRequest&, std::string&) override { return false; }
+    bool OpenPath(const FileDialogRequest&, std::string&) override { return false; }
+};
+
 // For tests: records every message and dialog, answers from queues.
 // With an empty queue a message answers Ok (Ok box), No (Yes/No) or Cancel,
 // and a dialog is cancelled.

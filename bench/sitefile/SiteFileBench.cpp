@@ -387,15 +387,6 @@ void BM_CopyFolder1000_SQLite(benchmark::State& state)
     }
 }
 
-class SilentPrompt : public platform::Prompt {
-public:
-    platform::Answer Message(const std::string&, platform::Icon, platform::Buttons, const std::string&) override
-    {
-        return platform::Answer::No;
-    }
-    bool SavePath(const platform::FileDialogRequest&, std::string&) override { return false; }
-    bool OpenPath(const platform::FileDialogRequest&, std::string&) override { return false; }
-};
 
 } // namespace
 
@@ -419,7 +410,7 @@ BENCHMARK(BM_DeleteFolder1000_RawCalls)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    static SilentPrompt prompt;
+    static platform::SilentPrompt prompt;
     platform::SetPrompt(&prompt);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartTheSkyFile.h"
 #include "platform/Paths.h"
+#include "components/converters/SiteListImport.h"
 #include "platform/Prompt.h"
 #include "sitefile/LocationFile.h"
 
@@ -35,28 +36,7 @@ int CFileConvartTheSky32V1::DoImport(IMarivaneFileConvartNotify* notify, CLocati
     if (!run.Open(foreignFile, 1) || !run.ReadCount()) return convart::kFailed;
     // A count of 0 with records after it gives no progress scale; count it as 1.
     const long long count = run.GetCount() ? run.GetCount() : 1;
-
-    CLocationData data(CLocationFile::GetNoteSize());
-    int result = convart::kDone;
-    int previous = -1;
-    long long added = 0;
-    while (run.ReadRecord(data)) {
-        int added_record = -1;
-        int ok = previous < 0 ? file->AddRecord(int(record), &added_record, &data, CLocationFile::posLastChild)
-                              : file->AddRecord(previous, &added_record, &data, CLocationFile::posNextSibling);
-        if (!ok) {
-            result = convart::kFailed;
-            break;
-        }
-        previous = added_record;
-        if (!notify->Progress(int(++added * 100 / count), data.m_strName1)) {
-            result = convart::kCancelled;
-            break;
-        }
-    }
-    if (result == convart::kDone && run.File().Failed()) result = convart::kFailed;
-    run.Finish(1);
-    return result;
+    return convart::ImportSiteList(run, notify, file, record, count);
 }
 
 int CFileConvartTheSky32V1::DoExport(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record,

@@ -13,20 +13,11 @@
 
 namespace {
 
-class SilentPrompt : public platform::Prompt {
-public:
-    platform::Answer Message(const std::string&, platform::Icon, platform::Buttons, const std::string&) override
-    {
-        return platform::Answer::No;
-    }
-    bool SavePath(const platform::FileDialogRequest&, std::string&) override { return false; }
-    bool OpenPath(const platform::FileDialogRequest&, std::string&) override { return false; }
-};
 
 const std::string& fuzzPath()
 {
     static const std::string path = [] {
-        static SilentPrompt prompt;
+        static platform::SilentPrompt prompt;
         platform::SetPrompt(&prompt);
         InstallProgramIdentity();
         return platform::TempFolder() + "/fuzz-" + std::to_string(getpid()) + ".obs";

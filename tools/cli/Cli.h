@@ -52,6 +52,10 @@ namespace cli {
 // name is missing or names a site.
 bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record, std::string& error);
 
+// Opens a site file for reading in place, or a copy of it when another
+// program holds it; false with a message when it cannot be read.
+bool OpenForRead(CLocationFile& file, const std::string& path, std::string& error);
+
 // Opens a site file for editing through the library; false with a message
 // when it cannot be opened, is not a site file, or another program holds it.
 bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error);

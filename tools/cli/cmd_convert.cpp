@@ -95,24 +95,6 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
     return converter;
 }
 
-bool OpenForRead(CLocationFile& file, const std::string& path, std::string& error)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = path + ": no such file";
-        return false;
-    }
-    std::string name = path;
-    int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeRead);
-    if (!(result & CLocationFile::resultOpen)) {
-        name = path;
-        result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeReadCopy);
-    }
-    if (result & CLocationFile::resultOpen) return true;
-    error = path + ((result & CLocationFile::resultNotObsFile) ? ": not a Marivane site file" : ": cannot be opened");
-    return false;
-}
-
 int ImportWith(const char* format, const char* progId, const std::string& in, const std::string& siteFile,
                const std::string& folder)
 {
@@ -160,7 +142,7 @@ int ExportWith(const char* format, const char* progId, const std::string& siteFi
     if (!converter) return cli::Fail(error);
     CLocationFile file;
     int start = 0;
-    if (!OpenForRead(file, siteFile, error) || !cli::FindFolder(file, folder, start, error)) {
+    if (!cli::OpenForRead(file, siteFile, error) || !cli::FindFolder(file, folder, start, error)) {
         file.Close(0, 0);
         return cli::Fail(error);
     }

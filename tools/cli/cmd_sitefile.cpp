@@ -45,25 +45,6 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Opens for reading in place; the explorer may hold the file, so fall back to
-// reading a copy.
-bool openForRead(CLocationFile& file, const std::string& path, std::string& error)
-{
-    if (!fileExists(path)) {
-        error = path + ": no such file";
-        return false;
-    }
-    std::string name = path;
-    int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeRead);
-    if (!(result & CLocationFile::resultOpen)) {
-        name = path;
-        result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeReadCopy);
-    }
-    if (result & CLocationFile::resultOpen) return true;
-    error = path + ((result & CLocationFile::resultNotObsFile) ? ": not a Marivane site file" : ": cannot be opened");
-    return false;
-}
-
 CLocationDataPtr linksOf(CLocationFile& file, int record)
 {
     CLocationDataPtr p;
@@ -304,7 +285,7 @@ int exportJson(const std::string& siteFile, const std::string& out, const std::s
     CLocationFile file;
     std::string error;
     int start = 0;
-    if (!openForRead(file, siteFile, error) || !FindFolder(file, folder, start, error)) {
+    if (!OpenForRead(file, siteFile, error) || !FindFolder(file, folder, start, error)) {
         file.Close(0, 0);
         return Fail(error);
     }
@@ -393,7 +374,7 @@ int runTree(Args args)
     if (args.size() != 1) return Usage("tree FILE");
     CLocationFile file;
     std::string error;
-    if (!openForRead(file, args[0], error)) return Fail(error);
+    if (!OpenForRead(file, args[0], error)) return Fail(error);
     struct Item {
         int record;
         int depth;
@@ -462,7 +443,7 @@ int runCheck(Args args)
     const std::string path = args[0];
     CLocationFile file;
     std::string error;
-    if (!openForRead(file, path, error)) {
+    if (!OpenForRead(file, path, error)) {
         std::printf("fault: %s\n", error.c_str());
         return 1;
     }
@@ -625,6 +606,23 @@ bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record,
         record = found;
     }
     return true;
+}
+
+bool OpenForRead(CLocationFile& file, const std::string& path, std::string& error)
+{
+    if (!fileExists(path)) {
+        error = path + ": no such file";
+        return false;
+    }
+    std::string name = path;
+    int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeRead);
+    if (!(result & CLocationFile::resultOpen)) {
+        name = path;
+        result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeReadCopy);
+    }
+    if (result & CLocationFile::resultOpen) return true;
+    error = path + ((result & CLocationFile::resultNotObsFile) ? ": not a Marivane site file" : ": cannot be opened");
+    return false;
 }
 
 bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error)
