@@ -122,6 +122,8 @@ int Render(cli::Args args)
         map.m_iPositionLabel = 1;
         map.m_sitesFolder.assign(parsed.begin() + 1, parsed.end());
         map.m_iFolderLabels = 1;
+    } else {
+        map.m_iPosition = 0; // no site given: no marker at 0°, 0°
     }
     ApplyView(map, view);
 
