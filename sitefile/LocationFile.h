@@ -132,6 +132,7 @@ protected:
     int InsertRecord(int target, int record, int position);
     int RemoveRecord(int record);
     int DoDeleteRecord(int record);
+    int DoCopyEntry(int source, int target, int position, CLocationFile* destination, int* newRecord);
     int DoCopyRecord(int sourceFirstChild, int newParent, CLocationFile* destination, int* budget);
     int GetLastChildren(int first, int* last);
     int DoGetRecordCount(int single, int record, int* budget);

@@ -217,6 +217,16 @@ int CLocationFile::CopyRecord(int source, int target, int position, CLocationFil
         const bool into = position == posFirstChild || position == posLastChild || target == 0;
         if (target != source ? IsInSubtree(source, target) : into) return 0;
     }
+    // A folder's copy appends entry after entry: gather them in one batch
+    // unless the caller runs one already.
+    const bool ownBatch = !destination->m_bBatch && destination->BeginBatch();
+    const int copied = DoCopyEntry(source, target, position, destination, newRecord);
+    const int flushed = ownBatch ? destination->EndBatch() : 1;
+    return copied && flushed ? 1 : 0;
+}
+
+int CLocationFile::DoCopyEntry(int source, int target, int position, CLocationFile* destination, int* newRecord)
+{
     CLocationData data(GetNoteSize());
     CLocationDataPtr ptr;
     if (!ReadData(source, &data, &ptr)) return 0;
