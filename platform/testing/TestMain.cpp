@@ -1,5 +1,5 @@
 // Main of every unit test program: points settings, data, the temporary
-// folder and HOME at a private sandbox before any test runs, so no test can
+// folders and HOME at a private sandbox before any test runs, so no test can
 // touch the real user's files, however the program is started.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@ int main(int argc, char** argv)
         {"XDG_DATA_HOME", sandbox + "/data"},
         {"XDG_RUNTIME_DIR", sandbox + "/run"},
         {"HOME", sandbox + "/home"},
+        {"TMPDIR", sandbox + "/tmp"},
+        {"TEST_TMPDIR", sandbox + "/tmp/"},
     };
     for (const auto& [name, value] : variables) {
         std::error_code ec;
