@@ -184,6 +184,12 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
 {
     const QPen outline = painter.pen();
     const float marker = mapformat::kFollowMarker;
+    // A layer is one opaque colour, so the order of its figures does not
+    // change a pixel: the small outlined ones wait and are drawn together,
+    // which saves a pen change on most figures.
+    painter.setPen(Qt::NoPen);
+    m_outlinedPoints.clear();
+    m_outlinedCounts.clear();
     for (int n = 0; n < mapformat::kIndexCells; ++n) {
         if (m_pData->Cell(file, n).m_iCount <= 0) continue;
         double lon1, lon2, lat1, lat2;
@@ -226,9 +232,19 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
             // few pixels across; stroking every coastline would cost more than
             // the fill itself.
             const QRect box = BoundingBox(Points(), PointCount());
-            painter.setPen(box.width() < kOutlineBelow || box.height() < kOutlineBelow ? outline : Qt::NoPen);
-            painter.drawPolygon(Points(), PointCount(), Qt::OddEvenFill);
+            if (box.width() < kOutlineBelow || box.height() < kOutlineBelow) {
+                m_outlinedPoints.insert(m_outlinedPoints.end(), Points(), Points() + PointCount());
+                m_outlinedCounts.push_back(PointCount());
+            } else {
+                painter.drawPolygon(Points(), PointCount(), Qt::OddEvenFill);
+            }
         });
+    }
+    painter.setPen(outline);
+    const QPoint* points = m_outlinedPoints.data();
+    for (const int count : m_outlinedCounts) {
+        painter.drawPolygon(points, count, Qt::OddEvenFill);
+        points += count;
     }
 }
 

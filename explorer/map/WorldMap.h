@@ -138,6 +138,9 @@ private:
     // The last kept point of the current figure, for merging close points.
     bool m_bHaveKept = false;
     double m_dKeptLongitude = 0.0, m_dKeptLatitude = 0.0;
+    // The small figures of the current polygon layer, drawn with the outline after the rest.
+    std::vector<QPoint> m_outlinedPoints;
+    std::vector<int> m_outlinedCounts;
     // Laid-out place names by record and language, for the font they were laid out in.
     std::unordered_map<int, QStaticText> m_nameTexts;
     QFont m_fontNameTexts;

@@ -117,6 +117,36 @@ TEST_F(WorldMapTest, LakesAreDrawnInTheSeaColourOverTheLand)
     EXPECT_EQ(image.pixel(200 + 40, 150), Rgb(map.m_uiLandColor));
 }
 
+TEST_F(WorldMapTest, ThinAndLargeFiguresDrawTheSameInAnyOrder)
+{
+    // The slivers are drawn with the outline, the square without it.
+    const Ring west = {{131, 33}, {131, 37}, {131, 33.5f}};
+    const Ring east = {{139, 33}, {139, 37}, {139, 33.5f}};
+    const Ring square = {{133.5f, 33.5f}, {136.5f, 33.5f}, {136.5f, 36.5f}, {133.5f, 36.5f}};
+    const std::vector<Ring> orders[] = {{west, square, east}, {square, west, east}, {west, east, square}};
+    QImage first;
+    for (const std::vector<Ring>& rings : orders) {
+        MapSet set;
+        set.land[0][CellOf(135, 35)] = rings;
+        data.Free();
+        Load(set);
+        const QImage image = Render(8, 135, 35);
+        const QRgb land = Rgb(map.m_uiLandColor);
+        int left = 0, right = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                if (image.pixel(x, y) != land) continue;
+                left += x < 160;
+                right += x > 240;
+            }
+        EXPECT_GT(left, 8);
+        EXPECT_GT(right, 8);
+        EXPECT_EQ(image.pixel(200, 150), land);
+        if (first.isNull()) first = image;
+        EXPECT_EQ(image, first);
+    }
+}
+
 TEST_F(WorldMapTest, MeridianAndParallelMarkersTakeThePreviousCoordinate)
 {
     // Seen from above 120 E the meridian is a straight line, so the marked
