@@ -58,17 +58,19 @@ CDirectionCos CMapProjection::ToView(double longitude, double latitude) const
     return e;
 }
 
+void CMapProjection::FloatTrig(float degrees, float* cosine, float* sine)
+{
+    const float a = degrees * float(kDegree);
+    *cosine = std::cos(a);
+    *sine = std::sin(a);
+}
+
 CDirectionCos CMapProjection::ToViewFast(float longitude, float latitude) const
 {
-    const float lon = longitude * float(kDegree), lat = latitude * float(kDegree);
-    const double cl = std::cos(lat);
-    const double d[3] = {cl * std::cos(lon), cl * std::sin(lon), std::sin(lat)};
-    const auto& m = m_matView.m_d;
-    CDirectionCos e;
-    e.m_dX = m[0][0] * d[0] + m[0][1] * d[1] + m[0][2] * d[2];
-    e.m_dY = m[1][0] * d[0] + m[1][1] * d[1] + m[1][2] * d[2];
-    e.m_dZ = m[2][0] * d[0] + m[2][1] * d[1] + m[2][2] * d[2];
-    return e;
+    float cosLon, sinLon, cosLat, sinLat;
+    FloatTrig(longitude, &cosLon, &sinLon);
+    FloatTrig(latitude, &cosLat, &sinLat);
+    return ToViewTrig(cosLon, sinLon, cosLat, sinLat);
 }
 
 QPoint CMapProjection::ViewToPixel(const CDirectionCos& e) const

@@ -38,6 +38,9 @@ public:
     static double ZoomOut(double magnify) { return CanZoomOut(magnify) ? magnify / 2 : magnify; }
     // 1 for x1 ... 7 for x64.
     static int ZoomLevelOf(double magnify);
+    // Cosine and sine of an angle in degrees, in the single precision the
+    // map files' coordinates are projected in.
+    static void FloatTrig(float degrees, float* cosine, float* sine);
 
     // View state; change it through the fields, then call SetViewRect.
     double m_dMagnify = 16.0;
@@ -61,6 +64,8 @@ protected:
     // The same in single precision trigonometry, for the map files' float
     // coordinates: well under a hundredth of a pixel at x64, at half the cost.
     CDirectionCos ToViewFast(float longitude, float latitude) const;
+    // ToViewFast from the FloatTrig values of the longitude and the latitude.
+    CDirectionCos ToViewTrig(float cosLongitude, float sinLongitude, float cosLatitude, float sinLatitude) const;
     QPoint ViewToPixel(const CDirectionCos& e) const;
     // PixelToLonLat with the rotation and the arc functions inline, for the
     // elevation pass that turns every pixel of the window.
@@ -111,3 +116,16 @@ private:
     bool m_bStartedHidden = false;
     bool m_bHaveFirstEntry = false;
 };
+
+inline CDirectionCos CMapProjection::ToViewTrig(float cosLongitude, float sinLongitude, float cosLatitude,
+                                                float sinLatitude) const
+{
+    const double cl = cosLatitude;
+    const double d[3] = {cl * cosLongitude, cl * sinLongitude, sinLatitude};
+    const auto& m = m_matView.m_d;
+    CDirectionCos e;
+    e.m_dX = m[0][0] * d[0] + m[0][1] * d[1] + m[0][2] * d[2];
+    e.m_dY = m[1][0] * d[0] + m[1][1] * d[1] + m[1][2] * d[2];
+    e.m_dZ = m[2][0] * d[0] + m[2][1] * d[1] + m[2][2] * d[2];
+    return e;
+}

@@ -149,12 +149,12 @@ void CWorldMap::DrawRun(const QPoint* points, int count)
     if (m_pPainter) m_pPainter->drawPolyline(points, count);
 }
 
-void CWorldMap::OutlineVisit(double longitude, double latitude)
+void CWorldMap::OutlineVisit(double longitude, double latitude, const float* trig)
 {
     if (m_bHaveKept && std::fabs(longitude - m_dKeptLongitude) < Step() &&
         std::fabs(latitude - m_dKeptLatitude) < Step())
         return;
-    OutlinePoint(ToViewFast(float(longitude), float(latitude)));
+    OutlinePoint(trig ? ToViewTrig(trig[0], trig[1], trig[2], trig[3]) : ToViewFast(float(longitude), float(latitude)));
     m_bHaveKept = true;
     m_dKeptLongitude = longitude;
     m_dKeptLatitude = latitude;
@@ -184,6 +184,8 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
 {
     const QPen outline = painter.pen();
     const float marker = mapformat::kFollowMarker;
+    const float* const fileTrig = m_pData->PolygonTrig(file);
+    const float* const fileData = m_pData->PolygonData(file).data();
     // A layer is one opaque colour, so the order of its figures does not
     // change a pixel: the small outlined ones wait and are drawn together,
     // which saves a pen change on most figures.
@@ -201,6 +203,7 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
             if (points > kBoxTestAbove && !PolygonMayShow(pairs, points)) return;
             BeginOutline();
             m_bHaveKept = false;
+            const float* const trig = fileTrig ? fileTrig + 2 * (pairs - fileData) : nullptr;
             bool havePrevious = false;
             double prevLon = 0.0, prevLat = 0.0;
             for (int i = 0; i < points; ++i) {
@@ -220,7 +223,7 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
                     }
                     if (steps == 0) OutlineVisit(lon, lat);
                 } else {
-                    OutlineVisit(lon, lat);
+                    OutlineVisit(lon, lat, trig ? trig + 4 * i : nullptr);
                 }
                 havePrevious = true;
                 prevLon = lon;
@@ -254,16 +257,20 @@ void CWorldMap::DrawPolylineLayer(QPainter&, int file, bool testLayerBox)
         double lat1, lat2, lon1, lon2;
         if (!m_pData->PolylineLayerBox(file, lat1, lat2, lon1, lon2) || !BoxVisible(lon1, lon2, lat1, lat2)) return;
     }
+    const float* const fileTrig = m_pData->PolylineTrig(file);
+    const float* const fileData = m_pData->PolylineData(file).data();
     m_pData->ForEachPolyline(file, [&](double lat1, double lat2, double lon1, double lon2, const float* pairs,
                                        int points) {
         if (!BoxVisible(lon1, lon2, lat1, lat2)) return;
+        const float* const trig = fileTrig ? fileTrig + 2 * (pairs - fileData) : nullptr;
         BeginLine();
         double keptLat = 0.0, keptLon = 0.0;
         for (int i = 0; i < points; ++i) {
             const double lat = pairs[2 * i], lon = pairs[2 * i + 1];
             if (i > 0 && i + 1 < points && std::fabs(lat - keptLat) < Step() && std::fabs(lon - keptLon) < Step())
                 continue;
-            LinePoint(ToViewFast(float(lon), float(lat)));
+            const float* t = trig ? trig + 4 * i : nullptr; // cos, sin of the latitude, then of the longitude
+            LinePoint(t ? ToViewTrig(t[2], t[3], t[0], t[1]) : ToViewFast(float(lon), float(lat)));
             keptLat = lat;
             keptLon = lon;
         }

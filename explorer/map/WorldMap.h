@@ -130,7 +130,8 @@ private:
     void DrawSymbols(QPainter& painter);
     void DrawMarker(QPainter& painter, CMapSite& site, const std::vector<QImage>* images, int image, bool label,
                     const QFont& font, uint32_t color);
-    void OutlineVisit(double longitude, double latitude);
+    // trig, when the data has it, holds cos and sin of the longitude, then of the latitude.
+    void OutlineVisit(double longitude, double latitude, const float* trig = nullptr);
 
     CWorldMapData* m_pData = nullptr;
     CContourColorTable m_colorTable;

@@ -1,5 +1,7 @@
 #include "explorer/map/WorldMapData.h"
 
+#include "explorer/map/MapProjection.h"
+
 #include "platform/CodePage.h"
 #include "platform/SharedFile.h"
 
@@ -28,6 +30,13 @@ std::vector<float> FloatBuffer(const unsigned char* data, size_t size)
     return floats;
 }
 
+std::vector<float> TrigTable(const std::vector<float>& floats)
+{
+    std::vector<float> trig(floats.size() * 2);
+    for (size_t i = 0; i < floats.size(); ++i) CMapProjection::FloatTrig(floats[i], &trig[2 * i], &trig[2 * i + 1]);
+    return trig;
+}
+
 // Text of a 40-byte name field, up to its 0 byte (or the field's end).
 QString NameText(const unsigned char* field)
 {
@@ -51,11 +60,15 @@ void CWorldMapData::SetPolygonFile(int file, const unsigned char* index, size_t 
             cells[size_t(n)] = {mapformat::ReadInt32(index + at), mapformat::ReadInt32(index + at + 4)};
     }
     m_aPolygons[size_t(file)] = FloatBuffer(data, dataSize);
+    const bool coarse = file % 3 == 2;
+    if (coarse) m_aPolygonTrig[size_t(file)] = TrigTable(m_aPolygons[size_t(file)]);
+    else std::vector<float>().swap(m_aPolygonTrig[size_t(file)]);
 }
 
 void CWorldMapData::SetPolylineFile(int file, const unsigned char* data, size_t size)
 {
     m_aPolylines[size_t(file)] = FloatBuffer(data, size);
+    m_aPolylineTrig[size_t(file)] = TrigTable(m_aPolylines[size_t(file)]);
 }
 
 void CWorldMapData::SetNameFile(const unsigned char* data, size_t size)
@@ -125,6 +138,8 @@ void CWorldMapData::Free()
     for (auto& cells : m_aIndex) cells.fill(IndexCell{});
     for (auto& buffer : m_aPolygons) std::vector<float>().swap(buffer);
     for (auto& buffer : m_aPolylines) std::vector<float>().swap(buffer);
+    for (auto& buffer : m_aPolygonTrig) std::vector<float>().swap(buffer);
+    for (auto& buffer : m_aPolylineTrig) std::vector<float>().swap(buffer);
     std::vector<unsigned char>().swap(m_nameRecords);
     m_groups.clear();
     m_names.clear();

@@ -53,6 +53,12 @@ public:
     const IndexCell& Cell(int file, int n) const { return m_aIndex[size_t(file)][size_t(n)]; }
     const std::vector<float>& PolygonData(int file) const { return m_aPolygons[size_t(file)]; }
     const std::vector<float>& PolylineData(int file) const { return m_aPolylines[size_t(file)]; }
+    // Cosine and sine (CMapProjection::FloatTrig) of every float of the
+    // coarse polygon files and the polyline files, two floats for each float
+    // of the data, so the x1 view projects with no trigonometry; nullptr for
+    // the finer files, whose size would make the table cost tens of megabytes.
+    const float* PolygonTrig(int file) const { return TrigOf(m_aPolygonTrig[size_t(file)]); }
+    const float* PolylineTrig(int file) const { return TrigOf(m_aPolylineTrig[size_t(file)]); }
     const std::vector<NameGroup>& NameGroups() const { return m_groups; }
     const std::vector<PlaceName>& PlaceNames() const { return m_names; }
     CElevationTiles& Tiles() { return m_tiles; }
@@ -66,11 +72,15 @@ public:
     template <class Fn> void ForEachPolyline(int file, Fn&& fn) const;
 
 private:
+    static const float* TrigOf(const std::vector<float>& trig) { return trig.empty() ? nullptr : trig.data(); }
+
     std::string m_strMapFolder;
     bool m_bLoaded = false;
     std::array<std::array<IndexCell, mapformat::kIndexCells>, mapformat::kPolygonFiles> m_aIndex{};
     std::array<std::vector<float>, mapformat::kPolygonFiles> m_aPolygons;
     std::array<std::vector<float>, mapformat::kPolylineFiles> m_aPolylines;
+    std::array<std::vector<float>, mapformat::kPolygonFiles> m_aPolygonTrig;
+    std::array<std::vector<float>, mapformat::kPolylineFiles> m_aPolylineTrig;
     std::vector<unsigned char> m_nameRecords;
     std::vector<NameGroup> m_groups;
     std::vector<PlaceName> m_names; // by record number, filled for the records the groups reach
