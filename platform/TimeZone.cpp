@@ -145,6 +145,18 @@ std::optional<TIME_ZONE_INFORMATION> ParsePosixTimeZone(const std::string& rule)
         if (!parseDate(c, end, endOk) || !c.done()) return std::nullopt;
     }
     if (!startOk || !endOk) return tz; // Julian-day rules have no yearly week form
+    if (dstOffset > stdOffset) {
+        // A "daylight" time behind standard time (Dublin keeps its standard
+        // time in summer) is the record's form turned round: the winter time
+        // is standard and summer moves the clock forward.
+        tz.Bias = int32_t(dstOffset / 60);
+        tz.StandardName = dstName;
+        tz.DaylightName = stdName;
+        tz.DaylightBias = int32_t((stdOffset - dstOffset) / 60);
+        tz.DaylightDate = end;
+        tz.StandardDate = start;
+        return tz;
+    }
     tz.DaylightName = dstName;
     tz.DaylightBias = int32_t((dstOffset - stdOffset) / 60);
     tz.DaylightDate = start;

@@ -20,6 +20,8 @@ TEST(TimeZone, ParsesPosixRules)
         {"IST-5:30", -330, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"<-02>2<-01>,M3.5.0/-1,M10.5.0/0", 120, -60, 3, 5, 0, -1, 10, 5, 0, 0},
         {"<-04>4<-03>,M9.1.6/24,M4.1.6/24", 240, -60, 9, 1, 6, 24, 4, 1, 6, 24},
+        // Dublin: summer is standard time, so the record is turned round.
+        {"IST-1GMT0,M10.5.0,M3.5.0/1", 0, -60, 3, 5, 0, 1, 10, 5, 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
