@@ -31,6 +31,7 @@ int EdgeSteps(double difference, double step)
 }
 
 constexpr int kOutlineBelow = 4;
+constexpr int kOutlineOnlyUpTo = 2;
 constexpr int kBoxTestAbove = 32;
 
 QRect BoundingBox(const QPoint* points, int count)
@@ -190,8 +191,7 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
     // change a pixel: the small outlined ones wait and are drawn together,
     // which saves a pen change on most figures.
     painter.setPen(Qt::NoPen);
-    m_outlinedPoints.clear();
-    m_outlinedCounts.clear();
+    for (FigureList& list : m_outlined) list.Clear();
     for (int n = 0; n < mapformat::kIndexCells; ++n) {
         if (m_pData->Cell(file, n).m_iCount <= 0) continue;
         double lon1, lon2, lat1, lat2;
@@ -236,19 +236,25 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
             // the fill itself.
             const QRect box = BoundingBox(Points(), PointCount());
             if (box.width() < kOutlineBelow || box.height() < kOutlineBelow) {
-                m_outlinedPoints.insert(m_outlinedPoints.end(), Points(), Points() + PointCount());
-                m_outlinedCounts.push_back(PointCount());
+                // Two pixels across or less, every pixel the fill would set lies on the outline.
+                const bool outlineOnly = box.width() <= kOutlineOnlyUpTo || box.height() <= kOutlineOnlyUpTo;
+                m_outlined[outlineOnly ? 1 : 0].Add(Points(), PointCount());
             } else {
                 painter.drawPolygon(Points(), PointCount(), Qt::OddEvenFill);
             }
         });
     }
     painter.setPen(outline);
-    const QPoint* points = m_outlinedPoints.data();
-    for (const int count : m_outlinedCounts) {
-        painter.drawPolygon(points, count, Qt::OddEvenFill);
-        points += count;
+    const QBrush fill = painter.brush();
+    for (int k = 0; k < 2; ++k) {
+        painter.setBrush(k == 0 ? fill : QBrush());
+        const QPoint* points = m_outlined[k].points.data();
+        for (const int count : m_outlined[k].counts) {
+            painter.drawPolygon(points, count, Qt::OddEvenFill);
+            points += count;
+        }
     }
+    painter.setBrush(fill);
 }
 
 void CWorldMap::DrawPolylineLayer(QPainter&, int file, bool testLayerBox)

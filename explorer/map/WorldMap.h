@@ -139,9 +139,15 @@ private:
     // The last kept point of the current figure, for merging close points.
     bool m_bHaveKept = false;
     double m_dKeptLongitude = 0.0, m_dKeptLatitude = 0.0;
-    // The small figures of the current polygon layer, drawn with the outline after the rest.
-    std::vector<QPoint> m_outlinedPoints;
-    std::vector<int> m_outlinedCounts;
+    // The small figures of the current polygon layer, drawn with the outline
+    // after the rest: [0] filled as well, [1] the outline alone.
+    struct FigureList {
+        std::vector<QPoint> points;
+        std::vector<int> counts;
+        void Clear() { points.clear(), counts.clear(); }
+        void Add(const QPoint* p, int count) { points.insert(points.end(), p, p + count), counts.push_back(count); }
+    };
+    FigureList m_outlined[2];
     // Laid-out place names by record and language, for the font they were laid out in.
     std::unordered_map<int, QStaticText> m_nameTexts;
     QFont m_fontNameTexts;

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <random>
+
 using namespace maptest;
 
 namespace {
@@ -144,6 +146,32 @@ TEST_F(WorldMapTest, ThinAndLargeFiguresDrawTheSameInAnyOrder)
         EXPECT_EQ(image.pixel(200, 150), land);
         if (first.isNull()) first = image;
         EXPECT_EQ(image, first);
+    }
+}
+
+// The map leaves the fill out on figures two pixels across or less, trusting
+// the painter to set no pixel inside them that their one-pixel outline misses.
+TEST(WorldMapFigureTest, OutlineCoversTheFillOfFiguresTwoPixelsAcross)
+{
+    EnsureGuiApplication();
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> across(0, 1), along(0, 24), corners(3, 12);
+    for (int figure = 0; figure < 400; ++figure) {
+        std::vector<QPoint> points(size_t(corners(random)));
+        for (QPoint& p : points) {
+            const int a = across(random), b = along(random);
+            p = figure % 2 ? QPoint(4 + a, 4 + b) : QPoint(4 + b, 4 + a);
+        }
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            images[k] = QImage(40, 40, QImage::Format_RGB32);
+            images[k].fill(Qt::black);
+            QPainter painter(&images[k]);
+            painter.setPen(QPen(Qt::green, 1));
+            painter.setBrush(k == 0 ? QBrush(Qt::green) : QBrush());
+            painter.drawPolygon(points.data(), int(points.size()), Qt::OddEvenFill);
+        }
+        ASSERT_EQ(images[0], images[1]) << "figure " << figure;
     }
 }
 
