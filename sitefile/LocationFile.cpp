@@ -3,6 +3,7 @@
 #include "sitefile/LocationFile.h"
 
 #include "common/CmnLib.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -12,8 +13,6 @@
 #include "sitefile/RecordLayout.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -306,68 +305,18 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
 
 // ---- copying and removing files ----
 
-int CLocationFile::CopyFile(const std::string& source, const std::string& destinationPath)
+int CLocationFile::CopyFile(const std::string& source, const std::string& destination)
 {
-    // Replace what a symbolic link points to, not the link itself.
-    std::string destination = destinationPath;
-    {
-        char resolved[PATH_MAX];
-        struct stat lst {};
-        if (::lstat(destinationPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
-            ::realpath(destinationPath.c_str(), resolved))
-            destination = resolved;
-    }
-    // The destination is replaced only once the whole copy is on disk: a new
-    // file beside it, then a rename, so a crash or a full disk never leaves a
-    // half-written site file behind.
+    // Never half a site file: the copy replaces the destination only once it
+    // is complete on disk.
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         CCmnLib().ErrorMessageBox(errno);
         return 0;
     }
-    std::string folder, name;
-    platform::SplitPath(destination, folder, name);
-    std::string tmp = (folder.empty() ? std::string("./") : folder) + ".~" + name + ".XXXXXX";
-    const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        CCmnLib().ErrorMessageBox(error);
-        return 0;
-    }
-    struct stat st {};
-    if (::stat(destination.c_str(), &st) == 0)
-        ::fchmod(out, st.st_mode & 07777);
-    else
-        ::fchmod(out, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
-
-    int error = 0;
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                break;
-            }
-            done += w;
-        }
-        if (error) break;
-    }
+    const int error = platform::ReplaceFile(destination, [in](int out) { return platform::CopyDescriptor(in, out); });
     ::close(in);
-    if (!error && ::fsync(out) != 0) error = errno;
-    if (::close(out) != 0 && !error) error = errno;
-    if (!error && ::rename(tmp.c_str(), destination.c_str()) != 0) error = errno;
     if (error) {
-        ::unlink(tmp.c_str());
         CCmnLib().ErrorMessageBox(error);
         return 0;
     }
@@ -446,14 +395,12 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     m_iReadOnlyAttribute = 0;
     m_iLocked = 0;
     m_iAccessMode = -1;
-    const int type = m_iFileType;
     m_iFileType = -1;
     m_iFirstFree = m_iSlotCount = 0;
 
     if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
         platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID), platform::Icon::Exclamation,
                              platform::Buttons::Ok);
-    (void)type;
     return result;
 }
 

@@ -3,44 +3,18 @@
 #include "common/CmnLib.h"
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartResources.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/TempFolder.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-bool CopyDescriptor(int from, int to)
-{
-    std::vector<char> buffer(256 * 1024);
-    off_t offset = 0;
-    for (;;) {
-        ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::pwrite(to, buffer.data() + done, size_t(n - done), offset + done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                if (w == 0) errno = EIO;
-                return false;
-            }
-            done += w;
-        }
-        offset += n;
-    }
-}
-
-} // namespace
 
 CConvartFile::CConvartFile() = default;
 
@@ -149,7 +123,7 @@ bool CConvartFile::CopyForeignToTemp()
 {
     int to = ::open(m_strTempFileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (to < 0) return false;
-    bool ok = CopyDescriptor(m_File.Raw().Descriptor(), to);
+    bool ok = platform::CopyDescriptor(m_File.Raw().Descriptor(), to);
     int saved = errno;
     if (::close(to) != 0) ok = false;
     errno = saved;
@@ -171,41 +145,19 @@ void CConvartFile::Discard()
 // so the private temporary folder cannot hold that file.
 bool CConvartFile::ReplaceForeignFile()
 {
-    std::string target = m_strFileName;
-    if (char* real = ::realpath(m_strFileName.c_str(), nullptr)) {
-        target = real; // replace what a link points at, not the link
-        std::free(real);
-    }
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::fstat(m_File.Raw().Descriptor(), &st) == 0) mode = st.st_mode & 07777;
-
-    std::string folder, name;
-    platform::SplitPath(target, folder, name);
-    std::string sibling = (folder.empty() ? std::string("./") : folder) + "." + name + ".OBSXXXXXX";
-    int fd = ::mkstemp(sibling.data());
-    if (fd < 0) {
-        // A folder we may not create files in still lets us rewrite the file itself.
-        int file = m_File.Raw().Descriptor();
-        if (::ftruncate(file, 0) != 0) return false;
-        int from = m_FileTemp.Raw().Descriptor();
-        return CopyDescriptor(from, file) && ::fsync(file) == 0;
-    }
-    bool ok = CopyDescriptor(m_FileTemp.Raw().Descriptor(), fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(sibling.c_str(), target.c_str()) != 0) ok = false;
-    saved = ok ? 0 : (errno ? errno : saved);
-    if (!ok) {
-        ::unlink(sibling.c_str());
-        errno = saved;
+    const int from = m_FileTemp.Raw().Descriptor();
+    bool siblingCreated = false;
+    const int error = platform::ReplaceFile(
+        m_strFileName, [from](int to) { return platform::CopyDescriptor(from, to); }, &siblingCreated);
+    if (!error) return true;
+    if (siblingCreated) {
+        errno = error;
         return false;
     }
-    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // A folder we may not create files in still lets us rewrite the file itself.
+    const int file = m_File.Raw().Descriptor();
+    if (::ftruncate(file, 0) != 0) return false;
+    return platform::CopyDescriptor(from, file) && ::fsync(file) == 0;
 }
 
 int CConvartFile::Finish(int success)

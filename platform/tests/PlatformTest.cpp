@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Settings.h"
@@ -6,6 +7,10 @@
 #include "platform/TempFolder.h"
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <unistd.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -105,4 +110,37 @@ TEST(Paths, SplitAndJoin)
     EXPECT_EQ(JoinPath("/", "x.obs"), "/x.obs");
     EXPECT_TRUE(EndsWithNoCase("A.OBS", ".obs"));
     EXPECT_FALSE(EndsWithNoCase("obs", ".obs"));
+}
+
+TEST(AtomicFile, ReplacesWholeOrNotAtAll)
+{
+    const std::string dir = ::testing::TempDir() + "atomic";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/target.txt", link = dir + "/link.txt";
+    std::ofstream(path) << "old";
+    chmod(path.c_str(), 0640);
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(path, link);
+    auto writeText = [](const char* text) {
+        return [text](int fd) { return ::write(fd, text, std::strlen(text)) == ssize_t(std::strlen(text)); };
+    };
+    auto read = [](const std::string& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(ReplaceFile(link, writeText("new")), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(read(path), "new");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the old permissions are kept";
+
+    bool created = false;
+    EXPECT_NE(ReplaceFile(path, [](int) { errno = ENOSPC; return false; }, &created), 0);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(read(path), "new") << "a failed write leaves the old file";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2) << "no fresh file left behind";
+    EXPECT_NE(ReplaceFile(dir + "/missing/x.txt", writeText("x"), &created), 0);
+    EXPECT_FALSE(created);
+    std::filesystem::remove_all(dir);
 }

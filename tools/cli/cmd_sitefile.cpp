@@ -2,6 +2,7 @@
 // behind import / export (which also dispatch to the converter formats).
 #include "tools/cli/Cli.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cli {
@@ -260,21 +263,17 @@ bool writeOutput(const std::string& out, const std::string& bytes, std::string& 
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
         return std::fflush(stdout) == 0;
     }
-    // A new file beside the target, renamed over it once complete.
-    const std::string tmp = out + ".part";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << bytes;
-        f.flush();
-        if (!f) {
-            error = out + ": cannot be written";
-            std::remove(tmp.c_str());
-            return false;
+    const int failed = platform::ReplaceFile(out, [&bytes](int fd) {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += size_t(n);
         }
-    }
-    if (std::rename(tmp.c_str(), out.c_str()) != 0) {
-        error = out + ": cannot be written";
-        std::remove(tmp.c_str());
+        return true;
+    });
+    if (failed) {
+        error = out + ": cannot be written (" + platform::SystemErrorText(failed) + ")";
         return false;
     }
     return true;
