@@ -135,6 +135,9 @@ protected:
     int DoCopyEntry(int source, int target, int position, CLocationFile* destination, int* newRecord);
     int DoCopyRecord(int sourceFirstChild, int newParent, CLocationFile* destination, int* budget);
     int GetLastChildren(int first, int* last);
+    // The folder that holds record; 0 for the root, a damaged chain or an
+    // exhausted budget of link reads.
+    int GetParent(int record, int* parent, int* budget);
     int DoGetRecordCount(int single, int record, int* budget);
     int ReleaseChain(int first, bool byUrlLinks, int* budget);
     int WriteFreeHeader();

@@ -142,39 +142,33 @@ int CLocationFile::DeleteRecord(int record)
     return 1;
 }
 
-int CLocationFile::IsInSubtree(int record, int candidate)
+int CLocationFile::GetParent(int record, int* parent, int* budget)
 {
-    // Climb from the candidate: a back link names the parent when it points to
-    // a folder whose first child we are, otherwise the previous sibling.
-    int x = candidate;
-    for (int steps = 0; steps <= m_iSlotCount; ++steps) {
-        if (x == record) return 1;
+    // A back link names the parent only from a folder's first child; from any
+    // other entry it names the previous sibling.
+    int x = record;
+    for (;;) {
+        if (--*budget < 0) return 0;
         Links p(x);
         if (!ReadPtr(&p) || p.m_iBack == -1) return 0;
         Links b(p.m_iBack);
         if (!ReadPtr(&b)) return 0;
         if (b.m_iChild == x) {
-            x = b.m_iRecord; // the parent
-            continue;
+            *parent = b.m_iRecord;
+            return 1;
         }
         if (b.m_iNext != x) return 0;
-        // A previous sibling: walk to the first sibling without testing it.
-        int sibling = b.m_iRecord;
-        for (;; ++steps) {
-            if (steps > m_iSlotCount) return 0;
-            Links sp(sibling);
-            if (!ReadPtr(&sp) || sp.m_iBack == -1) return 0;
-            Links sb(sp.m_iBack);
-            if (!ReadPtr(&sb)) return 0;
-            if (sb.m_iChild == sibling) {
-                x = sb.m_iRecord;
-                break;
-            }
-            if (sb.m_iNext != sibling) return 0;
-            sibling = sb.m_iRecord;
-        }
+        x = b.m_iRecord;
     }
-    return 0;
+}
+
+int CLocationFile::IsInSubtree(int record, int candidate)
+{
+    int budget = m_iSlotCount;
+    for (int x = candidate;;) {
+        if (x == record) return 1;
+        if (!GetParent(x, &x, &budget)) return 0;
+    }
 }
 
 int CLocationFile::DoCopyRecord(int sourceFirstChild, int newParent, CLocationFile* destination, int* budget)
