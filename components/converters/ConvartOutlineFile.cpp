@@ -1,5 +1,7 @@
 #include "components/converters/ConvartOutlineFile.h"
 
+#include "components/converters/ConvartEntry.h"
+#include "components/converters/ConvartFields.h"
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/ExportTreeWalk.h"
@@ -111,4 +113,12 @@ int CConvartOutlineFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocatio
                              convart::LoadModuleString(convart::IDS_PROJNAME));
     }
     return result;
+}
+
+void CConvartOutlineFile::TakeFolder(const CFolderOutline::Line& line, CLocationData& data, int* level)
+{
+    m_Outline.Apply(line);
+    convart::ResetEntry(data, 1);
+    convart::SetName(data.m_strName1, convart::TrimRight(line.rest));
+    *level = m_Outline.Level();
 }

@@ -46,6 +46,9 @@ protected:
     virtual CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) = 0;
 
     bool ReadLine(std::string& line) { return File().ReadLine(line); }
+    // Takes a folder line: the outline moves to its level and data becomes
+    // the folder, with the line's name as name 1.
+    void TakeFolder(const CFolderOutline::Line& line, CLocationData& data, int* level);
     bool WriteLine(std::string_view line);
     bool WriteEndLine() { return WriteLine(CFolderOutline::kEndMark); }
     // Refuses an entry whose values the format cannot hold; the export stops.

@@ -29,10 +29,7 @@ CConvartOutlineFile::ReadResult CConvartStellaNavFile::ReadEntry(CLocationData& 
             continue;
         }
         if (line.kind == CFolderOutline::kFolder) {
-            m_Outline.Apply(line);
-            convart::ResetEntry(data, 1);
-            convart::SetName(data.m_strName1, convart::TrimRight(line.rest));
-            *level = m_Outline.Level();
+            TakeFolder(line, data, level);
             return kEntry;
         }
         if (m_strLine.size() < size_t(kLineLength)) continue; // fits no pattern

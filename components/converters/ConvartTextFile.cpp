@@ -27,12 +27,9 @@ CConvartOutlineFile::ReadResult CConvartTextFile::ReadEntry(CLocationData& data,
             continue;
         }
         if (line.kind == CFolderOutline::kFolder) {
-            m_Outline.Apply(line);
-            convart::ResetEntry(data, 1);
-            convart::SetName(data.m_strName1, convart::TrimRight(line.rest));
+            TakeFolder(line, data, level);
             if (!ReadLine(m_strNext)) return File().Failed() ? kReadError : kMalformed;
             convart::SetName(data.m_strName2, convart::TrimRight(m_strNext));
-            *level = m_Outline.Level();
             return kEntry;
         }
 
