@@ -7,8 +7,6 @@
 #include "platform/Strings.h"
 #include "platform/TimeZone.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -45,9 +43,10 @@ int CDaylightSavingTime::CreateData()
 {
     platform::GetTimeZoneInformation(m_timezoneinformation);
     m_arrayDstData.assign(kReservedEntries, CDaylightSavingTimeData());
-    std::ifstream in(m_strFileName, std::ios::binary);
-    if (!in) return 0;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A folder, a device, a file far too large or one that is no rules file
+    // counts as a missing file: the empty rules stay.
+    std::string bytes;
+    if (!dstrecord::ReadRulesFile(m_strFileName, bytes).empty()) return 0;
     return LoadRecords(bytes);
 }
 

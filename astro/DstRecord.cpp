@@ -2,9 +2,13 @@
 
 #include "platform/CodePage.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dstrecord {
 namespace {
@@ -110,6 +114,69 @@ std::string Encode(const CDaylightSavingTimeData& rule)
     WriteDate(p + kDstStart, rule.m_systemtimeDst);
     WriteDate(p + kStdStart, rule.m_systemtimeStd);
     return out;
+}
+
+std::string Implausible(const char* p)
+{
+    if (!std::memchr(p + kFullName, 0, kNameSize) || !std::memchr(p + kShortName, 0, kNameSize))
+        return "a name does not end inside its field";
+    // A day and a half either way covers every zone and every bias there is.
+    constexpr int kMaxMinutes = 36 * 60;
+    auto minutesFit = [&](size_t flag, size_t at) {
+        if (p[flag] != 1) return true;
+        const int seconds = ReadMinutesAsSeconds(p + at);
+        return seconds >= -kMaxMinutes * 60 && seconds <= kMaxMinutes * 60;
+    };
+    if (!minutesFit(kHasTimeDifference, kTimeDifference)) return "the time difference is out of range";
+    if (!minutesFit(kHasBias, kBias)) return "the daylight-saving bias is out of range";
+    for (size_t at : {kDstStart, kStdStart}) {
+        const char* d = p + at;
+        const int month = int8_t(d[4]), day = int8_t(d[5]), weekday = int8_t(d[6]), hour = int8_t(d[7]),
+                  minute = int8_t(d[8]);
+        // Hours beyond a day stand for POSIX rule times such as 24:00 or -1:00.
+        if (month < 0 || month > 12 || day < 0 || day > 31 || weekday < 0 || weekday > 6 || hour < -167 ||
+            hour > 167 || minute < -59 || minute > 59)
+            return "a rule date is out of range";
+    }
+    return {};
+}
+
+std::string ReadRulesFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    std::string error;
+    if (::fstat(fd, &st) != 0)
+        error = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        error = "is a folder";
+    else if (!S_ISREG(st.st_mode))
+        error = "is not a regular file";
+    else if (uint64_t(st.st_size) > kMaxFileSize)
+        error = "is too large for a rules file (" + std::to_string(st.st_size) + " bytes)";
+    else {
+        bytes.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            done += size_t(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    for (size_t at = 0; error.empty() && at + kSize <= bytes.size() && bytes[at] != '\0'; at += kSize)
+        if (std::string why = Implausible(bytes.data() + at); !why.empty())
+            error = "not a rules file: record " + std::to_string(at / kSize) + ": " + why;
+    if (!error.empty()) bytes.clear();
+    return error;
 }
 
 } // namespace dstrecord

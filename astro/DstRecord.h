@@ -30,4 +30,17 @@ SYSTEMTIME DecodeDate(const char* date);
 // CDaylightSavingTimeData::m_ciNotGiven is written as not given.
 std::string Encode(const CDaylightSavingTimeData& rule);
 
+// A rules file is small: 65,536 codes of 200 bytes at most.
+constexpr size_t kMaxFileSize = 65536 * kSize;
+
+// Empty when record (kSize readable bytes) can be a rule: both names end
+// inside their fields, the minute fields and the dates hold values a rule can
+// have. Otherwise what is wrong, in English.
+std::string Implausible(const char* record);
+
+// Reads a whole rules file into bytes and checks every record up to the end
+// marker. Empty on success, otherwise why the file is not a rules file (a
+// folder, a device or pipe, too large, unreadable, record N damaged).
+std::string ReadRulesFile(const std::string& path, std::string& bytes);
+
 } // namespace dstrecord

@@ -18,13 +18,23 @@ struct CliCommand {
     CliCommand(const char* name, const char* usage, CommandFn run);
 };
 
-// Extra formats for "import" / "export" (json is built in). Each returns an
-// exit code and prints its own error message. folder is a "/"-separated path
-// of names from the root, empty for the root.
+// What import / export work on. folder is a "/"-separated path of names from
+// the root, empty for the root. in / out may be "-" (standard input/output).
+struct TransferRequest {
+    std::string in, siteFile, out, folder;
+    bool append = false; // export: add to an existing output
+    bool force = false;  // export: replace an existing output
+    bool pretty = false; // json export: indented
+};
+
+// The formats of "import" / "export". Each run returns an exit code and
+// prints its own error message. available (optional) tells whether the
+// format's plug-in was found.
 struct CliFormat {
-    using ImportFn = std::function<int(const std::string& in, const std::string& siteFile, const std::string& folder)>;
-    using ExportFn = std::function<int(const std::string& siteFile, const std::string& out, const std::string& folder)>;
-    CliFormat(const char* name, ImportFn importFile, ExportFn exportFile);
+    using ImportFn = std::function<int(const TransferRequest&)>;
+    using ExportFn = std::function<int(const TransferRequest&)>;
+    CliFormat(const char* name, const char* description, bool canAppend, ImportFn importFile, ExportFn exportFile,
+              std::function<bool()> available);
 };
 
 // Helpers for command implementations.
@@ -67,5 +77,6 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
 #define MV_CLI_CONCAT(a, b) MV_CLI_CONCAT2(a, b)
 #define MV_CLI_COMMAND(name, usage, fn) \
     static ::cli::CliCommand MV_CLI_CONCAT(mv_cli_command_, __LINE__)(name, usage, fn)
-#define MV_CLI_FORMAT(name, importFn, exportFn) \
-    static ::cli::CliFormat MV_CLI_CONCAT(mv_cli_format_, __LINE__)(name, importFn, exportFn)
+#define MV_CLI_FORMAT(name, description, canAppend, importFn, exportFn, available)                              \
+    static ::cli::CliFormat MV_CLI_CONCAT(mv_cli_format_, __LINE__)(name, description, canAppend, importFn, exportFn, \
+                                                                    available)

@@ -5,6 +5,7 @@
 
 #include "astro/Astro.h"
 #include "astro/DaylightSavingTime.h"
+#include "astro/DstRecord.h"
 #include "astro/DstRuleForm.h"
 #include "astro/JulianDay.h"
 #include "astro/LocationOnEarth.h"
@@ -131,6 +132,11 @@ public:
     {
         std::string file;
         if (!cli::TakeOption(args, "--rules", file)) file = platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst");
+        std::string bytes;
+        if (const std::string why = dstrecord::ReadRulesFile(file, bytes); !why.empty()) {
+            cli::Fail(file + ": cannot be read as a rules file (" + why + ")");
+            return false;
+        }
         if (!CTimeEx::Create(file, kGapMessage, kOverlapMessage, 0, 0, 0)) {
             cli::Fail("cannot read the rules file " + file);
             return false;
@@ -281,7 +287,7 @@ int RunDistance(const Args& args)
     const CLocationOnEarth a(v[0], v[1], 0), b(v[2], v[3], 0);
     double km = 0, azimuth = 0;
     CAstro::CalculateGreatCircleDistance(&a, &b, &km, &azimuth, nullptr, nullptr);
-    std::printf("%.3f %.3f\n", km, CAstro::NormalizeAngleAzimuth(azimuth * 57.29577951308232));
+    std::printf("%.3f km %.3f deg\n", km, CAstro::NormalizeAngleAzimuth(azimuth * 57.29577951308232));
     return 0;
 }
 
@@ -307,7 +313,7 @@ int RunRefraction(const Args& original)
     const int mode = method == "series" ? CRefraction::ExtermelyPrecise : CRefraction::QueryTable;
     const double degrees = apparent ? r.CalculateApparent(mode, altitude, 0.0, int(temperature), unsigned(pressure))
                                     : r.Calculate(mode, altitude, 0.0, int(temperature), unsigned(pressure));
-    std::printf("%.4f\n", degrees * 60.0);
+    std::printf("%.4f arcmin\n", degrees * 60.0);
     return 0;
 }
 

@@ -2,10 +2,12 @@
 // plug-in folders offer, and the formats text, thesky, stellanav and tarvo95
 // of import / export run a converter directly, as the explorer's wizard does.
 #include "tools/cli/Cli.h"
+#include "tools/cli/Files.h"
 
 #include "components/converters/host/FileConvartNotify.h"
 #include "components/converters/host/FileConvartRegistry.h"
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 #include "sitefile/LocationFile.h"
 
 #include <chrono>
@@ -95,19 +97,31 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
     return converter;
 }
 
-int ImportWith(const char* format, const char* progId, const std::string& in, const std::string& siteFile,
-               const std::string& folder)
+bool Available(const char* progId) { return Registry().Find(progId) != nullptr; }
+
+int ImportWith(const char* format, const char* progId, const cli::TransferRequest& r)
 {
     std::string error;
     auto converter = Converter(format, progId, error);
     if (!converter) return cli::Fail(error);
+    // Converters read plain files: standard input, a pipe or a device is
+    // read (up to the input limit) into a private copy first.
+    std::string in = r.in, inName, inFolder;
+    platform::SplitPath(r.in, inFolder, inName);
+    cli::TempFile copy(r.in == "-" || inName.empty() ? std::string("input") : inName);
     struct stat st {};
-    if (::stat(in.c_str(), &st) != 0) return cli::Fail(in + ": no such file");
+    if (in == "-" || ::stat(in.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::string bytes;
+        if (!cli::ReadInput(in, bytes, error)) return cli::Fail(error);
+        if (!copy.Ok() || !cli::WriteWhole(copy.Path(), bytes, error))
+            return cli::Fail("the private temporary folder cannot be written: " + error);
+        in = copy.Path();
+    }
 
     CLocationFile file;
     int target = 0;
-    if (!cli::OpenForEdit(file, siteFile, error)) return cli::Fail(error);
-    if (!cli::FindFolder(file, folder, target, error)) {
+    if (!cli::OpenForEdit(file, r.siteFile, error)) return cli::Fail(error);
+    if (!cli::FindFolder(file, r.folder, target, error)) {
         file.Close(0, 0);
         return cli::Fail(error);
     }
@@ -124,25 +138,38 @@ int ImportWith(const char* format, const char* progId, const std::string& in, co
     if (result != 0) {
         file.Close(0, 0);
         if (result == 1) {
-            std::fprintf(stderr, "marivane-cli: import cancelled; %s was left unchanged\n", siteFile.c_str());
+            std::fprintf(stderr, "marivane-cli: import cancelled; %s was left unchanged\n", r.siteFile.c_str());
             return 1;
         }
-        return cli::Fail(in + ": could not be imported as " + format +
-                         " (not a file of that format, or damaged); " + siteFile + " was left unchanged");
+        return cli::Fail(r.in + ": could not be imported as " + format + " (not a file of that format, or damaged); " +
+                         r.siteFile + " was left unchanged");
     }
-    if (!file.Close(1, 0)) return cli::Fail(siteFile + ": saving failed");
+    if (!file.Close(1, 0)) return cli::Fail(r.siteFile + ": saving failed; the file was left unchanged");
     return 0;
 }
 
-int ExportWith(const char* format, const char* progId, const std::string& siteFile, const std::string& out,
-               const std::string& folder)
+int ExportWith(const char* format, const char* progId, const cli::TransferRequest& r)
 {
     std::string error;
     auto converter = Converter(format, progId, error);
     if (!converter) return cli::Fail(error);
+    cli::OutputTarget target;
+    if (!cli::PlanOutput(r.siteFile, r.out, r.append, r.force, true, target, error)) return cli::Fail(error);
+    // Only an append lets the converter write to the output itself (adding
+    // to it, as it does for its host). Everything else is converted into a
+    // private file first and delivered whole: a new or replaced file appears
+    // complete or not at all, and pipes and devices are written into.
+    std::string name, folder;
+    platform::SplitPath(r.out, folder, name);
+    cli::TempFile fresh(r.out == "-" || name.empty() ? std::string("export.out") : name);
+    std::string written = r.out;
+    if (target.kind != cli::OutputTarget::Append) {
+        if (!fresh.Ok()) return cli::Fail("the private temporary folder cannot be written");
+        written = fresh.Path();
+    }
     CLocationFile file;
     int start = 0;
-    if (!cli::OpenForRead(file, siteFile, error) || !cli::FindFolder(file, folder, start, error)) {
+    if (!cli::OpenForRead(file, r.siteFile, error) || !cli::FindFolder(file, r.folder, start, error)) {
         file.Close(0, 0);
         return cli::Fail(error);
     }
@@ -153,56 +180,36 @@ int ExportWith(const char* format, const char* progId, const std::string& siteFi
         CFileConvartNotify notify(&file, start, [&](int percent, const std::string& text) {
             return line.Report(percent, text);
         });
-        result = converter->Export(&notify, out);
+        result = converter->Export(&notify, written);
     }
     file.Close(0, 0);
     if (result == 1) {
-        std::fprintf(stderr, "marivane-cli: export cancelled; %s was left as it was\n", out.c_str());
+        std::fprintf(stderr, "marivane-cli: export cancelled; %s was left as it was\n", r.out.c_str());
         return 1;
     }
-    if (result != 0) return cli::Fail(out + ": the " + format + " export failed; the file was left as it was");
-    return 0;
-}
-
-const char* CapabilityText(unsigned capability)
-{
-    switch (capability & 3) {
-    case 1: return "import";
-    case 2: return "export";
-    case 3: return "import/export";
-    default: return "-";
+    if (result != 0) return cli::Fail(r.out + ": the " + format + " export failed; the file was left as it was");
+    if (target.kind != cli::OutputTarget::Append) {
+        std::string bytes;
+        if (!cli::ReadInput(written, bytes, error) || !cli::WriteOutput(target, bytes, error)) return cli::Fail(error);
     }
-}
-
-int RunFormats(const cli::Args& args)
-{
-    if (!args.empty()) return cli::Usage("formats");
-    CFileConvartNotify host(nullptr, 0);
-    for (const auto& c : Registry().Converters(0, &host))
-        std::printf("%s\t%s\t%s\n", c.info->entry->progId, c.name.c_str(), CapabilityText(c.capability));
+    cli::ReportOutput(target);
     return 0;
 }
 
-#define MV_CONVERTER_FORMAT(name, progId)                                                                     \
-    MV_CLI_FORMAT(                                                                                            \
-        name,                                                                                                 \
-        [](const std::string& in, const std::string& siteFile, const std::string& folder) {                   \
-            return ImportWith(name, progId, in, siteFile, folder);                                            \
-        },                                                                                                    \
-        [](const std::string& siteFile, const std::string& out, const std::string& folder) {                  \
-            return ExportWith(name, progId, siteFile, out, folder);                                           \
-        })
+#define MV_CONVERTER_FORMAT(name, description, progId)                                              \
+    MV_CLI_FORMAT(                                                                                  \
+        name, description, true,                                                                    \
+        [](const cli::TransferRequest& r) { return ImportWith(name, progId, r); },                  \
+        [](const cli::TransferRequest& r) { return ExportWith(name, progId, r); },                  \
+        [] { return Available(progId); })
 
 } // namespace
 
-MV_CLI_COMMAND("formats", "formats", RunFormats);
-MV_CONVERTER_FORMAT("text", "MarivaneFileConvart.Text");
-MV_CONVERTER_FORMAT("thesky", "MarivaneFileConvart.TheSky32V1");
-MV_CONVERTER_FORMAT("stellanav", "MarivaneFileConvart.StellaNav95");
+MV_CONVERTER_FORMAT("text", "tab-separated text with folder lines", "MarivaneFileConvart.Text");
+MV_CONVERTER_FORMAT("thesky", "TheSky's observing-site list (32-bit version 1)", "MarivaneFileConvart.TheSky32V1");
+MV_CONVERTER_FORMAT("stellanav", "Stella Navigator 95 observing sites", "MarivaneFileConvart.StellaNav95");
 // Tarvo95 lists can only be read.
 MV_CLI_FORMAT(
-    "tarvo95",
-    [](const std::string& in, const std::string& siteFile, const std::string& folder) {
-        return ImportWith("tarvo95", "MarivaneFileConvart.Tarvo95", in, siteFile, folder);
-    },
-    nullptr);
+    "tarvo95", "Tarvo95 observing sites (import only)", false,
+    [](const cli::TransferRequest& r) { return ImportWith("tarvo95", "MarivaneFileConvart.Tarvo95", r); }, nullptr,
+    [] { return Available("MarivaneFileConvart.Tarvo95"); });

@@ -186,11 +186,19 @@ int Elevation(cli::Args args)
     double lon, lat;
     if (args.size() != 2 || !cli::ParseDouble(args[0], lon) || !cli::ParseDouble(args[1], lat))
         return cli::Usage(kUsage);
+    if (!(lon >= -180.0 && lon <= 180.0)) return cli::Fail("longitude " + args[0] + " is outside -180..180");
+    if (!(lat >= -90.0 && lat <= 90.0)) return cli::Fail("latitude " + args[1] + " is outside -90..90");
     CElevationTiles tiles;
     tiles.OpenTiles(folder, CElevationTiles::FindCdRomDataFolder());
+    if (tiles.AvailableTiles() == 0)
+        return cli::Fail("no elevation tiles in " + folder + " (give the map data folder with --data)");
     unsigned char sample = 255;
     if (!tiles.Sample(lon, lat, &sample)) return cli::Fail(tiles.ErrorText());
-    std::printf("%d %d\n", int(sample), sample == 255 ? 0 : CElevationTiles::SampleToMetres(sample));
+    // The sample byte is the tiles' own code (255: no data), the metres its meaning.
+    if (sample == 255)
+        std::printf("no data (sample 255)\n");
+    else
+        std::printf("%d m (sample %d)\n", CElevationTiles::SampleToMetres(sample), int(sample));
     return 0;
 }
 

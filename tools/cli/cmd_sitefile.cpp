@@ -1,6 +1,10 @@
 // Site file commands: new, tree, check, defaults, and the JSON form of a file
 // behind import / export (which also dispatch to the converter formats).
 #include "tools/cli/Cli.h"
+#include "tools/cli/Files.h"
+#include "tools/cli/JsonText.h"
+
+#include "astro/DstRecord.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -8,14 +12,13 @@
 #include "platform/Settings.h"
 #include "platform/SharedFile.h"
 #include "sitefile/LocationFile.h"
+#include "sitefile/SiteValues.h"
 
-#include <QByteArray>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
 
 #include <cerrno>
+#include <cstring>
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,8 +33,11 @@ namespace cli {
 namespace {
 
 struct FormatEntry {
+    std::string description;
+    bool canAppend = false;
     CliFormat::ImportFn importFile;
     CliFormat::ExportFn exportFile;
+    std::function<bool()> available;
 };
 
 std::map<std::string, FormatEntry>& formats()
@@ -46,6 +52,28 @@ bool fileExists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Why path cannot be a site file to open, found before the library tries;
+// empty when nothing is against it.
+std::string PathProblem(const std::string& path, bool forEdit)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return forEdit ? "no such file (create it with 'marivane-cli new')" : "no such file";
+        if (errno == EACCES) return "permission denied";
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a site file";
+    if (!S_ISREG(st.st_mode)) return "is not a regular file (a device or a pipe), not a site file";
+    if (::access(path.c_str(), R_OK) != 0) return "permission denied";
+    if (forEdit) {
+        // The permission bits count for root too: a read-only file stays so.
+        if ((st.st_mode & 0222) == 0) return "is read-only";
+        if (::access(path.c_str(), W_OK) != 0)
+            return errno == EROFS ? "is on a read-only file system" : "permission denied (cannot be written)";
+    }
+    return {};
 }
 
 CLocationDataPtr linksOf(CLocationFile& file, int record)
@@ -69,269 +97,406 @@ std::string hexNotes(const std::vector<unsigned char>& notes)
     return s;
 }
 
-QString qs(const std::string& sjis) { return QString::fromStdString(utf8(sjis)); }
+// Writes the JSON text compact, or indented two spaces a level.
+class JsonWriter {
+public:
+    explicit JsonWriter(bool pretty) : pretty_(pretty) {}
+    std::string out;
 
-// visited guards against links that a damaged file makes circular.
-bool entryToJson(CLocationFile& file, int record, QJsonObject& out, std::vector<bool>& visited, std::string& error)
-{
-    if (record < 0 || size_t(record) >= visited.size() || visited[size_t(record)]) {
-        error = "the folder tree is damaged (circular or out-of-range links); run 'marivane-cli check'";
-        return false;
+    void Open(char bracket)
+    {
+        out += bracket;
+        first_.push_back(true);
     }
-    visited[size_t(record)] = true;
+    void Close(char bracket)
+    {
+        const bool empty = first_.back();
+        first_.pop_back();
+        if (!empty) Newline();
+        out += bracket;
+    }
+    void Key(const char* key)
+    {
+        Item();
+        json::AppendString(out, key);
+        out += pretty_ ? ": " : ":";
+    }
+    // Before a value inside an array.
+    void Item()
+    {
+        if (!first_.back()) out += ',';
+        first_.back() = false;
+        Newline();
+    }
+    void Text(const char* key, const std::string& sjis)
+    {
+        Key(key);
+        json::AppendString(out, utf8(sjis));
+    }
+    void Number(const char* key, long long v)
+    {
+        Key(key);
+        out += std::to_string(v);
+    }
+    void Bool(const char* key, bool v)
+    {
+        Key(key);
+        out += v ? "true" : "false";
+    }
+
+private:
+    void Newline()
+    {
+        if (!pretty_) return;
+        out += '\n';
+        out.append(2 * first_.size(), ' ');
+    }
+    bool pretty_;
+    std::vector<bool> first_;
+};
+
+void writeSite(JsonWriter& w, const CLocationData& d)
+{
+    const CLocationOnEarth& pos = d.m_Position;
+    w.Key("longitude");
+    w.Open('{');
+    w.Bool("east", pos.m_iLongitudeE != 0);
+    w.Number("d", pos.m_uiLongitudeD);
+    w.Number("m", pos.m_uiLongitudeM);
+    w.Number("s", pos.m_uiLongitudeS);
+    w.Close('}');
+    w.Key("latitude");
+    w.Open('{');
+    w.Bool("north", pos.m_iLatitudeN != 0);
+    w.Number("d", pos.m_uiLatitudeD);
+    w.Number("m", pos.m_uiLatitudeM);
+    w.Number("s", pos.m_uiLatitudeS);
+    w.Close('}');
+    w.Number("elevation", pos.m_iLandHeight);
+    w.Key("timeDifference");
+    w.Open('{');
+    w.Bool("plus", d.m_iTimeDifferencePlus != 0);
+    w.Number("h", d.m_iTimeDifferenceH);
+    w.Number("m", d.m_iTimeDifferenceM);
+    w.Close('}');
+    w.Number("dstCode", d.m_iDstCode);
+    w.Text("url", d.m_strUrl);
+    w.Key("notes");
+    json::AppendString(w.out, hexNotes(d.m_Notes));
+}
+
+// The subtree of start as JSON, walked without recursion; a damaged file
+// (links out of range or in a circle) stops the walk with a message.
+bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& error)
+{
+    std::vector<bool> visited(size_t(std::max(file.GetSlotCount(), 0)), false);
     CLocationData d(CLocationFile::GetNoteSize());
     CLocationDataPtr p;
-    if (!file.ReadStoredData(record, &d, &p)) {
-        error = "record " + std::to_string(record) + " cannot be read";
-        return false;
-    }
-    out["name1"] = qs(d.m_strName1);
-    out["name2"] = qs(d.m_strName2);
-    if (d.IsFolder()) {
-        out["kind"] = "folder";
-        out["url"] = qs(d.m_strUrl);
-        QJsonArray children;
-        for (int c = p.m_iChild; c != -1; c = linksOf(file, c).m_iNext) {
-            QJsonObject child;
-            if (!entryToJson(file, c, child, visited, error)) return false;
-            children.append(child);
+    // One level per open folder: the next child to write, -1 when done.
+    std::vector<int> pending;
+    auto writeEntry = [&](int record) {
+        if (record < 0 || size_t(record) >= visited.size() || visited[size_t(record)]) {
+            error = "the folder tree is damaged (circular or out-of-range links); run 'marivane-cli check'";
+            return false;
         }
-        out["children"] = children;
-    } else {
-        const CLocationOnEarth& pos = d.m_Position;
-        out["kind"] = "site";
-        out["longitude"] = QJsonObject{{"east", pos.m_iLongitudeE != 0}, {"d", int(pos.m_uiLongitudeD)},
-                                       {"m", int(pos.m_uiLongitudeM)}, {"s", int(pos.m_uiLongitudeS)}};
-        out["latitude"] = QJsonObject{{"north", pos.m_iLatitudeN != 0}, {"d", int(pos.m_uiLatitudeD)},
-                                      {"m", int(pos.m_uiLatitudeM)}, {"s", int(pos.m_uiLatitudeS)}};
-        out["elevation"] = pos.m_iLandHeight;
-        out["timeDifference"] = QJsonObject{
-            {"plus", d.m_iTimeDifferencePlus != 0}, {"h", d.m_iTimeDifferenceH}, {"m", d.m_iTimeDifferenceM}};
-        out["dstCode"] = d.m_iDstCode;
-        out["url"] = qs(d.m_strUrl);
-        out["notes"] = QString::fromStdString(hexNotes(d.m_Notes));
+        visited[size_t(record)] = true;
+        if (!file.ReadStoredData(record, &d, &p)) {
+            error = "record " + std::to_string(record) + " cannot be read";
+            return false;
+        }
+        if (!pending.empty()) {
+            pending.back() = p.m_iNext;
+            w.Item();
+        }
+        w.Open('{');
+        w.Key("kind");
+        json::AppendString(w.out, d.IsFolder() ? "folder" : "site");
+        w.Text("name1", d.m_strName1);
+        w.Text("name2", d.m_strName2);
+        if (d.IsFolder()) {
+            w.Text("url", d.m_strUrl);
+            w.Key("children");
+            w.Open('[');
+            pending.push_back(p.m_iChild);
+        } else {
+            writeSite(w, d);
+            w.Close('}');
+        }
+        return true;
+    };
+    if (!writeEntry(start)) return false;
+    while (!pending.empty()) {
+        if (pending.back() == -1) {
+            pending.pop_back();
+            w.Close(']');
+            w.Close('}');
+            continue;
+        }
+        if (!writeEntry(pending.back())) return false;
     }
     return true;
 }
 
-// One entry read from JSON, validated before anything is written.
-struct Entry {
+// One entry read from JSON, validated before anything is written. Entries
+// are kept in walk order with the index of their folder (-1: the target).
+struct FlatEntry {
     CLocationData data{CLocationFile::GetNoteSize()};
-    std::vector<Entry> children;
+    int parent = -1;
 };
 
 class JsonReader {
 public:
+    JsonReader(const json::Document& doc, int ruleCount) : doc_(doc), ruleCount_(ruleCount) {}
     std::string error;
+    std::vector<FlatEntry> entries;
 
-    bool Read(const QJsonObject& o, const std::string& where, Entry& e)
+    // Reads the tree under node; the root folder itself stands for the target
+    // folder (its children are added), a root site is added as it is.
+    bool ReadTree(int rootNode)
     {
-        const QString kind = o.value("kind").toString();
-        std::string name;
-        if (!Text(o, "name1", where, name, true)) return false;
-        const std::string here = where + "/" + name;
-        e.data.m_iKind = kind == "folder" ? 1 : 0;
-        if (kind != "folder" && kind != "site") return Fail(here, "\"kind\" must be \"folder\" or \"site\"");
-        if (!Sjis(name, here, "name1", e.data.m_strName1, true)) return false;
-        if (!Text(o, "name2", here, name, false) || !Sjis(name, here, "name2", e.data.m_strName2, true)) return false;
-        if (!Text(o, "url", here, name, false) || !Sjis(name, here, "url", e.data.m_strUrl, false)) return false;
-        if (e.data.m_iKind) {
-            const QJsonValue children = o.value("children");
-            if (!children.isUndefined() && !children.isArray()) return Fail(here, "\"children\" must be a list");
-            for (const QJsonValue& c : children.toArray()) {
-                if (!c.isObject()) return Fail(here, "every child must be an object");
-                e.children.emplace_back();
-                if (!Read(c.toObject(), here, e.children.back())) return false;
+        struct Work {
+            int node;
+            int parent; // entry index of the folder, -1: the target
+            bool root;
+        };
+        std::vector<Work> stack{{rootNode, -1, true}};
+        while (!stack.empty()) {
+            const Work w = stack.back();
+            stack.pop_back();
+            FlatEntry e;
+            e.parent = w.parent;
+            if (!ReadEntry(w.node, e)) return false;
+            const bool folder = e.data.IsFolder();
+            int self = -1;
+            if (!(w.root && folder)) {
+                entries.push_back(std::move(e));
+                self = int(entries.size() - 1);
             }
-            return true;
+            if (!folder) continue;
+            const int children = doc_.Member(w.node, "children");
+            if (children < 0) continue;
+            if (doc_.At(children).kind != json::Node::Array) return Fail(w.node, w.parent, "\"children\" must be a list");
+            const auto& items = doc_.At(children).items;
+            for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back({*it, self, false});
         }
-        CLocationOnEarth& p = e.data.m_Position;
-        long long v[12];
-        bool east, north, plus;
-        const QJsonObject lon = o.value("longitude").toObject(), lat = o.value("latitude").toObject(),
-                          td = o.value("timeDifference").toObject();
-        if (!Flag(lon, "east", here, "longitude", east) || !Int(lon, "d", here, "longitude.d", 0, 255, v[0]) ||
-            !Int(lon, "m", here, "longitude.m", 0, 255, v[1]) || !Int(lon, "s", here, "longitude.s", 0, 255, v[2]) ||
-            !Flag(lat, "north", here, "latitude", north) || !Int(lat, "d", here, "latitude.d", 0, 255, v[3]) ||
-            !Int(lat, "m", here, "latitude.m", 0, 255, v[4]) || !Int(lat, "s", here, "latitude.s", 0, 255, v[5]) ||
-            !Int(o, "elevation", here, "elevation", -65535, 65535, v[6]) ||
-            !Flag(td, "plus", here, "timeDifference", plus) ||
-            !Int(td, "h", here, "timeDifference.h", 0, 255, v[7]) ||
-            !Int(td, "m", here, "timeDifference.m", 0, 255, v[8]) ||
-            !Int(o, "dstCode", here, "dstCode", 0, 65535, v[9]))
+        return true;
+    }
+
+private:
+    // "root/山/富士山頂 (line 12)"
+    std::string Where(int node, int parent, const std::string& name) const
+    {
+        std::vector<const std::string*> names;
+        for (int p = parent; p >= 0; p = entries[size_t(p)].parent) names.push_back(&entries[size_t(p)].data.m_strName1);
+        std::string where = "root";
+        for (auto it = names.rbegin(); it != names.rend(); ++it) where += "/" + utf8(**it);
+        if (!name.empty()) where += "/" + name;
+        return where + " (line " + std::to_string(doc_.LineOf(node)) + ")";
+    }
+    bool Fail(int node, int parent, const std::string& what, const std::string& name = {})
+    {
+        error = Where(node, parent, name) + ": " + what;
+        return false;
+    }
+
+    bool ReadEntry(int node, FlatEntry& e)
+    {
+        const int parent = e.parent;
+        if (doc_.At(node).kind != json::Node::Object) return Fail(node, parent, "an entry must be an object");
+        std::string name;
+        if (!Text(node, "name1", name, true, parent, {})) return false;
+        const std::string kind = TextOf(doc_.Member(node, "kind"));
+        if (kind != "folder" && kind != "site") return Fail(node, parent, "\"kind\" must be \"folder\" or \"site\"", name);
+        e.data.m_iKind = kind == "folder" ? 1 : 0;
+        std::string text;
+        if (!Sjis(node, parent, name, "name1", name, e.data.m_strName1, true)) return false;
+        if (!Text(node, "name2", text, false, parent, name) ||
+            !Sjis(node, parent, name, "name2", text, e.data.m_strName2, true))
             return false;
+        if (!Text(node, "url", text, false, parent, name) ||
+            !Sjis(node, parent, name, "url", text, e.data.m_strUrl, false))
+            return false;
+        if (e.data.IsFolder()) return true;
+
+        const int lon = doc_.Member(node, "longitude"), lat = doc_.Member(node, "latitude"),
+                  td = doc_.Member(node, "timeDifference");
+        long long v[10];
+        bool east, north, plus;
+        if (!Flag(node, lon, "east", "longitude", east, parent, name) ||
+            !Int(node, lon, "d", "longitude.d", 0, 255, v[0], parent, name) ||
+            !Int(node, lon, "m", "longitude.m", 0, 255, v[1], parent, name) ||
+            !Int(node, lon, "s", "longitude.s", 0, 255, v[2], parent, name) ||
+            !Flag(node, lat, "north", "latitude", north, parent, name) ||
+            !Int(node, lat, "d", "latitude.d", 0, 255, v[3], parent, name) ||
+            !Int(node, lat, "m", "latitude.m", 0, 255, v[4], parent, name) ||
+            !Int(node, lat, "s", "latitude.s", 0, 255, v[5], parent, name) ||
+            !Int(node, node, "elevation", "elevation", -65535, 65535, v[6], parent, name) ||
+            !Flag(node, td, "plus", "timeDifference", plus, parent, name) ||
+            !Int(node, td, "h", "timeDifference.h", 0, 255, v[7], parent, name) ||
+            !Int(node, td, "m", "timeDifference.m", 0, 255, v[8], parent, name) ||
+            !Int(node, node, "dstCode", "dstCode", 0, 65535, v[9], parent, name))
+            return false;
+        CLocationOnEarth& p = e.data.m_Position;
         p.Set(east ? 1 : 0, unsigned(v[0]), unsigned(v[1]), unsigned(v[2]), north ? 1 : 0, unsigned(v[3]),
               unsigned(v[4]), unsigned(v[5]), int(v[6]));
         e.data.m_iTimeDifferencePlus = plus ? 1 : 0;
         e.data.m_iTimeDifferenceH = int(v[7]);
         e.data.m_iTimeDifferenceM = int(v[8]);
         e.data.m_iDstCode = int(v[9]);
-        const std::string notes = o.value("notes").toString().toStdString();
+        if (const std::string fault = sitefile::SiteValueFault(e.data, ruleCount_); !fault.empty())
+            return Fail(node, parent, fault, name);
+        const std::string notes = TextOf(doc_.Member(node, "notes"));
         const size_t n = size_t(CLocationFile::GetNoteSize());
         if (notes.size() != 2 * n || notes.find_first_not_of("0123456789abcdef") != std::string::npos)
-            return Fail(here, "\"notes\" must be " + std::to_string(2 * n) + " lower-case hexadecimal digits");
+            return Fail(node, parent, "\"notes\" must be " + std::to_string(2 * n) + " lower-case hexadecimal digits",
+                        name);
         for (size_t i = 0; i < n; ++i) e.data.m_Notes[i] = uint8_t(std::stoi(notes.substr(2 * i, 2), nullptr, 16));
         return true;
     }
 
-private:
-    bool Fail(const std::string& where, const std::string& what)
+    std::string TextOf(int node) const
     {
-        error = where + ": " + what;
-        return false;
+        return node >= 0 && doc_.At(node).kind == json::Node::String ? doc_.At(node).text : std::string();
     }
-    bool Text(const QJsonObject& o, const char* key, const std::string& where, std::string& out, bool required)
+    bool Text(int node, const char* key, std::string& out, bool required, int parent, const std::string& name)
     {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined() && !required) {
+        const int v = doc_.Member(node, key);
+        if (v < 0 && !required) {
             out.clear();
             return true;
         }
-        if (!v.isString()) return Fail(where, std::string("\"") + key + "\" must be a string");
-        out = v.toString().toStdString();
+        if (v < 0 || doc_.At(v).kind != json::Node::String)
+            return Fail(node, parent, std::string("\"") + key + "\" must be a string", name);
+        out = doc_.At(v).text;
         return true;
     }
-    bool Sjis(const std::string& text, const std::string& where, const char* key, std::string& out, bool label)
+    bool Sjis(int node, int parent, const std::string& name, const char* key, const std::string& text,
+              std::string& out, bool label)
     {
         if (!platform::Utf8ToCp932(text, out))
-            return Fail(where, std::string("\"") + key + "\" holds a character Shift-JIS cannot represent");
+            return Fail(node, parent, std::string("\"") + key + "\" holds a character Shift-JIS cannot represent",
+                        name);
         if (label && out.size() > size_t(CLocationFile::GetLabelLength()))
-            return Fail(where, std::string("\"") + key + "\" is " + std::to_string(out.size()) +
-                                   " bytes in Shift-JIS; at most " + std::to_string(CLocationFile::GetLabelLength()) +
-                                   " fit");
-        if (out.find('\0') != std::string::npos) return Fail(where, std::string("\"") + key + "\" holds a NUL");
+            return Fail(node, parent,
+                        std::string("\"") + key + "\" is " + std::to_string(out.size()) +
+                            " bytes in Shift-JIS; at most " + std::to_string(CLocationFile::GetLabelLength()) + " fit",
+                        name);
+        if (out.find('\0') != std::string::npos)
+            return Fail(node, parent, std::string("\"") + key + "\" holds a NUL", name);
         return true;
     }
-    bool Flag(const QJsonObject& o, const char* key, const std::string& where, const char* field, bool& out)
+    bool Flag(int node, int object, const char* key, const char* field, bool& out, int parent, const std::string& name)
     {
-        const QJsonValue v = o.value(key);
-        if (!v.isBool()) return Fail(where, std::string("\"") + field + "." + key + "\" must be true or false");
-        out = v.toBool();
+        const int v = object >= 0 ? doc_.Member(object, key) : -1;
+        if (v < 0 || doc_.At(v).kind != json::Node::Bool)
+            return Fail(node, parent, std::string("\"") + field + "." + key + "\" must be true or false", name);
+        out = doc_.At(v).boolean;
         return true;
     }
-    bool Int(const QJsonObject& o, const char* key, const std::string& where, const char* field, long long lo,
-             long long hi, long long& out)
+    bool Int(int node, int object, const char* key, const char* field, long long lo, long long hi, long long& out,
+             int parent, const std::string& name)
     {
-        const QJsonValue v = o.value(key);
-        const double d = v.toDouble();
-        if (!v.isDouble() || d != double((long long)d))
-            return Fail(where, std::string("\"") + field + "\" must be a whole number");
+        const int v = object >= 0 ? doc_.Member(object, key) : -1;
+        if (v < 0 || doc_.At(v).kind != json::Node::Number)
+            return Fail(node, parent, std::string("\"") + field + "\" must be a whole number", name);
+        // Compared as a number first: a huge value never reaches an integer.
+        const double d = doc_.At(v).number;
+        if (!(d >= double(lo) && d <= double(hi)))
+            return Fail(node, parent,
+                        std::string("\"") + field + "\" is " + std::to_string(d) + ", outside " + std::to_string(lo) +
+                            ".." + std::to_string(hi),
+                        name);
+        if (d != std::floor(d)) return Fail(node, parent, std::string("\"") + field + "\" must be a whole number", name);
         out = (long long)d;
-        if (out < lo || out > hi)
-            return Fail(where, std::string("\"") + field + "\" is " + std::to_string(out) + ", outside " +
-                                   std::to_string(lo) + ".." + std::to_string(hi));
         return true;
     }
+
+    const json::Document& doc_;
+    int ruleCount_;
 };
 
-bool addEntries(CLocationFile& file, int parent, std::vector<Entry>& entries, std::string& error)
+// Adds the entries in walk order: each folder's children after it, in order.
+bool addEntries(CLocationFile& file, int target, std::vector<FlatEntry>& entries, std::string& error)
 {
-    int previous = -1;
-    for (Entry& e : entries) {
-        int record = -1;
-        const bool ok = previous == -1 ? file.AddRecord(parent, &record, &e.data, CLocationFile::posLastChild)
-                                       : file.AddRecord(previous, &record, &e.data, CLocationFile::posNextSibling);
+    std::vector<int> record(entries.size(), -1), lastChild(entries.size(), -1);
+    int lastOfTarget = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        FlatEntry& e = entries[i];
+        const int parentRecord = e.parent < 0 ? target : record[size_t(e.parent)];
+        int& last = e.parent < 0 ? lastOfTarget : lastChild[size_t(e.parent)];
+        const bool ok = last == -1 ? file.AddRecord(parentRecord, &record[i], &e.data, CLocationFile::posLastChild)
+                                   : file.AddRecord(last, &record[i], &e.data, CLocationFile::posNextSibling);
         if (!ok) {
             error = "writing \"" + utf8(e.data.m_strName1) + "\" failed";
             return false;
         }
-        previous = record;
-        if (!addEntries(file, record, e.children, error)) return false;
+        last = record[i];
     }
     return true;
 }
 
-std::string readInput(const std::string& in, std::string& error)
+// The number of rules in the program's rules file; 0 when it cannot be read.
+int RuleCount()
 {
-    std::ostringstream ss;
-    if (in == "-") {
-        ss << std::cin.rdbuf();
-    } else {
-        std::ifstream f(in, std::ios::binary);
-        if (!f) {
-            error = in + ": cannot be read";
-            return {};
-        }
-        ss << f.rdbuf();
-    }
-    return ss.str();
+    std::string bytes;
+    if (!dstrecord::ReadRulesFile(platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst"), bytes).empty())
+        return 0;
+    int count = 0;
+    for (size_t at = 0; at + dstrecord::kSize <= bytes.size() && bytes[at] != '\0'; at += dstrecord::kSize) ++count;
+    return count;
 }
 
-bool writeOutput(const std::string& out, const std::string& bytes, std::string& error)
+int exportJson(const TransferRequest& r)
 {
-    if (out == "-") {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        return std::fflush(stdout) == 0;
-    }
-    const int failed = platform::ReplaceFile(out, [&bytes](int fd) {
-        for (size_t done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += size_t(n);
-        }
-        return true;
-    });
-    if (failed) {
-        error = out + ": cannot be written (" + platform::SystemErrorText(failed) + ")";
-        return false;
-    }
-    return true;
-}
-
-int exportJson(const std::string& siteFile, const std::string& out, const std::string& folder)
-{
-    CLocationFile file;
+    OutputTarget target;
     std::string error;
+    if (!PlanOutput(r.siteFile, r.out, r.append, r.force, false, target, error)) return Fail(error);
+    CLocationFile file;
     int start = 0;
-    if (!OpenForRead(file, siteFile, error) || !FindFolder(file, folder, start, error)) {
+    if (!OpenForRead(file, r.siteFile, error) || !FindFolder(file, r.folder, start, error)) {
         file.Close(0, 0);
         return Fail(error);
     }
-    QJsonObject root;
-    std::vector<bool> visited(size_t(std::max(file.GetSlotCount(), 0)), false);
-    const bool ok = entryToJson(file, start, root, visited, error);
+    JsonWriter w(r.pretty);
+    w.Open('{');
+    w.Key("root");
+    const bool ok = treeToJson(file, start, w, error);
     file.Close(0, 0);
-    if (!ok) return Fail(siteFile + ": " + error);
-    const QByteArray bytes = QJsonDocument(QJsonObject{{"root", root}}).toJson(QJsonDocument::Indented);
-    if (!writeOutput(out, bytes.toStdString(), error)) return Fail(error);
+    if (!ok) return Fail(r.siteFile + ": " + error);
+    w.Close('}');
+    w.out += '\n';
+    if (!WriteOutput(target, w.out, error)) return Fail(error);
+    ReportOutput(target);
     return 0;
 }
 
-int importJson(const std::string& in, const std::string& siteFile, const std::string& folder)
+int importJson(const TransferRequest& r)
 {
-    std::string error;
-    const std::string text = readInput(in, error);
-    if (!error.empty()) return Fail(error);
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
-    if (doc.isNull())
-        return Fail(in + ": not valid JSON (" + parseError.errorString().toStdString() + " at byte " +
-                    std::to_string(parseError.offset) + ")");
-    const QJsonValue rootValue = doc.object().value("root");
-    if (!rootValue.isObject()) return Fail(in + ": expected {\"root\": ENTRY}");
-    JsonReader reader;
-    Entry root;
-    if (!reader.Read(rootValue.toObject(), "root", root)) return Fail(in + ": " + reader.error);
-    // The root's own entry stands for the file's root: its children are added.
-    std::vector<Entry> entries;
-    if (root.data.m_iKind)
-        entries = std::move(root.children);
-    else
-        entries.push_back(std::move(root));
+    std::string error, text;
+    if (!ReadInput(r.in, text, error)) return Fail(error);
+    json::Document doc;
+    if (!doc.Parse(text, error)) return Fail(r.in + ": not valid JSON (" + error + ")");
+    text.clear();
+    text.shrink_to_fit();
+    const int rootNode = doc.Member(doc.Root(), "root");
+    if (rootNode < 0 || doc.At(rootNode).kind != json::Node::Object) return Fail(r.in + ": expected {\"root\": ENTRY}");
+    JsonReader reader(doc, RuleCount());
+    if (!reader.ReadTree(rootNode)) return Fail(r.in + ": " + reader.error + "; nothing was written");
 
     CLocationFile file;
     int target = 0;
-    if (!OpenForEdit(file, siteFile, error)) return Fail(error);
-    if (!FindFolder(file, folder, target, error)) {
+    if (!OpenForEdit(file, r.siteFile, error)) return Fail(error);
+    if (!FindFolder(file, r.folder, target, error)) {
         file.Close(0, 0);
         return Fail(error);
     }
-    if (!addEntries(file, target, entries, error)) {
+    file.BeginBatch();
+    if (!addEntries(file, target, reader.entries, error) || !file.EndBatch()) {
+        if (error.empty()) error = "writing failed";
         file.Close(0, 0);
-        return Fail(siteFile + ": " + error + "; the file was left unchanged");
+        return Fail(r.siteFile + ": " + error + "; the file was left unchanged");
     }
-    if (!file.Close(1, 0)) return Fail(siteFile + ": saving failed");
+    if (!file.Close(1, 0)) return Fail(r.siteFile + ": saving failed; the file was left unchanged");
     return 0;
 }
 
@@ -340,11 +505,19 @@ int importJson(const std::string& in, const std::string& siteFile, const std::st
 int runTransfer(Args args, bool import)
 {
     const char* usage = import ? "import --format F IN SITEFILE [--folder PATH]"
-                               : "export --format F SITEFILE OUT [--folder PATH]";
-    std::string format, folder;
+                               : "export --format F SITEFILE OUT [--folder PATH] [--append|--force] [--pretty]";
+    TransferRequest r;
+    std::string format;
     if (!TakeOption(args, "--format", format)) return Usage(usage);
-    TakeOption(args, "--folder", folder);
+    TakeOption(args, "--folder", r.folder);
+    if (!import) {
+        r.append = TakeFlag(args, "--append");
+        r.force = TakeFlag(args, "--force");
+        r.pretty = TakeFlag(args, "--pretty");
+    }
     if (args.size() != 2) return Usage(usage);
+    for (const std::string& a : args)
+        if (a.size() > 1 && a[0] == '-') return Fail("unknown option " + a);
     auto f = formats().find(format);
     if (f == formats().end()) {
         std::string known;
@@ -353,10 +526,28 @@ int runTransfer(Args args, bool import)
     }
     if (import) {
         if (!f->second.importFile) return Fail("format '" + format + "' cannot be imported");
-        return f->second.importFile(args[0], args[1], folder);
+        r.in = args[0];
+        r.siteFile = args[1];
+        return f->second.importFile(r);
     }
     if (!f->second.exportFile) return Fail("format '" + format + "' cannot be exported");
-    return f->second.exportFile(args[0], args[1], folder);
+    if (r.pretty && format != "json") return Fail("--pretty is for the json format");
+    r.siteFile = args[0];
+    r.out = args[1];
+    return f->second.exportFile(r);
+}
+
+int runFormats(Args args)
+{
+    if (!args.empty()) return Usage("formats");
+    std::printf("FORMAT\tIMPORT\tEXPORT\tDESCRIPTION\n");
+    for (const auto& [name, entry] : formats()) {
+        const bool available = !entry.available || entry.available();
+        std::printf("%s\t%s\t%s\t%s%s\n", name.c_str(), entry.importFile ? "yes" : "no",
+                    entry.exportFile ? (entry.canAppend ? "yes (--append adds)" : "yes") : "no",
+                    entry.description.c_str(), available ? "" : " (its plug-in is missing)");
+    }
+    return 0;
 }
 
 // ---- tree, new, check, defaults ----
@@ -442,6 +633,8 @@ int runCheck(Args args)
     const std::string path = args[0];
     CLocationFile file;
     std::string error;
+    // A file that cannot be reached is a failure; one that is no site file a fault.
+    if (const std::string problem = PathProblem(path, false); !problem.empty()) return Fail(path + ": " + problem);
     if (!OpenForRead(file, path, error)) {
         std::printf("fault: %s\n", error.c_str());
         return 1;
@@ -565,15 +758,29 @@ int runDefaults(Args args)
             if (!(result & CLocationFile::resultOpen)) return Fail(paths[type] + ": cannot be created");
         }
     }
-    for (const auto& p : paths) std::printf("%s\n", p.c_str());
+    // With --ensure the two paths alone, for scripts; otherwise said in words.
+    if (ensure) {
+        for (const auto& p : paths) std::printf("%s\n", p.c_str());
+        return 0;
+    }
+    const char* labels[2] = {"standard site file", "favourites site file"};
+    for (int type = 0; type < 2; ++type) {
+        if (paths[type].empty())
+            std::printf("%s: not set yet ('defaults --ensure' creates it)\n", labels[type]);
+        else
+            std::printf("%s: %s%s\n", labels[type], paths[type].c_str(),
+                        fileExists(paths[type]) ? "" : " (missing; 'defaults --ensure' creates it)");
+    }
     return 0;
 }
 
 } // namespace
 
-CliFormat::CliFormat(const char* name, ImportFn importFile, ExportFn exportFile)
+CliFormat::CliFormat(const char* name, const char* description, bool canAppend, ImportFn importFile,
+                     ExportFn exportFile, std::function<bool()> available)
 {
-    formats()[name] = FormatEntry{std::move(importFile), std::move(exportFile)};
+    formats()[name] = FormatEntry{description, canAppend, std::move(importFile), std::move(exportFile),
+                                  std::move(available)};
 }
 
 bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record, std::string& error)
@@ -609,13 +816,13 @@ bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record,
 
 bool OpenForRead(CLocationFile& file, const std::string& path, std::string& error)
 {
-    if (!fileExists(path)) {
-        error = path + ": no such file";
+    if (const std::string problem = PathProblem(path, false); !problem.empty()) {
+        error = path + ": " + problem;
         return false;
     }
     std::string name = path;
     int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeRead);
-    if (!(result & CLocationFile::resultOpen)) {
+    if (!(result & CLocationFile::resultOpen) && !(result & CLocationFile::resultNotObsFile)) {
         name = path;
         result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeReadCopy);
     }
@@ -626,8 +833,8 @@ bool OpenForRead(CLocationFile& file, const std::string& path, std::string& erro
 
 bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error)
 {
-    if (!fileExists(path)) {
-        error = path + ": no such file (create it with 'marivane-cli new')";
+    if (const std::string problem = PathProblem(path, true); !problem.empty()) {
+        error = path + ": " + problem + "; nothing was written";
         return false;
     }
     std::string name = path;
@@ -638,7 +845,7 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
     }
     if (result & CLocationFile::resultLockRefused) {
         file.Close(0, 0);
-        error = path + ": in use by another program or read-only; nothing was written";
+        error = path + ": locked by another program; nothing was written";
         return false;
     }
     return true;
@@ -646,10 +853,12 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
 
 } // namespace cli
 
-MV_CLI_FORMAT("json", cli::importJson, cli::exportJson);
+MV_CLI_FORMAT("json", "Marivane's own JSON form of a site file (lossless)", false, cli::importJson,
+              cli::exportJson, nullptr);
+MV_CLI_COMMAND("formats", "formats", cli::runFormats);
 MV_CLI_COMMAND("import", "import --format F IN SITEFILE [--folder PATH]",
                [](const cli::Args& a) { return cli::runTransfer(a, true); });
-MV_CLI_COMMAND("export", "export --format F SITEFILE OUT [--folder PATH]",
+MV_CLI_COMMAND("export", "export --format F SITEFILE OUT [--folder PATH] [--append|--force] [--pretty]",
                [](const cli::Args& a) { return cli::runTransfer(a, false); });
 MV_CLI_COMMAND("tree", "tree FILE", cli::runTree);
 MV_CLI_COMMAND("new", "new FILE [--favorites] [--force]", cli::runNew);

@@ -2,6 +2,7 @@
 #include "tools/cli/Cli.h"
 
 #include "explorer/resources/StringTable.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -129,6 +130,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "marivane-cli: the program's texts are missing\n");
         return 2;
     }
+    // The libraries' message boxes have no one to show them to: every command
+    // reports the cause itself, once, on standard error.
+    platform::SilentPrompt silent;
+    platform::SetPrompt(&silent);
     Args args(argv + 2, argv + argc);
-    return it->second.run(args);
+    const int rc = it->second.run(args);
+    platform::SetPrompt(nullptr);
+    return rc;
 }

@@ -23,9 +23,10 @@ same() { # description, file a, file b
 }
 
 check "formats" 0 "$CLI" formats
-[ "$(wc -l <"$WORK/out")" = 5 ] || { echo "FAIL: formats lists $(wc -l <"$WORK/out") converters"; failures=$((failures + 1)); }
-grep -q $'^MarivaneFileConvart.TheSky32V1.1\tThe Sky for Win32 Version 1.0\timport/export$' "$WORK/out" ||
+[ "$(wc -l <"$WORK/out")" = 6 ] || { echo "FAIL: formats lists $(wc -l <"$WORK/out") lines"; failures=$((failures + 1)); }
+grep -q $'^thesky\tyes\tyes (--append adds)\t' "$WORK/out" ||
     { echo "FAIL: formats line of The Sky"; cat "$WORK/out"; failures=$((failures + 1)); }
+grep -q "plug-in is missing" "$WORK/out" && { echo "FAIL: a converter is missing"; failures=$((failures + 1)); }
 
 check "new" 0 "$CLI" new sites.obs
 check "new target" 0 "$CLI" new back.obs

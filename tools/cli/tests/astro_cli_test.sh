@@ -30,7 +30,14 @@ check "zone Berlin" 0 "15 +01:00" "$cli" dst zone Europe/Berlin --rules "$rules"
 check "zone Dublin turned round" 0 "17 +00:00" "$cli" dst zone Europe/Dublin --rules "$rules"
 check "zone without summer time" 0 "0 +09:00" "$cli" dst zone Asia/Tokyo --rules "$rules"
 check "unknown zone" 2 "" "$cli" dst zone Nowhere/Town --rules "$rules"
-check "no matching rule" 1 "" "$cli" dst zone Europe/Berlin --rules /dev/null
+: >"$work/empty.dst"
+check "no matching rule" 1 "" "$cli" dst zone Europe/Berlin --rules "$work/empty.dst"
+# Anything but a rules file is refused with the reason, never read as rules.
+head -c 4000 /dev/urandom >"$work/random.dst"
+for bad in /dev/zero /dev/null "$work" /etc/passwd "$work/random.dst"; do
+  check "rules file $bad" 2 "" "$cli" dst list --rules "$bad"
+  stderr_has "rules file $bad" "cannot be read as a rules file"
+done
 list="$("$cli" dst list --rules "$rules")"
 [[ "$(printf '%s\n' "$list" | sed -n 1p)" == $'0\tなし\tサマータイムなし\t' ]] || { echo "FAIL list: first line"; failures=$((failures + 1)); }
 printf '%s\n' "$list" | grep -q $'^15\t欧州中部\t.*Europe/Berlin' || { echo "FAIL list: Berlin"; failures=$((failures + 1)); }
@@ -54,13 +61,13 @@ check "always" 0 "2025-12-01T13:00:00 DST" "$cli" dst utc-to-local --code 2 --of
 check "bad code" 2 "" "$cli" dst utc-to-local --code 999 --offset +01:00 --rules "$rules" 2025-01-01T00:00:00
 check "bad offset" 2 "" "$cli" dst utc-to-local --code 15 --offset 1 --rules "$rules" 2025-01-01T00:00:00
 
-check "distance" 0 "401.422 255.427" "$cli" distance 139.75 35.666667 135.5 34.683333
-check "over the pole" 0 "6671.700 0.000" "$cli" distance 10 60 -170 60
+check "distance" 0 "401.422 km 255.427 deg" "$cli" distance 139.75 35.666667 135.5 34.683333
+check "over the pole" 0 "6671.700 km 0.000 deg" "$cli" distance 10 60 -170 60
 check "bad latitude" 2 "" "$cli" distance 0 91 0 0
 
-check "table" 0 "34.3583" "$cli" refraction --method table --altitude 0
-check "series" 0 "36.5895" "$cli" refraction --method series --altitude 0 --temperature 30 --pressure 900
-check "apparent" 0 "28.8458" "$cli" refraction --method table --altitude 0 --apparent
+check "table" 0 "34.3583 arcmin" "$cli" refraction --method table --altitude 0
+check "series" 0 "36.5895 arcmin" "$cli" refraction --method series --altitude 0 --temperature 30 --pressure 900
+check "apparent" 0 "28.8458 arcmin" "$cli" refraction --method table --altitude 0 --apparent
 check "bad method" 2 "" "$cli" refraction --method guess --altitude 0
 
 check "julian days" 0 $'2451545.000000\n1356001.000000\n2299160.500000\n2299159.500000' \

@@ -53,7 +53,7 @@ TZ=EST5 "$cli" export --format json s.obs out-est.json
 cmp -s out.json out-est.json && passes=$((passes + 1)) || { echo "FAIL export keeps stored time difference"; failures=$((failures + 1)); }
 contains "export long url" out.json "$long_url"
 expect "export to stdout" 0 "$cli" export --format json s.obs -
-contains "stdout" out '"dstCode": 1'
+contains "stdout" out '"dstCode":1'
 expect "round trip new" 0 "$cli" new --favorites r.obs
 expect "round trip import" 0 "$cli" import --format json out.json r.obs
 expect "round trip export" 0 "$cli" export --format json r.obs out2.json

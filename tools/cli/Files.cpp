@@ -1,0 +1,242 @@
+#include "tools/cli/Files.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/TempFolder.h"
+#include "sitefile/RecordLayout.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli {
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& error)
+{
+    char buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = name + ": cannot be read (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (n == 0) return true;
+        if (bytes.size() + size_t(n) > kMaxInputBytes) {
+            error = name + ": larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB; not a site list";
+            return false;
+        }
+        bytes.append(buffer, size_t(n));
+    }
+}
+
+// The header of a site file starts with its signature.
+bool IsSiteFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    const size_t length = std::strlen(sitefile::kSignature);
+    std::string head(size_t(sitefile::kSignatureAt) + length, '\0');
+    const ssize_t n = ::pread(fd, head.data(), head.size(), 0);
+    ::close(fd);
+    return n == ssize_t(head.size()) && head.compare(size_t(sitefile::kSignatureAt), length, sitefile::kSignature) == 0;
+}
+
+} // namespace
+
+bool ReadInput(const std::string& in, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    if (in == "-") return ReadAll(STDIN_FILENO, "standard input", bytes, error);
+    struct stat st {};
+    if (::stat(in.c_str(), &st) != 0) {
+        error = in + ": " + (errno == ENOENT ? std::string("no such file") : std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = in + ": is a folder, not a file";
+        return false;
+    }
+    if (S_ISBLK(st.st_mode)) {
+        error = in + ": is a block device, not a file";
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxInputBytes) {
+        error = in + ": larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB; not a site list";
+        return false;
+    }
+    const int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = in + ": cannot be opened (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const bool ok = ReadAll(fd, in, bytes, error);
+    ::close(fd);
+    return ok;
+}
+
+bool PlanOutput(const std::string& source, const std::string& out, bool append, bool force, bool canAppend,
+                OutputTarget& target, std::string& error)
+{
+    target.path = out;
+    if (append && force) {
+        error = "--append and --force exclude each other";
+        return false;
+    }
+    if (append && !canAppend) {
+        error = "this format cannot be appended to; use --force to replace " + out;
+        return false;
+    }
+    if (out == "-") {
+        target.kind = OutputTarget::Stdout;
+        return true;
+    }
+    struct stat st {};
+    if (::stat(out.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            error = out + ": " + std::strerror(errno);
+            return false;
+        }
+        struct stat link {};
+        if (::lstat(out.c_str(), &link) == 0) {
+            error = out + ": is a link to a missing file";
+            return false;
+        }
+        target.kind = OutputTarget::NewFile;
+        return true;
+    }
+    struct stat src {};
+    if (!source.empty() && ::stat(source.c_str(), &src) == 0 && src.st_dev == st.st_dev && src.st_ino == st.st_ino) {
+        error = out + ": is the site file being exported; choose another output";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = out + ": is a folder; give a file name";
+        return false;
+    }
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        target.kind = OutputTarget::Special;
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = out + ": is a device; refusing to write to it";
+        return false;
+    }
+    if (append) {
+        target.kind = OutputTarget::Append;
+        return true;
+    }
+    if (force) {
+        target.kind = OutputTarget::Replace;
+        return true;
+    }
+    if (IsSiteFile(out))
+        error = out + ": is a Marivane site file; use --force to replace it";
+    else if (canAppend)
+        error = out + ": already exists; use --append to add to it or --force to replace it";
+    else
+        error = out + ": already exists; use --force to replace it";
+    return false;
+}
+
+bool WriteOutput(const OutputTarget& target, const std::string& bytes, std::string& error)
+{
+    switch (target.kind) {
+    case OutputTarget::Stdout:
+        if (!WriteAll(STDOUT_FILENO, bytes)) {
+            error = std::string("standard output: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    case OutputTarget::Special: {
+        const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            error = target.path + ": cannot be opened for writing (" + std::strerror(errno) + ")";
+            return false;
+        }
+        const bool ok = WriteAll(fd, bytes);
+        const int saved = errno;
+        ::close(fd);
+        if (!ok) error = target.path + ": " + std::strerror(saved);
+        return ok;
+    }
+    case OutputTarget::Append: {
+        const int fd = ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0) {
+            error = target.path + ": cannot be opened for writing (" + std::strerror(errno) + ")";
+            return false;
+        }
+        const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        const int saved = errno;
+        ::close(fd);
+        if (!ok) error = target.path + ": " + std::strerror(saved);
+        return ok;
+    }
+    case OutputTarget::NewFile:
+    case OutputTarget::Replace: {
+        const int failed = platform::ReplaceFile(target.path, [&bytes](int fd) { return WriteAll(fd, bytes); });
+        if (failed) {
+            error = target.path + ": cannot be written (" + std::strerror(failed) + "); it was left as it was";
+            return false;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+void ReportOutput(const OutputTarget& target)
+{
+    if (target.kind == OutputTarget::Replace)
+        std::fprintf(stderr, "marivane-cli: replaced %s\n", target.path.c_str());
+    else if (target.kind == OutputTarget::Append)
+        std::fprintf(stderr, "marivane-cli: appended to %s\n", target.path.c_str());
+}
+
+TempFile::TempFile() : path_(platform::CreateUniqueTempFile("OBS", ".tmp")) {}
+
+TempFile::TempFile(const std::string& name)
+{
+    const std::string base = platform::TempFolder();
+    if (base.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
+    std::string folder = base + "/OBSXXXXXX";
+    if (!::mkdtemp(folder.data())) return;
+    folder_ = folder;
+    path_ = folder + "/" + name;
+}
+
+TempFile::~TempFile()
+{
+    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!folder_.empty()) ::rmdir(folder_.c_str());
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && WriteAll(fd, bytes);
+    const int saved = errno;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) error = path + ": " + std::strerror(saved);
+    return ok;
+}
+
+} // namespace cli

@@ -1,0 +1,301 @@
+#include "tools/cli/JsonText.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace cli::json {
+namespace {
+
+void AppendUtf8(std::string& out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view t) : t_(t) {}
+    std::string_view t_;
+    size_t at = 0;
+    std::string error;
+
+    bool Fail(const std::string& what)
+    {
+        if (error.empty()) error = what + " at byte " + std::to_string(at);
+        return false;
+    }
+    void Space()
+    {
+        while (at < t_.size() && (t_[at] == ' ' || t_[at] == '\t' || t_[at] == '\n' || t_[at] == '\r')) ++at;
+    }
+    bool Eat(char c)
+    {
+        Space();
+        if (at < t_.size() && t_[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    bool Hex4(unsigned& v)
+    {
+        if (at + 4 > t_.size()) return Fail("short \\u escape");
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = t_[at++];
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
+            else return Fail("bad \\u escape");
+        }
+        return true;
+    }
+    bool String(std::string& out)
+    {
+        Space();
+        if (at >= t_.size() || t_[at] != '"') return Fail("expected a string");
+        ++at;
+        out.clear();
+        while (true) {
+            if (at >= t_.size()) return Fail("unterminated string");
+            const char c = t_[at++];
+            if (c == '"') return true;
+            if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in a string");
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (at >= t_.size()) return Fail("unterminated string");
+            switch (t_[at++]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned cp;
+                if (!Hex4(cp)) return false;
+                if (cp >= 0xD800 && cp < 0xDC00) {
+                    unsigned low;
+                    if (at + 2 > t_.size() || t_[at] != '\\' || t_[at + 1] != 'u') return Fail("lone surrogate");
+                    at += 2;
+                    if (!Hex4(low)) return false;
+                    if (low < 0xDC00 || low > 0xDFFF) return Fail("lone surrogate");
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                } else if (cp >= 0xDC00 && cp < 0xE000) {
+                    return Fail("lone surrogate");
+                }
+                AppendUtf8(out, cp);
+                break;
+            }
+            default: return Fail("bad escape");
+            }
+        }
+    }
+    bool Number(double& v)
+    {
+        const size_t start = at;
+        if (at < t_.size() && t_[at] == '-') ++at;
+        auto digits = [&] {
+            const size_t from = at;
+            while (at < t_.size() && t_[at] >= '0' && t_[at] <= '9') ++at;
+            return at > from;
+        };
+        if (!digits()) return Fail("bad number");
+        if (at < t_.size() && t_[at] == '.') {
+            ++at;
+            if (!digits()) return Fail("bad number");
+        }
+        if (at < t_.size() && (t_[at] == 'e' || t_[at] == 'E')) {
+            ++at;
+            if (at < t_.size() && (t_[at] == '+' || t_[at] == '-')) ++at;
+            if (!digits()) return Fail("bad number");
+        }
+        const std::string token(t_.substr(start, at - start));
+        v = std::strtod(token.c_str(), nullptr);
+        return true;
+    }
+    bool Word(std::string_view w)
+    {
+        if (t_.substr(at, w.size()) != w) return Fail("unexpected character");
+        at += w.size();
+        return true;
+    }
+};
+
+} // namespace
+
+int Document::Add(Node::Kind kind)
+{
+    nodes_.emplace_back();
+    nodes_.back().kind = kind;
+    return int(nodes_.size() - 1);
+}
+
+int Document::Member(int object, std::string_view key) const
+{
+    const Node& n = At(object);
+    if (n.kind != Node::Object) return -1;
+    for (const auto& [k, v] : n.members)
+        if (k == key) return v;
+    return -1;
+}
+
+bool Document::Parse(std::string_view text, std::string& error)
+{
+    nodes_.clear();
+    Scanner s(text);
+    // Open containers, innermost last; a value read goes into the top one.
+    std::vector<int> open;
+    std::string key;
+    bool done = false;
+    while (!done) {
+        // Read one value (or open a container).
+        s.Space();
+        if (s.at >= text.size()) {
+            s.Fail("unexpected end");
+            break;
+        }
+        const char c = text[s.at];
+        int node;
+        bool opened = false;
+        const size_t valueAt = s.at;
+        if (c == '{' || c == '[') {
+            ++s.at;
+            node = Add(c == '{' ? Node::Object : Node::Array);
+            opened = true;
+        } else if (c == '"') {
+            node = Add(Node::String);
+            if (!s.String(nodes_[size_t(node)].text)) break;
+        } else if (c == 't' || c == 'f') {
+            node = Add(Node::Bool);
+            nodes_[size_t(node)].boolean = c == 't';
+            if (!s.Word(c == 't' ? "true" : "false")) break;
+        } else if (c == 'n') {
+            node = Add(Node::Null);
+            if (!s.Word("null")) break;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            node = Add(Node::Number);
+            if (!s.Number(nodes_[size_t(node)].number)) break;
+        } else {
+            s.Fail("unexpected character");
+            break;
+        }
+        nodes_[size_t(node)].offset = valueAt;
+        if (!open.empty()) {
+            Node& parent = nodes_[size_t(open.back())];
+            if (parent.kind == Node::Object)
+                parent.members.emplace_back(std::move(key), node);
+            else
+                parent.items.push_back(node);
+        }
+        if (opened) {
+            open.push_back(node);
+            const bool object = c == '{';
+            if (s.Eat(object ? '}' : ']')) {
+                open.pop_back();
+            } else if (object) {
+                if (!s.String(key) || !s.Eat(':')) {
+                    s.Fail("expected \"key\":");
+                    break;
+                }
+                continue;
+            } else {
+                continue;
+            }
+        }
+        // After a value: a comma continues the container, a bracket closes it.
+        bool failed = false;
+        while (true) {
+            if (open.empty()) {
+                done = true;
+                break;
+            }
+            const bool object = nodes_[size_t(open.back())].kind == Node::Object;
+            if (s.Eat(',')) {
+                if (object && (!s.String(key) || !s.Eat(':'))) {
+                    s.Fail("expected \"key\":");
+                    failed = true;
+                }
+                break;
+            }
+            if (s.Eat(object ? '}' : ']')) {
+                open.pop_back();
+                continue;
+            }
+            s.Fail(object ? "expected , or }" : "expected , or ]");
+            failed = true;
+            break;
+        }
+        if (failed) break;
+    }
+    if (done) {
+        s.Space();
+        if (s.at != text.size()) s.Fail("text after the value");
+    }
+    if (!s.error.empty() || !done) {
+        error = s.error.empty() ? "unexpected end at byte " + std::to_string(s.at) : s.error;
+        nodes_.clear();
+        return false;
+    }
+    lineStarts_.assign(1, 0);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') lineStarts_.push_back(i + 1);
+    return true;
+}
+
+int Document::LineOf(int index) const
+{
+    const size_t offset = At(index).offset;
+    size_t lo = 0, hi = lineStarts_.size();
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        (lineStarts_[mid] <= offset ? lo : hi) = mid;
+    }
+    return int(lo) + 1;
+}
+
+void AppendString(std::string& out, std::string_view text)
+{
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+} // namespace cli::json

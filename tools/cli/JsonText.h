@@ -1,0 +1,43 @@
+// A small JSON reader and writer for the site file's JSON form. The reader
+// keeps no recursion (a folder tree may be as deep as the site file allows)
+// and stores every value in one flat table.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cli::json {
+
+struct Node {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    size_t offset = 0; // where the value starts in the text
+    bool boolean = false;
+    double number = 0;
+    std::string text;                                // String
+    std::vector<int> items;                          // Array: node indices
+    std::vector<std::pair<std::string, int>> members; // Object: key, node index
+};
+
+class Document {
+public:
+    // False with "what at byte N" in error when text is not one JSON value.
+    bool Parse(std::string_view text, std::string& error);
+    const Node& At(int index) const { return nodes_[size_t(index)]; }
+    int Root() const { return 0; }
+    // The value of key in an object node, -1 when absent.
+    int Member(int object, std::string_view key) const;
+    // The 1-based line of a node in the text it was parsed from.
+    int LineOf(int index) const;
+
+private:
+    int Add(Node::Kind kind);
+    std::vector<Node> nodes_;
+    std::vector<size_t> lineStarts_;
+};
+
+// Appends text (UTF-8) as a quoted JSON string.
+void AppendString(std::string& out, std::string_view text);
+
+} // namespace cli::json
