@@ -52,6 +52,26 @@ same "failed import leaves the site file" before.obs sites.obs
 check "tarvo95 has no export" 2 "$CLI" export --format tarvo95 sites.obs x.dat
 check "The Sky refuses JAPAN.loc" 2 "$CLI" export --format thesky sites.obs JAPAN.loc
 [ ! -e JAPAN.loc ] || { echo "FAIL: JAPAN.loc was written"; failures=$((failures + 1)); }
+# An existing output is added to or replaced only when asked, and says which.
+cp a.text once.text
+check "text export to an existing file" 2 "$CLI" export --format text sites.obs a.text
+same "refused export left the file" a.text once.text
+check "text export --append" 0 "$CLI" export --format text sites.obs a.text --append
+grep -q "appended to a.text" "$WORK/err" || { echo "FAIL: --append not reported"; failures=$((failures + 1)); }
+[ "$(stat -c %s a.text)" -gt "$(stat -c %s once.text)" ] || { echo "FAIL: --append added nothing"; failures=$((failures + 1)); }
+check "text export --force" 0 "$CLI" export --format text sites.obs a.text --force
+grep -q "replaced a.text" "$WORK/err" || { echo "FAIL: --force not reported"; failures=$((failures + 1)); }
+same "--force gives a fresh export" a.text once.text
+# "-" is standard input and output for every format.
+for f in text stellanav thesky; do
+    "$CLI" export --format "$f" sites.obs - >"stdout.$f" 2>"$WORK/err" || { echo "FAIL: $f to standard output"; failures=$((failures + 1)); }
+    check "$f new for standard input" 0 "$CLI" new "in-$f.obs"
+    check "$f from standard input" 0 "$CLI" import --format "$f" - "in-$f.obs" <"stdout.$f"
+done
+check "export into /dev/null" 0 "$CLI" export --format text sites.obs /dev/null
+[ -c /dev/null ] || { echo "FAIL: /dev/null was replaced"; failures=$((failures + 1)); }
+check "import /dev/zero" 2 timeout 20 "$CLI" import --format stellanav /dev/zero sites.obs
+same "refused import leaves the site file" before.obs sites.obs
 leftovers=$(find "$XDG_RUNTIME_DIR" -name 'OBS*' | wc -l)
 [ "$leftovers" = 0 ] || { echo "FAIL: $leftovers temporary files left"; failures=$((failures + 1)); }
 

@@ -74,6 +74,95 @@ sed 's/"notes":"0102030405060708090a0b0c0d0e0f1011121314"/"notes":"12"/' in.json
 expect "short notes" 2 "$cli" import --format json bad5.json s.obs
 [[ "$(md5sum s.obs)" == "$before" ]] && passes=$((passes + 1)) || { echo "FAIL bad input changed the file"; failures=$((failures + 1)); }
 
+# Every value out of range is refused with the entry and its line; nothing is written.
+while IFS='|' read -r name from to; do
+  sed "s/$from/$to/" in.json > bad.json
+  expect "json range: $name" 2 "$cli" import --format json bad.json s.obs
+  contains "json range names the entry: $name" err "root/山/富士山頂 (line 2)"
+done <<'CASES'
+latitude 95|"north":true,"d":35|"north":true,"d":95
+longitude 200|"east":true,"d":138|"east":true,"d":200
+longitude past 180|"east":true,"d":138,"m":43|"east":true,"d":180,"m":43
+minutes 99|"m":43|"m":99
+seconds 60|"s":39|"s":60
+time difference 30 h|"h":9|"h":30
+dst code 999|"dstCode":1,"url":"uuu|"dstCode":999,"url":"uuu
+elevation 1e300|"elevation":3776|"elevation":1e300
+elevation fraction|"elevation":3776|"elevation":3776.5
+elevation 99999|"elevation":3776|"elevation":99999
+CASES
+[[ "$(md5sum s.obs)" == "$before" ]] && passes=$((passes + 1)) || { echo "FAIL range checks changed the file"; failures=$((failures + 1)); }
+
+# Outputs: devices and pipes are written into, never replaced; the source,
+# an existing file or a site file is never overwritten unless asked.
+expect "export into /dev/null" 0 "$cli" export --format json s.obs /dev/null
+[[ -c /dev/null ]] && passes=$((passes + 1)) || { echo "FAIL /dev/null was replaced"; failures=$((failures + 1)); }
+mkfifo pipe
+cat pipe > from-pipe.json &
+expect "export into a pipe" 0 timeout 20 "$cli" export --format json s.obs pipe
+wait
+contains "pipe got the JSON" from-pipe.json '"kind":"folder"'
+[[ -p pipe ]] && passes=$((passes + 1)) || { echo "FAIL the pipe was replaced"; failures=$((failures + 1)); }
+ln -s s.obs s-link.obs
+cp s.obs keep.obs
+while IFS='|' read -r name want args; do
+  # shellcheck disable=SC2086
+  expect "output: $name" "$want" "$cli" export $args
+done <<'CASES'
+the source itself|2|--format json s.obs s.obs
+a link to the source|2|--format json s.obs s-link.obs
+the source even with --force|2|--format json s.obs s.obs --force
+another site file|2|--format json s.obs keep.obs
+a folder|2|--format json s.obs .
+a new file|0|--format json s.obs new.json
+an existing file|2|--format json s.obs new.json
+json cannot append|2|--format json s.obs new.json --append
+an existing file with --force|0|--format json s.obs new.json --force
+CASES
+cmp -s s.obs keep.obs && passes=$((passes + 1)) || { echo "FAIL an export changed a site file"; failures=$((failures + 1)); }
+contains "says it replaced" err "replaced new.json"
+expect "pretty json" 0 "$cli" export --format json s.obs pretty.json --pretty
+contains "pretty json indents" pretty.json '      "kind": "folder",'
+expect "pretty json imports" 0 "$cli" import --format json pretty.json r.obs
+
+# Inputs: folders and endless devices are refused with the reason.
+expect "import a folder" 2 "$cli" import --format json . s.obs
+contains "folder named" err "is a folder"
+expect "import /dev/zero" 2 timeout 20 "$cli" import --format json /dev/zero s.obs
+contains "size limit named" err "larger than 64 MiB"
+expect "import from standard input" 0 "$cli" import --format json - r.obs < in.json
+
+# A tree far deeper than a recursive JSON reader takes goes out and back.
+python3 - <<'PY'
+n = 3000
+head = ''.join('{"kind":"folder","name1":"f%d","children":[' % i for i in range(n))
+open('deep.json', 'w').write('{"root":{"kind":"folder","name1":"r","children":[' + head + ']}' * n + ']}}')
+PY
+expect "deep new" 0 "$cli" new deep.obs
+expect "deep import" 0 "$cli" import --format json deep.json deep.obs
+expect "deep export" 0 "$cli" export --format json deep.obs deep-out.json
+expect "deep new 2" 0 "$cli" new deep2.obs
+expect "deep import back" 0 "$cli" import --format json deep-out.json deep2.obs
+expect "deep export again" 0 "$cli" export --format json deep2.obs deep-out2.json
+cmp -s deep-out.json deep-out2.json && passes=$((passes + 1)) || { echo "FAIL deep round trip differs"; failures=$((failures + 1)); }
+
+# Opening failures name their cause, once.
+chmod 0444 keep.obs
+while IFS='|' read -r name want text args; do
+  # shellcheck disable=SC2086
+  expect "cause: $name" "$want" "$cli" $args
+  contains "cause named: $name" err "$text"
+  [[ $(grep -c . err) -eq 1 ]] && passes=$((passes + 1)) || { echo "FAIL cause: $name: not one line"; cat err; failures=$((failures + 1)); }
+done <<'CASES'
+missing file|2|no such file|tree missing.obs
+missing file checked|2|no such file|check missing.obs
+a folder|2|is a folder|tree .
+a pipe|2|not a regular file|tree pipe
+not a site file|2|not a Marivane site file|tree in.json
+read-only|2|is read-only|import --format json in.json keep.obs
+CASES
+chmod 0644 keep.obs
+
 # Damaged files: a clear error, never a crash or a hang.
 head -c 200 s.obs > trunc.obs
 expect "truncated check" 1 "$cli" check trunc.obs
