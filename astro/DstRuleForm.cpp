@@ -1,5 +1,7 @@
 #include "astro/DstRuleForm.h"
 
+#include "platform/TimeZone.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -7,80 +9,13 @@
 namespace dstrule {
 namespace {
 
-struct Cursor {
-    const std::string& s;
-    size_t i = 0;
-    char peek() const { return i < s.size() ? s[i] : '\0'; }
-    bool done() const { return i >= s.size(); }
-};
-
 bool Fail(std::string* error, const std::string& why)
 {
     if (error) *error = why;
     return false;
 }
 
-bool ParseName(Cursor& c)
-{
-    if (c.peek() == '<') {
-        const size_t end = c.s.find('>', c.i);
-        if (end == std::string::npos) return false;
-        c.i = end + 1;
-        return true;
-    }
-    const size_t start = c.i;
-    while (std::isalpha(static_cast<unsigned char>(c.peek()))) ++c.i;
-    return c.i - start >= 3;
-}
-
-// [+-]hh[:mm[:ss]] in seconds.
-bool ParseClock(Cursor& c, long& seconds)
-{
-    long sign = 1;
-    if (c.peek() == '+' || c.peek() == '-') sign = c.s[c.i++] == '-' ? -1 : 1;
-    long parts[3] = {0, 0, 0};
-    for (int p = 0; p < 3; ++p) {
-        if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return false;
-        int digits = 0;
-        while (std::isdigit(static_cast<unsigned char>(c.peek())) && digits++ < 3) parts[p] = parts[p] * 10 + (c.s[c.i++] - '0');
-        if (p == 2 || c.peek() != ':') break;
-        ++c.i;
-    }
-    if (parts[0] > 167 || parts[1] > 59 || parts[2] > 59) return false;
-    seconds = sign * (parts[0] * 3600 + parts[1] * 60 + parts[2]);
-    return true;
-}
-
-struct PosixDate {
-    int month = 0, week = 0, weekday = 0;
-    long clock = 2 * 3600; // seconds after midnight of the day, either sign
-};
-
-bool ParseDateRule(Cursor& c, PosixDate& d, std::string* error)
-{
-    if (c.peek() != 'M') return Fail(error, "Julian-day dates have no yearly week form");
-    ++c.i;
-    int v[3] = {0, 0, 0};
-    for (int p = 0; p < 3; ++p) {
-        if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return Fail(error, "bad M date");
-        while (std::isdigit(static_cast<unsigned char>(c.peek())) && v[p] < 100) v[p] = v[p] * 10 + (c.s[c.i++] - '0');
-        if (p < 2) {
-            if (c.peek() != '.') return Fail(error, "bad M date");
-            ++c.i;
-        }
-    }
-    if (v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 5 || v[2] > 6) return Fail(error, "M date out of range");
-    d.month = v[0];
-    d.week = v[1];
-    d.weekday = v[2];
-    if (c.peek() == '/') {
-        ++c.i;
-        if (!ParseClock(c, d.clock)) return Fail(error, "bad clock time");
-    }
-    return true;
-}
-
-bool ToSystemTime(const PosixDate& d, long clockSeconds, SYSTEMTIME& out, std::string* error)
+bool ToSystemTime(const platform::PosixRuleDate& d, long clockSeconds, SYSTEMTIME& out, std::string* error)
 {
     if (clockSeconds % 60 != 0) return Fail(error, "change at a clock time with seconds");
     const long minutes = clockSeconds / 60;
@@ -101,24 +36,17 @@ int Minutes(const SYSTEMTIME& d) { return int16_t(d.wHour) * 60 + int16_t(d.wMin
 
 bool FromPosix(const std::string& posix, CDaylightSavingTimeData& rule, std::string* error)
 {
-    Cursor c{posix};
-    long stdOffset = 0; // POSIX offsets are west positive
-    if (!ParseName(c) || !ParseClock(c, stdOffset)) return Fail(error, "bad standard time part");
+    const std::optional<platform::PosixRule> parsed = platform::ParsePosixRule(posix, error);
+    if (!parsed) return false;
+    const long stdOffset = parsed->standardOffset, dstOffset = parsed->daylightOffset; // west positive
     rule = CDaylightSavingTimeData();
     rule.m_iTimeDifference = int(-stdOffset);
     rule.m_iDstBias = 0;
-    if (c.done()) return true;
-    if (!ParseName(c)) return Fail(error, "bad daylight name");
-    long dstOffset = stdOffset - 3600;
-    if (c.peek() != ',' && !ParseClock(c, dstOffset)) return Fail(error, "bad daylight offset");
-    if (c.peek() != ',') return Fail(error, "no rule dates");
-    ++c.i;
-    PosixDate start, end;
-    if (!ParseDateRule(c, start, error)) return false;
-    if (c.peek() != ',') return Fail(error, "no end date");
-    ++c.i;
-    if (!ParseDateRule(c, end, error)) return false;
-    if (!c.done()) return Fail(error, "trailing text");
+    if (!parsed->hasDaylight) return true;
+    if (!parsed->hasDates) return Fail(error, "no rule dates");
+    if (parsed->start.julian || parsed->end.julian) return Fail(error, "Julian-day dates have no yearly week form");
+    const platform::PosixRuleDate& start = parsed->start;
+    const platform::PosixRuleDate& end = parsed->end;
 
     // start is read on the standard clock, end on the daylight clock.
     long bias = stdOffset - dstOffset;

@@ -16,6 +16,12 @@ struct Cursor {
     char peek() const { return done() ? '\0' : s[i]; }
 };
 
+bool fail(std::string* error, const char* why)
+{
+    if (error) *error = why;
+    return false;
+}
+
 bool parseName(Cursor& c, std::string& name)
 {
     if (c.peek() == '<') {
@@ -58,45 +64,50 @@ bool parseTime(Cursor& c, long& seconds)
     return true;
 }
 
-// "Mm.w.d[/time]" into a yearly rule date; Julian forms are reported as unsupported.
-bool parseDate(Cursor& c, SYSTEMTIME& date, bool& supported)
+// "Mm.w.d[/time]", "Jn[/time]" or "n[/time]".
+bool parseDate(Cursor& c, PosixRuleDate& date, std::string* error)
 {
-    supported = true;
-    long time = 2 * 3600;
+    date = PosixRuleDate{};
     if (c.peek() == 'M') {
         ++c.i;
         int v[3] = {0, 0, 0};
         for (int p = 0; p < 3; ++p) {
-            if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return false;
-            while (std::isdigit(static_cast<unsigned char>(c.peek()))) v[p] = v[p] * 10 + (c.s[c.i++] - '0');
+            if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return fail(error, "bad M date");
+            while (std::isdigit(static_cast<unsigned char>(c.peek())) && v[p] < 100) v[p] = v[p] * 10 + (c.s[c.i++] - '0');
             if (p < 2) {
-                if (c.peek() != '.') return false;
+                if (c.peek() != '.') return fail(error, "bad M date");
                 ++c.i;
             }
         }
-        if (v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 5 || v[2] > 6) return false;
-        date = SYSTEMTIME{};
-        date.wMonth = uint16_t(v[0]);
-        date.wDay = uint16_t(v[1]);
-        date.wDayOfWeek = uint16_t(v[2]);
+        if (v[0] < 1 || v[0] > 12 || v[1] < 1 || v[1] > 5 || v[2] > 6) return fail(error, "M date out of range");
+        date.month = v[0];
+        date.week = v[1];
+        date.weekday = v[2];
     } else {
-        supported = false;
+        date.julian = true;
         if (c.peek() == 'J') ++c.i;
-        if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return false;
+        if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return fail(error, "bad date");
         while (std::isdigit(static_cast<unsigned char>(c.peek()))) ++c.i;
     }
     if (c.peek() == '/') {
         ++c.i;
-        if (!parseTime(c, time)) return false;
-    }
-    if (supported) {
-        // Times outside 0-24 h (tzdata has -1:00, 24:00, 25:00 ...) keep their
-        // value: hour and minute are read back as signed 16-bit numbers.
-        date.wHour = uint16_t(int16_t(time / 3600));
-        date.wMinute = uint16_t(int16_t(time / 60 % 60));
-        date.wSecond = uint16_t(int16_t(time % 60));
+        if (!parseTime(c, date.clock)) return fail(error, "bad clock time");
     }
     return true;
+}
+
+// A yearly week rule as the record keeps it: times outside 0-24 h keep their
+// value, read back as signed 16-bit hours and minutes.
+SYSTEMTIME toRecordDate(const PosixRuleDate& d)
+{
+    SYSTEMTIME date{};
+    date.wMonth = uint16_t(d.month);
+    date.wDay = uint16_t(d.week);
+    date.wDayOfWeek = uint16_t(d.weekday);
+    date.wHour = uint16_t(int16_t(d.clock / 3600));
+    date.wMinute = uint16_t(int16_t(d.clock / 60 % 60));
+    date.wSecond = uint16_t(int16_t(d.clock % 60));
+    return date;
 }
 
 std::string readFile(const std::string& path)
@@ -116,49 +127,78 @@ std::string zoneInfoFolder()
 
 } // namespace
 
-std::optional<TIME_ZONE_INFORMATION> ParsePosixTimeZone(const std::string& rule)
+std::optional<PosixRule> ParsePosixRule(const std::string& text, std::string* error)
 {
-    Cursor c{rule};
-    TIME_ZONE_INFORMATION tz;
-    std::string stdName;
-    long stdOffset = 0;
-    if (!parseName(c, stdName) || !parseTime(c, stdOffset)) return std::nullopt;
-    tz.StandardName = stdName;
-    tz.Bias = int32_t(stdOffset / 60);
-    if (c.done()) return tz;
+    Cursor c{text};
+    PosixRule rule;
+    if (!parseName(c, rule.standardName) || !parseTime(c, rule.standardOffset)) {
+        fail(error, "bad standard time part");
+        return std::nullopt;
+    }
+    if (c.done()) return rule;
+    if (!parseName(c, rule.daylightName)) {
+        fail(error, "bad daylight name");
+        return std::nullopt;
+    }
+    rule.hasDaylight = true;
+    rule.daylightOffset = rule.standardOffset - 3600;
+    if (!c.done() && c.peek() != ',' && !parseTime(c, rule.daylightOffset)) {
+        fail(error, "bad daylight offset");
+        return std::nullopt;
+    }
+    if (c.done()) return rule;
+    rule.hasDates = true;
+    if (c.peek() != ',') {
+        fail(error, "no rule dates");
+        return std::nullopt;
+    }
+    ++c.i;
+    if (!parseDate(c, rule.start, error)) return std::nullopt;
+    if (c.peek() != ',') {
+        fail(error, "no end date");
+        return std::nullopt;
+    }
+    ++c.i;
+    if (!parseDate(c, rule.end, error)) return std::nullopt;
+    if (!c.done()) {
+        fail(error, "trailing text");
+        return std::nullopt;
+    }
+    return rule;
+}
 
-    std::string dstName;
-    if (!parseName(c, dstName)) return std::nullopt;
-    long dstOffset = stdOffset - 3600;
-    if (!c.done() && c.peek() != ',' && !parseTime(c, dstOffset)) return std::nullopt;
+std::optional<TIME_ZONE_INFORMATION> ParsePosixTimeZone(const std::string& text)
+{
+    const std::optional<PosixRule> rule = ParsePosixRule(text);
+    if (!rule) return std::nullopt;
+    TIME_ZONE_INFORMATION tz;
+    tz.StandardName = rule->standardName;
+    tz.Bias = int32_t(rule->standardOffset / 60);
+    if (!rule->hasDaylight) return tz;
     SYSTEMTIME start, end;
-    bool startOk = true, endOk = true;
-    if (c.done()) {
+    if (!rule->hasDates) {
         // No rule given: the C library's default, the United States rule.
         start.wMonth = 3, start.wDay = 2, start.wHour = 2;
         end.wMonth = 11, end.wDay = 1, end.wHour = 2;
     } else {
-        if (c.peek() != ',') return std::nullopt;
-        ++c.i;
-        if (!parseDate(c, start, startOk) || c.peek() != ',') return std::nullopt;
-        ++c.i;
-        if (!parseDate(c, end, endOk) || !c.done()) return std::nullopt;
+        if (rule->start.julian || rule->end.julian) return tz; // no yearly week form
+        start = toRecordDate(rule->start);
+        end = toRecordDate(rule->end);
     }
-    if (!startOk || !endOk) return tz; // Julian-day rules have no yearly week form
-    if (dstOffset > stdOffset) {
+    if (rule->daylightOffset > rule->standardOffset) {
         // A "daylight" time behind standard time (Dublin keeps its standard
         // time in summer) is the record's form turned round: the winter time
         // is standard and summer moves the clock forward.
-        tz.Bias = int32_t(dstOffset / 60);
-        tz.StandardName = dstName;
-        tz.DaylightName = stdName;
-        tz.DaylightBias = int32_t((stdOffset - dstOffset) / 60);
+        tz.Bias = int32_t(rule->daylightOffset / 60);
+        tz.StandardName = rule->daylightName;
+        tz.DaylightName = rule->standardName;
+        tz.DaylightBias = int32_t((rule->standardOffset - rule->daylightOffset) / 60);
         tz.DaylightDate = end;
         tz.StandardDate = start;
         return tz;
     }
-    tz.DaylightName = dstName;
-    tz.DaylightBias = int32_t((dstOffset - stdOffset) / 60);
+    tz.DaylightName = rule->daylightName;
+    tz.DaylightBias = int32_t((rule->daylightOffset - rule->standardOffset) / 60);
     tz.DaylightDate = start;
     tz.StandardDate = end;
     return tz;
