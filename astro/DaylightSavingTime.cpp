@@ -43,8 +43,8 @@ int CDaylightSavingTime::CreateData()
 {
     platform::GetTimeZoneInformation(m_timezoneinformation);
     m_arrayDstData.assign(kReservedEntries, CDaylightSavingTimeData());
-    // A folder, a device, a file far too large or one that is no rules file
-    // counts as a missing file: the empty rules stay.
+    // A folder, a device or a file far too large counts as a missing file:
+    // the empty rules stay.
     std::string bytes;
     if (!dstrecord::ReadRulesFile(m_strFileName, bytes).empty()) return 0;
     return LoadRecords(bytes);
@@ -59,12 +59,11 @@ int CDaylightSavingTime::CreateFromBytes(const std::string& bytes)
 
 int CDaylightSavingTime::LoadRecords(const std::string& bytes)
 {
-    // A trailing piece shorter than a record is not a record.
-    size_t count = 0;
-    for (size_t at = 0; at + m_ciRecordSize <= bytes.size() && bytes[at] != '\0'; at += m_ciRecordSize, ++count) {
-        CDaylightSavingTimeData rule = dstrecord::Decode(bytes.data() + at);
-        if (count < m_arrayDstData.size())
-            m_arrayDstData[count] = std::move(rule);
+    const size_t count = dstrecord::CountRecords(bytes);
+    for (size_t i = 0; i < count; ++i) {
+        CDaylightSavingTimeData rule = dstrecord::Decode(bytes.data() + i * dstrecord::kSize);
+        if (i < m_arrayDstData.size())
+            m_arrayDstData[i] = std::move(rule);
         else
             m_arrayDstData.push_back(std::move(rule));
     }

@@ -7,6 +7,8 @@
 #include "astro/DaylightSavingTimeData.h"
 #include "platform/WinTypes.h"
 
+#include "astro/DstRecord.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@ class CTimeEx;
 
 class CDaylightSavingTime {
 public:
-    static constexpr int m_ciRecordSize = 200;
+    static constexpr int m_ciRecordSize = int(dstrecord::kSize);
 
     CDaylightSavingTime() = default;
     virtual ~CDaylightSavingTime();

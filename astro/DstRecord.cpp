@@ -141,6 +141,13 @@ std::string Implausible(const char* p)
     return {};
 }
 
+size_t CountRecords(const std::string& bytes)
+{
+    size_t count = 0;
+    while ((count + 1) * kSize <= bytes.size() && bytes[count * kSize] != '\0') ++count;
+    return count;
+}
+
 std::string ReadRulesFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
@@ -172,11 +179,17 @@ std::string ReadRulesFile(const std::string& path, std::string& bytes)
         bytes.resize(done);
     }
     ::close(fd);
-    for (size_t at = 0; error.empty() && at + kSize <= bytes.size() && bytes[at] != '\0'; at += kSize)
-        if (std::string why = Implausible(bytes.data() + at); !why.empty())
-            error = "not a rules file: record " + std::to_string(at / kSize) + ": " + why;
     if (!error.empty()) bytes.clear();
     return error;
+}
+
+std::string CheckRecords(const std::string& bytes)
+{
+    const size_t records = CountRecords(bytes);
+    for (size_t r = 0; r < records; ++r)
+        if (std::string why = Implausible(bytes.data() + r * kSize); !why.empty())
+            return "not a rules file: record " + std::to_string(r) + ": " + why;
+    return {};
 }
 
 } // namespace dstrecord

@@ -38,9 +38,17 @@ constexpr size_t kMaxFileSize = 65536 * kSize;
 // have. Otherwise what is wrong, in English.
 std::string Implausible(const char* record);
 
-// Reads a whole rules file into bytes and checks every record up to the end
-// marker. Empty on success, otherwise why the file is not a rules file (a
-// folder, a device or pipe, too large, unreadable, record N damaged).
+// The records of a rules file: up to the first whose first byte is 0; a
+// trailing piece shorter than a record is not one.
+size_t CountRecords(const std::string& bytes);
+
+// Reads a whole rules file into bytes. Empty on success, otherwise why it
+// cannot be one (a folder, a device or pipe, too large, unreadable).
 std::string ReadRulesFile(const std::string& path, std::string& bytes);
+
+// Empty when every record up to the end marker is plausible, otherwise which
+// one is not. The table loads what it is given; tools that take a rules file
+// from the user check it first.
+std::string CheckRecords(const std::string& bytes);
 
 } // namespace dstrecord

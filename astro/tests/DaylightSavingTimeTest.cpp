@@ -279,6 +279,23 @@ TEST_F(DaylightSavingTimeTest, DamagedFilesLoadWithoutHarm)
     EXPECT_EQ(t.m_arrayDstData[0].m_strFullName, std::string(80, 'A'));
     EXPECT_EQ(t.m_arrayDstData[0].m_strShortName, std::string(80, 'A'));
 
+    // A folder, an endless device or a file far too large is no rules file:
+    // the table stays as for a missing one, and loading ends at once.
+    const std::string huge = WriteFile("huge.dst", "");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(dstrecord::kMaxFileSize + 1)), 0);
+    for (const std::string& path : {testing::TempDir(), std::string("/dev/zero"), huge}) {
+        SCOPED_TRACE(path);
+        CDaylightSavingTime odd;
+        EXPECT_EQ(odd.Create(path, kGapId, kOverlapId), 0);
+        EXPECT_EQ(odd.m_arrayDstData.size(), 255u);
+        std::string bytes;
+        EXPECT_FALSE(dstrecord::ReadRulesFile(path, bytes).empty());
+    }
+    // The content check the tools apply: garbage is named, a real table passes.
+    EXPECT_EQ(dstrecord::CheckRecords(good), "");
+    EXPECT_NE(dstrecord::CheckRecords(unterminated).find("record 0"), std::string::npos);
+    EXPECT_FALSE(dstrecord::CheckRecords(std::string(1000, '\xFF')).empty());
+
     CDaylightSavingTime missing;
     EXPECT_EQ(missing.Create(testing::TempDir() + "no-such-file.dst", kGapId, kOverlapId), 0);
     EXPECT_EQ(missing.m_arrayDstData.size(), 255u);

@@ -133,7 +133,9 @@ public:
         std::string file;
         if (!cli::TakeOption(args, "--rules", file)) file = platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst");
         std::string bytes;
-        if (const std::string why = dstrecord::ReadRulesFile(file, bytes); !why.empty()) {
+        std::string why = dstrecord::ReadRulesFile(file, bytes);
+        if (why.empty()) why = dstrecord::CheckRecords(bytes);
+        if (!why.empty()) {
             cli::Fail(file + ": cannot be read as a rules file (" + why + ")");
             return false;
         }

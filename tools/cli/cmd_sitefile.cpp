@@ -441,9 +441,7 @@ int RuleCount()
     std::string bytes;
     if (!dstrecord::ReadRulesFile(platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst"), bytes).empty())
         return 0;
-    int count = 0;
-    for (size_t at = 0; at + dstrecord::kSize <= bytes.size() && bytes[at] != '\0'; at += dstrecord::kSize) ++count;
-    return count;
+    return int(dstrecord::CountRecords(bytes));
 }
 
 int exportJson(const TransferRequest& r)
