@@ -4,13 +4,15 @@
 // command documents, 2 bad usage or failure (message on standard error).
 #pragma once
 
+#include "tools/args/ToolArgs.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace cli {
 
-using Args = std::vector<std::string>;
+using Args = toolargs::Args;
 // args excludes the program name and the command word itself.
 using CommandFn = std::function<int(const Args& args)>;
 
@@ -39,17 +41,13 @@ struct CliFormat {
 
 // Helpers for command implementations.
 int Fail(const std::string& message);          // prints "marivane-cli: message", returns 2
-int Usage(const std::string& commandUsage);    // prints the usage line, returns 2
+int Usage(const std::string& command);         // prints the command's usage line, returns 2
 
-// Pulls "--name value" (or "--name=value") out of args; false when absent.
-bool TakeOption(Args& args, const std::string& name, std::string& value);
-// Pulls a repeated option: every occurrence, in order.
-std::vector<std::string> TakeOptions(Args& args, const std::string& name);
-// Pulls a flag "--name"; true when present.
-bool TakeFlag(Args& args, const std::string& name);
-// True and the value when text is a whole number / decimal number.
-bool ParseInt(const std::string& text, long long& value);
-bool ParseDouble(const std::string& text, double& value);
+using toolargs::ParseDouble;
+using toolargs::ParseInt;
+using toolargs::TakeFlag;
+using toolargs::TakeOption;
+using toolargs::TakeOptions;
 
 } // namespace cli
 

@@ -502,8 +502,7 @@ int importJson(const TransferRequest& r)
 
 int runTransfer(Args args, bool import)
 {
-    const char* usage = import ? "import --format F IN SITEFILE [--folder PATH]"
-                               : "export --format F SITEFILE OUT [--folder PATH] [--append|--force] [--pretty]";
+    const char* usage = import ? "import" : "export";
     TransferRequest r;
     std::string format;
     if (!TakeOption(args, "--format", format)) return Usage(usage);
@@ -513,9 +512,8 @@ int runTransfer(Args args, bool import)
         r.force = TakeFlag(args, "--force");
         r.pretty = TakeFlag(args, "--pretty");
     }
+    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return Fail("unknown option " + unknown);
     if (args.size() != 2) return Usage(usage);
-    for (const std::string& a : args)
-        if (a.size() > 1 && a[0] == '-') return Fail("unknown option " + a);
     auto f = formats().find(format);
     if (f == formats().end()) {
         std::string known;
@@ -559,7 +557,7 @@ std::string dms(unsigned d, unsigned m, unsigned s, char hemisphere)
 
 int runTree(Args args)
 {
-    if (args.size() != 1) return Usage("tree FILE");
+    if (args.size() != 1) return Usage("tree");
     CLocationFile file;
     std::string error;
     if (!OpenForRead(file, args[0], error)) return Fail(error);
@@ -604,7 +602,7 @@ int runNew(Args args)
 {
     const bool favorites = TakeFlag(args, "--favorites");
     const bool force = TakeFlag(args, "--force");
-    if (args.size() != 1) return Usage("new FILE [--favorites] [--force]");
+    if (args.size() != 1) return Usage("new");
     const std::string path = args[0];
     if (!platform::EndsWithNoCase(path, ".obs")) return Fail(path + ": a site file name must end in .obs");
     if (fileExists(path)) {
@@ -627,7 +625,7 @@ int runNew(Args args)
 
 int runCheck(Args args)
 {
-    if (args.size() != 1) return Usage("check FILE");
+    if (args.size() != 1) return Usage("check");
     const std::string path = args[0];
     CLocationFile file;
     std::string error;
@@ -733,7 +731,7 @@ int runCheck(Args args)
 int runDefaults(Args args)
 {
     const bool ensure = TakeFlag(args, "--ensure");
-    if (!args.empty()) return Usage("defaults [--ensure]");
+    if (!args.empty()) return Usage("defaults");
     std::string paths[2] = {CLocationFile::GetDefaultObsFileName(), CLocationFile::GetDefaultObsFileNameFavorite()};
     if (ensure) {
         const std::string docs = platform::DocumentsFolder();

@@ -5,7 +5,6 @@
 #include "platform/Prompt.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -44,70 +43,11 @@ int Fail(const std::string& message)
     return 2;
 }
 
-int Usage(const std::string& commandUsage)
+int Usage(const std::string& command)
 {
-    std::fprintf(stderr, "usage: marivane-cli %s\n", commandUsage.c_str());
+    auto it = commands().find(command);
+    std::fprintf(stderr, "usage: marivane-cli %s\n", it == commands().end() ? command.c_str() : it->second.usage.c_str());
     return 2;
-}
-
-bool TakeOption(Args& args, const std::string& name, std::string& value)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--") return false;
-        if (args[i] == name && i + 1 < args.size()) {
-            value = args[i + 1];
-            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
-            return true;
-        }
-        if (args[i].rfind(name + "=", 0) == 0) {
-            value = args[i].substr(name.size() + 1);
-            args.erase(args.begin() + long(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-std::vector<std::string> TakeOptions(Args& args, const std::string& name)
-{
-    std::vector<std::string> values;
-    std::string v;
-    while (TakeOption(args, name, v)) values.push_back(v);
-    return values;
-}
-
-bool TakeFlag(Args& args, const std::string& name)
-{
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--") return false;
-        if (args[i] == name) {
-            args.erase(args.begin() + long(i));
-            return true;
-        }
-    }
-    return false;
-}
-
-bool ParseInt(const std::string& text, long long& value)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    value = v;
-    return true;
-}
-
-bool ParseDouble(const std::string& text, double& value)
-{
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0') return false;
-    value = v;
-    return true;
 }
 
 } // namespace cli

@@ -10,6 +10,7 @@
 #include "astro/DstRuleForm.h"
 #include "platform/CodePage.h"
 #include "platform/TimeZone.h"
+#include "tools/args/ToolArgs.h"
 #include "tools/dstgen/DstRulesTsv.h"
 
 #include <algorithm>
@@ -203,16 +204,12 @@ int main(int argc, char** argv)
     const char* usage = "usage: dstgen table [--tzdir DIR] [--previous TSV] | dstgen build TSV OUT";
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
     if (!args.empty() && args[0] == "table") {
+        toolargs::Args rest(args.begin() + 1, args.end());
         const char* env = std::getenv("TZDIR");
         std::string tzdir = env && *env ? env : "/usr/share/zoneinfo", previous;
-        for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "--tzdir" && i + 1 < args.size())
-                tzdir = args[++i];
-            else if (args[i] == "--previous" && i + 1 < args.size())
-                previous = args[++i];
-            else
-                return Fail(usage);
-        }
+        toolargs::TakeOption(rest, "--tzdir", tzdir);
+        toolargs::TakeOption(rest, "--previous", previous);
+        if (!rest.empty()) return Fail(usage);
         return Table(tzdir, previous);
     }
     return Fail(usage);
