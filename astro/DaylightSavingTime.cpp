@@ -3,7 +3,7 @@
 #include "astro/DstRecord.h"
 #include "astro/TimeEx.h"
 #include "platform/Prompt.h"
-#include "platform/Settings.h"
+#include "platform/SettingKeys.h"
 #include "platform/Strings.h"
 #include "platform/TimeZone.h"
 
@@ -226,13 +226,9 @@ std::string CTimeEx::GetDaylightSavingTime(int code)
     return list[size_t(code)].m_strShortName;
 }
 
-namespace {
-constexpr const char* kDstFileValue = "DST Data File";
-}
-
 std::string CTimeEx::GetDefaultDstFileName()
 {
-    return platform::Settings(platform::kSharedDocumentsApp, "").ReadString(kDstFileValue, "");
+    return platform::ReadSettingString(platform::keys::kDstDataFile);
 }
 
 void CTimeEx::SetDefaultDstFileName(const std::string& path)
@@ -240,5 +236,5 @@ void CTimeEx::SetDefaultDstFileName(const std::string& path)
     std::string value = path;
     // "C:\\dir" as some callers build it: one backslash after the drive.
     if (value.size() >= 4 && value[2] == '\\' && value[3] == '\\') value.erase(3, 1);
-    platform::Settings(platform::kSharedDocumentsApp, "").WriteString(kDstFileValue, value);
+    platform::WriteSetting(platform::keys::kDstDataFile, value);
 }

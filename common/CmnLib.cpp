@@ -2,7 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
-#include "platform/Settings.h"
+#include "platform/SettingKeys.h"
 #include "platform/SharedFile.h"
 
 #include <cerrno>
@@ -54,22 +54,14 @@ void CCmnLib::StringToLogfont(const std::string& text, LOGFONT& f) const
 
 void CCmnLib::SaveCustomColorToRegistory(const std::string& application, const COLORREF colors[16]) const
 {
-    platform::Settings settings(application, "CustumColor");
-    char name[16];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(name, sizeof name, "Color-%02d", i);
-        settings.WriteInt(name, colors[i]);
-    }
+    for (int i = 0; i < platform::keys::kCustomColorCount; ++i)
+        platform::WriteSetting(platform::keys::kCustomColor, (long long)colors[i], application, i);
 }
 
 void CCmnLib::LoadCustomColorFromRegistory(const std::string& application, COLORREF colors[16]) const
 {
-    platform::Settings settings(application, "CustumColor");
-    char name[16];
-    for (int i = 0; i < 16; ++i) {
-        std::snprintf(name, sizeof name, "Color-%02d", i);
-        colors[i] = COLORREF(settings.ReadInt(name, 0xFFFFFF));
-    }
+    for (int i = 0; i < platform::keys::kCustomColorCount; ++i)
+        colors[i] = COLORREF(platform::ReadSettingInt(platform::keys::kCustomColor, application, i));
 }
 
 bool CCmnLib::SplitPath(const std::string& path, std::string& folder, std::string& name) const

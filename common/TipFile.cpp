@@ -1,6 +1,6 @@
 #include "common/TipFile.h"
 
-#include "platform/Settings.h"
+#include "platform/SettingKeys.h"
 
 #include <ctime>
 #include <sys/stat.h>
@@ -29,11 +29,11 @@ bool CTipFile::Open()
     Close();
     file_ = std::fopen(path_.c_str(), "r");
     if (!file_) return false;
-    platform::Settings settings(application_, "Tip");
-    long position = long(settings.ReadInt("FilePos", 0));
+    namespace keys = platform::keys;
+    long position = long(platform::ReadSettingInt(keys::kTipFilePos, application_));
     const std::string stamp = FileTimeStamp(path_);
-    if (settings.ReadString("TimeStamp", "") != stamp) {
-        settings.WriteString("TimeStamp", stamp);
+    if (platform::ReadSettingString(keys::kTipTimeStamp, application_) != stamp) {
+        platform::WriteSetting(keys::kTipTimeStamp, stamp, application_);
         position = 0;
     }
     if (position < 0 || std::fseek(file_, position, SEEK_SET) != 0) std::fseek(file_, 0, SEEK_SET);
@@ -62,11 +62,14 @@ bool CTipFile::NextTip(std::string& tip)
 void CTipFile::Close()
 {
     if (!file_) return;
-    platform::Settings(application_, "Tip").WriteInt("FilePos", std::ftell(file_));
+    platform::WriteSetting(platform::keys::kTipFilePos, (long long)std::ftell(file_), application_);
     std::fclose(file_);
     file_ = nullptr;
 }
 
-bool CTipFile::ShowAtStartup() const { return platform::Settings(application_, "Tip").ReadInt("StartUp", 1) != 0; }
+bool CTipFile::ShowAtStartup() const { return platform::ReadSettingInt(platform::keys::kTipStartUp, application_) != 0; }
 
-void CTipFile::SetShowAtStartup(bool show) { platform::Settings(application_, "Tip").WriteInt("StartUp", show ? 1 : 0); }
+void CTipFile::SetShowAtStartup(bool show)
+{
+    platform::WriteSetting(platform::keys::kTipStartUp, show ? 1LL : 0LL, application_);
+}
