@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,18 @@ public:
 };
 
 // The installed prompt (never null). SetPrompt(nullptr) restores the default.
+//
+// An installed prompt belongs to the thread that installed it (the
+// user-interface thread). CurrentPrompt() may be called from any thread: a
+// call from another thread is handed to the forwarder, which must run it on
+// the prompt's thread and wait for it (the explorer forwards through its event
+// loop). Without a forwarder such a call is refused: a message gets its
+// cancelling answer (Ok for a plain box, No, Cancel), a dialog is cancelled,
+// and a line on standard error says so. The default prompt answers any thread.
 Prompt& CurrentPrompt();
 void SetPrompt(Prompt* prompt);
+using PromptForwarder = std::function<void(const std::function<void()>& call)>;
+void SetPromptForwarder(PromptForwarder forwarder);
 
 // Shortcuts for the installed prompt.
 Answer MessageBox(const std::string& text, Icon icon, Buttons buttons, const std::string& caption = {});

@@ -7,6 +7,8 @@ using namespace platform;
 TEST(SettingKeys, DefaultsPerProgramAndNumberedFamilies)
 {
     namespace k = keys;
+    for (const char* program : {"KeysTestA", "KeysTestB"}) Settings(program, "Tip").Remove("StartUp");
+    Settings("KeysTestA", "CustumColor").Remove("Color-03");
     // Unset keys answer their declared defaults.
     EXPECT_EQ(ReadSettingInt(k::kTipStartUp, "KeysTestA"), 1);
     EXPECT_EQ(ReadSettingInt(k::kCustomColor, "KeysTestA", 3), 0xFFFFFF);
