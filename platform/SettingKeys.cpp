@@ -2,16 +2,33 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 namespace {
 
+std::mutex g_nameLock;
+std::string g_programName = "Marivane";
+
 Settings StoreOf(const SettingKey& key, const std::string& program)
 {
-    return Settings(key.application ? std::string(key.application) : program, key.section);
+    if (key.application) return Settings(key.application, key.section);
+    return Settings(program.empty() ? ProgramSettingsName() : program, key.section);
 }
 
 } // namespace
+
+void SetProgramSettingsName(const std::string& application)
+{
+    std::lock_guard<std::mutex> lock(g_nameLock);
+    g_programName = application;
+}
+
+std::string ProgramSettingsName()
+{
+    std::lock_guard<std::mutex> lock(g_nameLock);
+    return g_programName;
+}
 
 std::string SettingName(const SettingKey& key, int index)
 {

@@ -13,9 +13,9 @@ namespace platform {
 
 struct SettingKey {
     enum class Type { Int, String };
-    // The settings application; nullptr: the calling program's own, given at
-    // each read and write (the tip file and the custom colours are kept per
-    // program).
+    // The settings application; nullptr: the calling program's own (the tip
+    // file and the custom colours are kept per program): the program given at
+    // the read or write, else the name the process set at start.
     const char* application;
     const char* section; // "" for the top level
     // A name holding "%d" (printf form) is a numbered family: "Color-%02d".
@@ -24,6 +24,11 @@ struct SettingKey {
     long long defaultInt = 0;
     const char* defaultString = "";
 };
+
+// The settings application of this process's program ("Marivane" for the
+// explorer; a client program sets its own at start).
+void SetProgramSettingsName(const std::string& application);
+std::string ProgramSettingsName();
 
 // The name of a key, or of member index of a numbered family.
 std::string SettingName(const SettingKey& key, int index = -1);
@@ -50,6 +55,9 @@ inline constexpr SettingKey kTipTimeStamp{nullptr, "Tip", "TimeStamp", T::String
 // Per program: the colour dialog's sixteen custom colours (white when unset).
 inline constexpr int kCustomColorCount = 16;
 inline constexpr SettingKey kCustomColor{nullptr, "CustumColor", "Color-%02d", T::Int, 0xFFFFFF};
+
+// Per program: the folder of the running program, written at every start.
+inline constexpr SettingKey kExePath{nullptr, "Path", "exe", T::String};
 
 } // namespace keys
 } // namespace platform

@@ -1,0 +1,163 @@
+// The explorer's one document: the standard and the favourites site file,
+// open at all times, and the table of entries read from them. Every view names
+// an entry by its index in that table; the document reads, adds, changes and
+// deletes entries and announces each change with a notice. Views never call
+// each other: they listen to the document.
+#pragma once
+
+#include "explorer/core/MarivaneCtrl.h"
+#include "sitefile/LocationFile.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMimeData;
+class QImage;
+
+// One entry as the document holds it.
+struct CSiteItem {
+    quintptr m_hTreeItem = 0; // the folder tree's node, 0 when it shows none
+    int m_iFileType = 0;      // CLocationFile::typeStandard or typeFavorite
+    int m_iChildrenRead = 0;
+    CLocationDataPtr m_Ptr;
+    CLocationData m_Data{CLocationFile::GetNoteSize()};
+};
+
+class CMarivaneDoc : public QObject {
+    Q_OBJECT
+public:
+    // View notices.
+    enum Notice {
+        kRefresh = 0,
+        kReopened = 1,     // both files (re)opened: rebuild from the two root items
+        kItemChanged = 2,
+        kUpFolder = 3,
+        kNewSite = 4,
+        kNewFolder = 5,
+        kSearchStart = 6,
+        kSearchStop = 7,
+        kShowItem = 8,
+        kRedrawMap = 9,
+    };
+    // The file-kind chooser's answers (a dialog of the window).
+    enum FileKind { kNone = 0, kStandard = 1, kFavorite = 2, kBoth = 3 };
+    enum ChooserOperation { kChooseNew = 0, kChooseOpen = 1, kChooseSave = 2, kChooseSaveAs = 3 };
+    // Modes of OpenFiles.
+    enum OpenMode { kOpenFirst = 0, kOpenAfterOpen = 1, kOpenAfterSave = 2, kOpenAfterSaveAs = 3 };
+    static constexpr int kStandardRoot = 0;
+    static constexpr int kFavoriteRoot = 1;
+
+    // interactive: started by the user (file commands allowed), not for a client.
+    explicit CMarivaneDoc(bool interactive = true, QObject* parent = nullptr);
+    ~CMarivaneDoc() override;
+
+    // --- items ---
+    CSiteItem* GetItem(int item);
+    const CSiteItem* GetItem(int item) const;
+    int ItemCount() const { return int(m_items.size()); }
+    int ReadFirstChild(int item);
+    int ReadNextSibling(int item);
+    // Reads a record of one of the two files into a new item.
+    int ReadRecordItem(int fileType, int record);
+    int AddItem(int folder, int parentItem, int afterItem, int nextItem);
+    int DeleteItem(int item, int parentItem, int previousItem, int nextItem);
+    int UpdateItem(int item);
+    int IsRootItem(int item) const { return item == kStandardRoot || item == kFavoriteRoot; }
+    // Display texts (UTF-8): 0 name 1 .. 6 rule, 253 names form, 254 fields
+    // form, anything else the full line.
+    QString FormatItemText(int item, int field) const;
+    static QString FormatDataText(const CLocationData& data, int field);
+
+    // --- files ---
+    CLocationFile* File(int fileType) { return m_files[size_t(fileType)].get(); }
+    const std::string& Path(int fileType) const { return m_paths[size_t(fileType)]; }
+    bool OpenFiles(int mode);
+    // The first new-document request of a start (the user's start).
+    bool OnNewDocument();
+    // A site file given on the command line, by a double-click or a drop.
+    bool OpenFromShell(const std::string& path);
+    void SetShellOpenPending(bool pending) { m_bShellOpenPending = pending; }
+    // Asks to save each file, then closes both (the program is closing).
+    void SaveOrCloseAll();
+    bool IsReady() const { return m_iReady != 0; }
+    void SetReady(bool ready) { m_iReady = ready ? 1 : 0; }
+    bool IsInteractive() const { return m_bInteractive; }
+    QString Title() const { return m_title; }
+    void SetOwnerName(const QString& name);
+
+    // --- commands ---
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAll();
+    void OnFileSaveAs();
+    void OnNewFolder() { Q_EMIT notice(kNewFolder, m_iCurrentFolder); }
+    void OnNewSite() { Q_EMIT notice(kNewSite, m_iCurrentFolder); }
+    void OnUpFolder() { Q_EMIT notice(kUpFolder, m_iCurrentFolder); }
+    void OnHyperlink();
+    bool CanSave() const;
+    bool CanSaveAs() const { return IsReady() && m_bInteractive; }
+    bool CanNew() const { return CanSaveAs(); }
+    bool CanOpen() const { return CanSaveAs(); }
+    bool CanEditFolders() const { return IsReady(); }
+    bool CanHyperlink() const;
+
+    int m_iCurrentFolder = kFavoriteRoot;
+    int m_iCurrentItem = -1;
+    CMarivaneCtrl m_ctrl;
+
+    // The window's file-kind chooser; without one nothing is chosen.
+    std::function<int(int operation)> m_chooseFileKind;
+
+    // --- clipboard and drag transfer ---
+    static constexpr const char* kMimeType = "application/x-marivanecustomformat";
+    static constexpr const char* kClipboardFile = "ObsClipb.obs";
+    static constexpr const char* kDragFile = "ObsDragD.obs";
+    enum TransferFlags : quint32 { kPointsRelative = 2 };
+    // Copies the entries into the transfer file and offers the block: on the
+    // clipboard when dragSource is null, else in dragSource with the text form.
+    bool PutOnTransfer(quint32 flags, const std::vector<int>& items, const std::vector<QPoint>* points,
+                       QMimeData* dragSource, const QImage* dragImage, const QPoint* hotSpot);
+    bool InsertFromTransfer(int targetItem, int nextItem, bool asFirstChild, const QMimeData* data, bool keepFile,
+                            std::vector<int>& newItems, quint32* flags = nullptr,
+                            std::vector<QPoint>* points = nullptr);
+    // The drag image and hot spot of a dropped block; false when it has none.
+    static bool GetDragImage(const QMimeData* data, QImage& image, QPoint& hotSpot);
+    bool CopyItemsAsText(const std::vector<int>& items, QMimeData* dragSource);
+    static bool IsTransferOnClipboard();
+    static void ClearTransferClipboard();
+    // The main window's id in blocks this program makes (the process id here).
+    quint32 m_uiWindowId = 0;
+
+Q_SIGNALS:
+    void notice(int code, int item);
+    void titleChanged(const QString& title);
+    // The program cannot go on: it must end through the normal shutdown.
+    void fatalError(bool memory);
+
+private:
+    int NewItem(int fileType, int record);
+    bool RereadLinks(int item);
+    void SaveFile(int fileType, bool saveAs);
+    void CloseFile(int fileType);
+    void SetDefaultPaths();
+    void UpdateTitle();
+    void Fatal(bool memory);
+    int ChooseFileKind(int operation) const { return m_chooseFileKind ? m_chooseFileKind(operation) : kNone; }
+
+    std::array<std::unique_ptr<CLocationFile>, 2> m_files;
+    std::array<std::string, 2> m_paths;
+    std::vector<CSiteItem> m_items;
+    int m_iReady = 0;
+    bool m_bInteractive = true;
+    bool m_bShellOpenPending = false;
+    QString m_ownerName;
+    QString m_title;
+};
