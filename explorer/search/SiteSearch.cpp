@@ -64,8 +64,8 @@ bool CSiteSearchWalk::Step(SearchPosition& at, bool forward)
         while (ptr.m_iNext == -1) {
             if (m_ancestors.empty()) {
                 // After the last entry of one file comes the root of the other.
-                at = {1 - at.file, 0};
-                return m_files[at.file] != nullptr;
+                at = {OtherFile(at.file), 0};
+                return true;
             }
             at.record = m_ancestors.back();
             m_ancestors.pop_back();
@@ -76,8 +76,8 @@ bool CSiteSearchWalk::Step(SearchPosition& at, bool forward)
     }
     if (at.record == 0 && m_ancestors.empty()) {
         // Before a root comes the last entry of the other file.
-        at = {1 - at.file, 0};
-        return m_files[at.file] != nullptr && DescendToLast(at);
+        at = {OtherFile(at.file), 0};
+        return DescendToLast(at);
     }
     if (!Links(at, ptr)) return false;
     if (!m_ancestors.empty() && ptr.m_iBack == m_ancestors.back()) {
@@ -124,14 +124,16 @@ int CSiteSearchWalk::DistanceKm(const CLocationOnEarth& a, const CLocationOnEart
 }
 
 CSiteSearchWalk::Outcome CSiteSearchWalk::Run(const SearchPosition& start, const SearchCriteria& given,
-                                              SearchPosition& found, const Progress& progress)
+                                              SearchPosition& found, const Progress& progress,
+                                              const std::function<bool(const SearchPosition&)>& onMatch)
 {
     SearchCriteria c = given;
     const int note = CLocationFile::GetNoteSize();
     CLocationData origin(note), entry(note);
     CLocationDataPtr ptr;
     if (!m_files[start.file] || !m_files[start.file]->ReadData(start.record, &origin, &ptr)) return kFailed;
-    if (origin.IsFolder()) c.byNear = false;
+    if (origin.IsFolder() && !c.haveOrigin) c.byNear = false;
+    const CLocationOnEarth& from = c.haveOrigin ? c.origin : origin.m_Position;
     if (!Locate(start)) return kFailed;
 
     long long total = 0;
@@ -140,9 +142,10 @@ CSiteSearchWalk::Outcome CSiteSearchWalk::Run(const SearchPosition& start, const
     if (total <= 0) total = 1;
     long long examined = 0;
     SearchPosition at = start;
+    bool matched = false;
     while (true) {
         if (!Step(at, c.forward)) return kFailed;
-        if (at == start) return kNotFound;
+        if (at == start) return matched ? kFound : kNotFound;
         if (!m_files[at.file]->ReadData(at.record, &entry, &ptr)) return kFailed;
         int on = 0, met = 0;
         const bool site = !entry.IsFolder();
@@ -152,7 +155,11 @@ CSiteSearchWalk::Outcome CSiteSearchWalk::Run(const SearchPosition& start, const
         }
         if (c.byNear) {
             ++on;
-            met += site && DistanceKm(origin.m_Position, entry.m_Position) <= c.nearKm;
+            met += site && DistanceKm(from, entry.m_Position) <= c.nearKm;
+        }
+        if (c.byMaxHeight) {
+            ++on;
+            met += site && entry.m_Position.m_iLandHeight <= c.maxHeight;
         }
         if (c.byText) {
             ++on;
@@ -160,7 +167,10 @@ CSiteSearchWalk::Outcome CSiteSearchWalk::Run(const SearchPosition& start, const
         }
         if (on > 0 && (c.anyCriterion ? met > 0 : met == on)) {
             found = at;
-            return kFound;
+            matched = true;
+            if (!onMatch || !onMatch(at)) return kFound;
+            ++examined;
+            continue;
         }
         if (progress && !progress(int(std::min<long long>(examined * 100 / total, 100)), entry)) return kCancelled;
         ++examined;

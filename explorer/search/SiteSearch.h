@@ -23,6 +23,12 @@ struct SearchCriteria {
     int nearKm = 10;            // kilometres, at most (distance rounded up)
     bool anyCriterion = false;  // OR; false: AND
     bool forward = true;
+    // Beyond the dialog's criteria (the command line offers them): an upper
+    // elevation bound, and a distance origin other than the start entry.
+    bool byMaxHeight = false;
+    int maxHeight = 9999;
+    bool haveOrigin = false;
+    CLocationOnEarth origin;
 };
 
 struct SearchPosition {
@@ -42,8 +48,10 @@ public:
 
     // Walks from start (never tested itself) to the first match. The distance
     // criterion measures from the start entry, and is off when it is a folder.
+    // With onMatch the walk reports each match to it and goes on while it
+    // answers true, once round the cycle at most (found is the last match).
     Outcome Run(const SearchPosition& start, const SearchCriteria& criteria, SearchPosition& found,
-                const Progress& progress = {});
+                const Progress& progress = {}, const std::function<bool(const SearchPosition&)>& onMatch = {});
 
     // One text criterion: whole name (A-Z without case, double-byte
     // characters whole) or part of a name (case-sensitive, on character
@@ -56,10 +64,15 @@ public:
     bool Step(SearchPosition& at, bool forward);
     // Prepares stepping from an arbitrary entry (finds its folders).
     bool Locate(const SearchPosition& at);
+    // The folders above the current entry, root first.
+    const std::vector<int>& Ancestors() const { return m_ancestors; }
 
 private:
     bool Links(const SearchPosition& at, CLocationDataPtr& ptr);
     bool DescendToLast(SearchPosition& at);
+    // The file that follows (or precedes) file in the cycle: the other one, or
+    // the same when only one is open.
+    int OtherFile(int file) const { return m_files[1 - file] ? 1 - file : file; }
 
     CLocationFile* m_files[2];
     std::vector<int> m_ancestors; // folders above the current entry, root first

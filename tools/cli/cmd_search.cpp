@@ -1,0 +1,177 @@
+// marivane-cli search: the explorer's site search walk over one or two site
+// files, printing the path of the entry found (or of every match with --all).
+#include "tools/cli/Cli.h"
+
+#include "explorer/resources/Resource.h"
+#include "explorer/search/SiteSearch.h"
+#include "platform/CodePage.h"
+#include "platform/Strings.h"
+#include "sitefile/LocationFile.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+const char* const kUsage =
+    "search SITEFILE [--favorites FILE] [--name TEXT [--whole]] [--min-elevation M] [--max-elevation M] "
+    "[--near-km K --from PATH] [--or] [--backward] [--start PATH] [--all]";
+
+struct Files {
+    CLocationFile files[2];
+    bool open[2] = {false, false};
+    ~Files()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (open[i]) files[i].Close(0, 0);
+    }
+    CLocationFile* Get(int i) { return open[i] ? &files[i] : nullptr; }
+};
+
+std::string NameOf(CLocationFile& file, int record)
+{
+    CLocationData d(CLocationFile::GetNoteSize());
+    CLocationDataPtr p;
+    return file.ReadData(record, &d, &p) ? platform::Cp932ToUtf8Lossy(d.m_strName1) : std::string("?");
+}
+
+// "root/folder/entry" (UTF-8) of the entry the walk stands on.
+std::string PathOf(Files& f, const SearchPosition& at)
+{
+    CSiteSearchWalk probe(f.Get(0), f.Get(1));
+    probe.Locate(at);
+    std::string path;
+    for (int folder : probe.Ancestors()) path += NameOf(f.files[at.file], folder) + "/";
+    return path + NameOf(f.files[at.file], at.record);
+}
+
+// The entry a path names: the first component is a root's name, the rest
+// names children (the first of a name when several share it).
+bool Resolve(Files& f, const std::string& path, SearchPosition& at, std::string& error)
+{
+    std::vector<std::string> parts;
+    std::stringstream ss(path);
+    for (std::string part; std::getline(ss, part, '/');)
+        if (!part.empty()) parts.push_back(part);
+    if (parts.empty()) {
+        error = "an empty path";
+        return false;
+    }
+    for (int file = 0; file < 2; ++file) {
+        if (!f.open[file] || NameOf(f.files[file], 0) != parts[0]) continue;
+        int record = 0;
+        bool ok = true;
+        for (size_t i = 1; i < parts.size() && ok; ++i) {
+            CLocationDataPtr p;
+            p.m_iRecord = record;
+            ok = false;
+            int guard = f.files[file].GetSlotCount();
+            for (f.files[file].ReadPtr(&p), record = p.m_iChild; record != -1 && guard-- > 0;) {
+                if (NameOf(f.files[file], record) == parts[i]) {
+                    ok = true;
+                    break;
+                }
+                CLocationDataPtr sibling;
+                sibling.m_iRecord = record;
+                if (!f.files[file].ReadPtr(&sibling)) break;
+                record = sibling.m_iNext;
+            }
+        }
+        if (ok) {
+            at = {file, record};
+            return true;
+        }
+    }
+    error = "no entry \"" + path + "\" (paths start with a root folder's name)";
+    return false;
+}
+
+int RunSearch(cli::Args args)
+{
+    std::string favorites, name, minText, maxText, nearText, from, start;
+    cli::TakeOption(args, "--favorites", favorites);
+    const bool byName = cli::TakeOption(args, "--name", name);
+    const bool whole = cli::TakeFlag(args, "--whole");
+    const bool byMin = cli::TakeOption(args, "--min-elevation", minText);
+    const bool byMax = cli::TakeOption(args, "--max-elevation", maxText);
+    const bool byNear = cli::TakeOption(args, "--near-km", nearText);
+    const bool haveFrom = cli::TakeOption(args, "--from", from);
+    const bool any = cli::TakeFlag(args, "--or");
+    const bool backward = cli::TakeFlag(args, "--backward");
+    const bool haveStart = cli::TakeOption(args, "--start", start);
+    const bool all = cli::TakeFlag(args, "--all");
+    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return cli::Fail("unknown option " + unknown);
+    if (args.size() != 1) return cli::Usage("search");
+
+    SearchCriteria c;
+    c.forward = !backward;
+    c.anyCriterion = any;
+    long long v = 0;
+    if (byName) {
+        if (name.empty()) return cli::Fail("--name needs a text");
+        if (!platform::Utf8ToCp932(name, c.text)) return cli::Fail("--name holds a character Shift-JIS cannot represent");
+        c.byText = true;
+        c.wholeName = whole;
+    } else if (whole) {
+        return cli::Fail("--whole goes with --name");
+    }
+    if (byMin) {
+        if (!cli::ParseInt(minText, v) || v < 0 || v > 9999) return cli::Fail("--min-elevation takes 0 to 9999 metres");
+        c.byHeight = true;
+        c.height = int(v);
+    }
+    if (byMax) {
+        if (!cli::ParseInt(maxText, v) || v < -500 || v > 9999)
+            return cli::Fail("--max-elevation takes -500 to 9999 metres");
+        c.byMaxHeight = true;
+        c.maxHeight = int(v);
+    }
+    if (byNear != haveFrom) return cli::Fail("--near-km and --from go together");
+    if (byNear) {
+        if (!cli::ParseInt(nearText, v) || v < 1 || v > 5000) return cli::Fail("--near-km takes 1 to 5000 km");
+        c.byNear = true;
+        c.nearKm = int(v);
+    }
+    if (!c.byText && !c.byHeight && !c.byMaxHeight && !c.byNear)
+        return cli::Fail("give at least one criterion: --name, --min-elevation, --max-elevation or --near-km");
+
+    Files f;
+    std::string error;
+    if (!cli::OpenForRead(f.files[0], args[0], error)) return cli::Fail(error);
+    f.open[0] = true;
+    if (!favorites.empty()) {
+        if (!cli::OpenForRead(f.files[1], favorites, error)) return cli::Fail(error);
+        f.open[1] = true;
+    }
+    SearchPosition at{0, 0};
+    if (haveStart && !Resolve(f, start, at, error)) return cli::Fail(error);
+    if (byNear) {
+        SearchPosition origin;
+        if (!Resolve(f, from, origin, error)) return cli::Fail(error);
+        CLocationData d(CLocationFile::GetNoteSize());
+        CLocationDataPtr p;
+        if (!f.files[origin.file].ReadData(origin.record, &d, &p) || d.IsFolder())
+            return cli::Fail("--from must name a site");
+        c.haveOrigin = true;
+        c.origin = d.m_Position;
+    }
+
+    CSiteSearchWalk walk(f.Get(0), f.Get(1));
+    SearchPosition found;
+    const auto outcome = walk.Run(at, c, found, {}, [&](const SearchPosition& match) {
+        std::printf("%s\n", PathOf(f, match).c_str());
+        return all;
+    });
+    if (outcome == CSiteSearchWalk::kFailed)
+        return cli::Fail("a site file's folder tree is damaged; run 'marivane-cli check'");
+    const bool any_found = outcome == CSiteSearchWalk::kFound;
+    if (!any_found) {
+        std::fprintf(stderr, "marivane-cli: %s\n", platform::LoadString(IDS_SEARCH_NOT_FOUND).c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+MV_CLI_COMMAND("search", kUsage, RunSearch);
