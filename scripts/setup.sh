@@ -26,6 +26,20 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The daylight-saving rules table lists zones by the tzdata of 2026 (British
+# Columbia, Alberta and Manitoba dropped daylight-saving time, Moldova moved to
+# the EU rule); an older tzdata cannot confirm those rows, so bring it up to
+# date when the archive has a newer one. Failing that the comparison test
+# reports the zones it skips instead of comparing them.
+tz_version="$(dpkg-query -W -f='${Version}' tzdata 2>/dev/null || echo 0)"
+if dpkg --compare-versions "$tz_version" lt 2026b; then
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  { "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --only-upgrade tzdata; } ||
+    echo "note: tzdata $tz_version could not be upgraded; zones the table lists by a newer tzdata are skipped"
+fi
+
 cmake_args=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ "${MARIVANE_WERROR:-0}" == 1 ]]; then cmake_args+=(-DMARIVANE_WERROR=ON); fi
 cmake "${cmake_args[@]}" >/dev/null

@@ -148,17 +148,18 @@ TEST(DstRules, AgreeWithTheCLibraryEveryHour)
     for (const auto& row : rows) {
         for (const auto& zone : row.zones) {
             // Published codes never change, but the installed tzdata may be
-            // newer than the table: a zone whose current rule is no longer
-            // the row's belongs to a rule the table has yet to append.
+            // older or newer than the one the table was refreshed from: a zone
+            // whose installed rule is not the row's cannot be compared here.
             CDaylightSavingTimeData installed;
             if (!dstrule::FromPosix(platform::PosixRuleForZone(zone), installed) ||
                 installed.m_iTimeDifference != row.timeDifference || !dstrule::SameRule(installed, dsttsv::ToRule(row))) {
                 movedOn.push_back(zone);
                 continue;
             }
-            // A year the zone's current rule governs, and one far ahead of any
+            // A year past the transitions tzdata lists one by one (Cuba kept
+            // summer time through the winter of 2026), and one far ahead of any
             // transitions the database lists one by one.
-            for (int year : {2027, 2100}) {
+            for (int year : {2029, 2100}) {
                 SCOPED_TRACE(zone + " " + std::to_string(year) + ", code " + std::to_string(row.code));
                 const Comparison c = CompareYear(table, prompt, row, zone, year);
                 EXPECT_EQ(c.toLocal, 0) << c.first;
@@ -170,8 +171,8 @@ TEST(DstRules, AgreeWithTheCLibraryEveryHour)
     CTimeEx::m_cpDST = nullptr;
     EXPECT_GT(zones, 50);
     for (const auto& zone : movedOn)
-        std::cout << "note: the installed tzdata has a newer rule for " << zone
-                  << "; rebuild the table with 'dstgen table --previous'\n";
+        std::cout << "note: the installed tzdata has another rule for " << zone
+                  << " than the table; compare with the tzdata the table was built from\n";
     // Both answers to the repeated-hour question were exercised.
     bool asked = false;
     for (const auto& m : prompt.messages) asked |= m.text == "overlap?";
