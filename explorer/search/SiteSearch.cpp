@@ -10,6 +10,10 @@ CSiteSearchWalk::CSiteSearchWalk(CLocationFile* standard, CLocationFile* favorit
 
 bool CSiteSearchWalk::Links(const SearchPosition& at, CLocationDataPtr& ptr)
 {
+    if (at == m_linksOf) {
+        ptr = m_links;
+        return true;
+    }
     ptr.m_iRecord = at.record;
     return m_files[at.file] && m_files[at.file]->ReadPtr(&ptr);
 }
@@ -135,10 +139,13 @@ CSiteSearchWalk::Outcome CSiteSearchWalk::Run(const SearchPosition& start, const
     if (origin.IsFolder() && !c.haveOrigin) c.byNear = false;
     const CLocationOnEarth& from = c.haveOrigin ? c.origin : origin.m_Position;
     if (!Locate(start)) return kFailed;
+    m_linksOf = {-1, -1};
 
+    // The percentages need the entries of both files counted first; a walk
+    // nobody watches skips that pass and only bounds itself by the slots.
     long long total = 0;
     for (CLocationFile* file : m_files)
-        if (file) total += std::max(file->GetRecordCount(0, 1), 0);
+        if (file) total += progress ? std::max(file->GetRecordCount(0, 1), 0) : file->GetSlotCount();
     if (total <= 0) total = 1;
     long long examined = 0;
     SearchPosition at = start;
@@ -146,7 +153,8 @@ CSiteSearchWalk::Outcome CSiteSearchWalk::Run(const SearchPosition& start, const
     while (true) {
         if (!Step(at, c.forward)) return kFailed;
         if (at == start) return matched ? kFound : kNotFound;
-        if (!m_files[at.file]->ReadData(at.record, &entry, &ptr)) return kFailed;
+        if (!m_files[at.file]->ReadData(at.record, &entry, &m_links)) return kFailed;
+        m_linksOf = at;
         int on = 0, met = 0;
         const bool site = !entry.IsFolder();
         if (c.byHeight) {

@@ -76,4 +76,7 @@ private:
 
     CLocationFile* m_files[2];
     std::vector<int> m_ancestors; // folders above the current entry, root first
+    // The links of the entry the walk read last, so a step need not read them again.
+    SearchPosition m_linksOf{-1, -1};
+    CLocationDataPtr m_links;
 };
