@@ -11,8 +11,6 @@ using platform::WriteSetting;
 
 namespace {
 
-int ReadInt(const platform::SettingKey& key) { return int(ReadSettingInt(key)); }
-
 // Fonts are stored as font text with their Shift-JIS face name; the store
 // itself holds UTF-8.
 LOGFONT ReadFont(const platform::SettingKey& key)
@@ -28,6 +26,62 @@ void WriteFont(const platform::SettingKey& key, const LOGFONT& font)
 {
     WriteSetting(key, platform::Cp932ToUtf8Lossy(CCmnLib().LogfontToString(font)));
 }
+
+// The members that are plain numbers, each with its declaration: one table
+// for loading and saving.
+struct IntBinding {
+    const platform::SettingKey& key;
+    int CMarivaneCtrl::*member;
+};
+struct ColorBinding {
+    const platform::SettingKey& key;
+    COLORREF CMarivaneCtrl::*member;
+};
+struct FontBinding {
+    const platform::SettingKey& key;
+    LOGFONT CMarivaneCtrl::*member;
+};
+
+const IntBinding kInts[] = {
+    {k::kSearchText, &CMarivaneCtrl::m_iSearchText},
+    {k::kSearchTextCondition, &CMarivaneCtrl::m_iSearchTextCondition},
+    {k::kSearchHeight, &CMarivaneCtrl::m_iSearchHeight},
+    {k::kSearchHeightValue, &CMarivaneCtrl::m_iSearchHeightValue},
+    {k::kSearchNear, &CMarivaneCtrl::m_iSearchNear},
+    {k::kSearchNearValue, &CMarivaneCtrl::m_iSearchNearValue},
+    {k::kSearchCondition, &CMarivaneCtrl::m_iSearchCondition},
+    {k::kSearchDirection, &CMarivaneCtrl::m_iSearchDirection},
+    {k::kMapContour, &CMarivaneCtrl::m_iContour},
+    {k::kMapState, &CMarivaneCtrl::m_iState},
+    {k::kMapBorder, &CMarivaneCtrl::m_iBorder},
+    {k::kMapPrefecture, &CMarivaneCtrl::m_iPrefecture},
+    {k::kMapGrid, &CMarivaneCtrl::m_iGrid},
+    {k::kMapPosition, &CMarivaneCtrl::m_iPosition},
+    {k::kMapPositionLabel, &CMarivaneCtrl::m_iPositionLabel},
+    {k::kMapFolderMarks, &CMarivaneCtrl::m_iFolderMarks},
+    {k::kMapFolderLabels, &CMarivaneCtrl::m_iFolderLabels},
+    {k::kMapLabel, &CMarivaneCtrl::m_iLabel},
+    {k::kMapLabelJapanese, &CMarivaneCtrl::m_iLabelJapanese},
+    {k::kMapPositionImage, &CMarivaneCtrl::m_iPositionImage},
+    {k::kMapFolderImage, &CMarivaneCtrl::m_iFolderImage},
+};
+const ColorBinding kColors[] = {
+    {k::kMapPositionLabelColor, &CMarivaneCtrl::m_uiPositionLabelColor},
+    {k::kMapLabelColor, &CMarivaneCtrl::m_uiLabelColor},
+    {k::kMapFolderLabelColor, &CMarivaneCtrl::m_uiFolderLabelColor},
+    {k::kMapFrameColor, &CMarivaneCtrl::m_uiFrameColor},
+    {k::kMapLandColor, &CMarivaneCtrl::m_uiLandColor},
+    {k::kMapSeaColor, &CMarivaneCtrl::m_uiSeaColor},
+    {k::kMapBorderColor, &CMarivaneCtrl::m_uiBorderColor},
+    {k::kMapPrefectureColor, &CMarivaneCtrl::m_uiPrefectureColor},
+    {k::kMapStateColor, &CMarivaneCtrl::m_uiStateColor},
+    {k::kMapGridColor, &CMarivaneCtrl::m_uiGridColor},
+};
+const FontBinding kFonts[] = {
+    {k::kMapPositionLabelFont, &CMarivaneCtrl::m_fontPositionLabel},
+    {k::kMapLabelFont, &CMarivaneCtrl::m_fontLabel},
+    {k::kMapFolderLabelFont, &CMarivaneCtrl::m_fontFolderLabel},
+};
 
 } // namespace
 
@@ -45,93 +99,30 @@ CMarivaneCtrl::CMarivaneCtrl()
 void CMarivaneCtrl::LoadTarvoCtrlFromRegistory()
 {
     CAstroAppCtrl::LoadTarvoCtrlFromRegistory();
-    m_iSearchText = ReadInt(k::kSearchText);
+    for (const auto& b : kInts) this->*b.member = int(ReadSettingInt(b.key));
+    for (const auto& b : kColors) this->*b.member = COLORREF(ReadSettingInt(b.key));
+    for (const auto& b : kFonts) this->*b.member = ReadFont(b.key);
+    for (int i = 0; i < k::kContourCount; ++i) m_auiContour[size_t(i)] = COLORREF(ReadSettingInt(k::kMapContourColors[i]));
     m_strSearchText = ReadSettingString(k::kSearchTextEdit);
-    m_iSearchTextCondition = ReadInt(k::kSearchTextCondition);
-    m_iSearchHeight = ReadInt(k::kSearchHeight);
-    m_iSearchHeightValue = ReadInt(k::kSearchHeightValue);
-    m_iSearchNear = ReadInt(k::kSearchNear);
-    m_iSearchNearValue = ReadInt(k::kSearchNearValue);
-    m_iSearchCondition = ReadInt(k::kSearchCondition);
-    m_iSearchDirection = ReadInt(k::kSearchDirection);
-
     m_strDataPath = GetExePath();
     m_strHeightDataPath = ReadSettingString(k::kMapHeightDataPath);
     // Elevation tiles the user installed live in the user's data folder.
     if (m_strHeightDataPath.empty()) m_strHeightDataPath = platform::JoinPath(platform::UserDataFolder(), "elevation");
     m_dMagnify = double(ReadSettingInt(k::kMapMagnify));
-    m_iContour = ReadInt(k::kMapContour);
-    m_iState = ReadInt(k::kMapState);
-    m_iBorder = ReadInt(k::kMapBorder);
-    m_iPrefecture = ReadInt(k::kMapPrefecture);
-    m_iGrid = ReadInt(k::kMapGrid);
-    m_iPosition = ReadInt(k::kMapPosition);
-    m_iPositionLabel = ReadInt(k::kMapPositionLabel);
-    m_iFolderMarks = ReadInt(k::kMapFolderMarks);
-    m_iFolderLabels = ReadInt(k::kMapFolderLabels);
-    m_iLabel = ReadInt(k::kMapLabel);
-    m_iLabelJapanese = ReadInt(k::kMapLabelJapanese);
-    m_uiPositionLabelColor = COLORREF(ReadSettingInt(k::kMapPositionLabelColor));
-    m_fontPositionLabel = ReadFont(k::kMapPositionLabelFont);
-    m_iPositionImage = ReadInt(k::kMapPositionImage);
-    m_uiLabelColor = COLORREF(ReadSettingInt(k::kMapLabelColor));
-    m_fontLabel = ReadFont(k::kMapLabelFont);
-    m_uiFolderLabelColor = COLORREF(ReadSettingInt(k::kMapFolderLabelColor));
-    m_fontFolderLabel = ReadFont(k::kMapFolderLabelFont);
-    m_iFolderImage = ReadInt(k::kMapFolderImage);
-    m_uiFrameColor = COLORREF(ReadSettingInt(k::kMapFrameColor));
-    m_uiLandColor = COLORREF(ReadSettingInt(k::kMapLandColor));
-    m_uiSeaColor = COLORREF(ReadSettingInt(k::kMapSeaColor));
-    m_uiBorderColor = COLORREF(ReadSettingInt(k::kMapBorderColor));
-    m_uiPrefectureColor = COLORREF(ReadSettingInt(k::kMapPrefectureColor));
-    m_uiStateColor = COLORREF(ReadSettingInt(k::kMapStateColor));
-    m_uiGridColor = COLORREF(ReadSettingInt(k::kMapGridColor));
-    for (int i = 0; i < k::kContourCount; ++i) m_auiContour[size_t(i)] = COLORREF(ReadSettingInt(k::kMapContourColors[i]));
 }
 
 void CMarivaneCtrl::SaveTarvoCtrlToRegistory()
 {
     CAstroAppCtrl::SaveTarvoCtrlToRegistory();
-    WriteSetting(k::kSearchText, (long long)m_iSearchText);
+    for (const auto& b : kInts) WriteSetting(b.key, (long long)(this->*b.member));
+    for (const auto& b : kColors) WriteSetting(b.key, (long long)(this->*b.member));
+    for (const auto& b : kFonts) WriteFont(b.key, this->*b.member);
+    for (int i = 0; i < k::kContourCount; ++i) WriteSetting(k::kMapContourColors[i], (long long)m_auiContour[size_t(i)]);
     WriteSetting(k::kSearchTextEdit, m_strSearchText);
-    WriteSetting(k::kSearchTextCondition, (long long)m_iSearchTextCondition);
-    WriteSetting(k::kSearchHeight, (long long)m_iSearchHeight);
-    WriteSetting(k::kSearchHeightValue, (long long)m_iSearchHeightValue);
-    WriteSetting(k::kSearchNear, (long long)m_iSearchNear);
-    WriteSetting(k::kSearchNearValue, (long long)m_iSearchNearValue);
-    WriteSetting(k::kSearchCondition, (long long)m_iSearchCondition);
-    WriteSetting(k::kSearchDirection, (long long)m_iSearchDirection);
-
     WriteSetting(k::kMapDataPath, m_strDataPath);
     WriteSetting(k::kMapHeightDataPath, m_strHeightDataPath);
+    // The magnification is kept as a whole number.
     WriteSetting(k::kMapMagnify, (long long)m_dMagnify);
-    WriteSetting(k::kMapContour, (long long)m_iContour);
-    WriteSetting(k::kMapState, (long long)m_iState);
-    WriteSetting(k::kMapBorder, (long long)m_iBorder);
-    WriteSetting(k::kMapPrefecture, (long long)m_iPrefecture);
-    WriteSetting(k::kMapGrid, (long long)m_iGrid);
-    WriteSetting(k::kMapPosition, (long long)m_iPosition);
-    WriteSetting(k::kMapPositionLabel, (long long)m_iPositionLabel);
-    WriteSetting(k::kMapFolderMarks, (long long)m_iFolderMarks);
-    WriteSetting(k::kMapFolderLabels, (long long)m_iFolderLabels);
-    WriteSetting(k::kMapLabel, (long long)m_iLabel);
-    WriteSetting(k::kMapLabelJapanese, (long long)m_iLabelJapanese);
-    WriteSetting(k::kMapPositionLabelColor, (long long)m_uiPositionLabelColor);
-    WriteFont(k::kMapPositionLabelFont, m_fontPositionLabel);
-    WriteSetting(k::kMapPositionImage, (long long)m_iPositionImage);
-    WriteSetting(k::kMapLabelColor, (long long)m_uiLabelColor);
-    WriteFont(k::kMapLabelFont, m_fontLabel);
-    WriteSetting(k::kMapFolderLabelColor, (long long)m_uiFolderLabelColor);
-    WriteFont(k::kMapFolderLabelFont, m_fontFolderLabel);
-    WriteSetting(k::kMapFolderImage, (long long)m_iFolderImage);
-    WriteSetting(k::kMapFrameColor, (long long)m_uiFrameColor);
-    WriteSetting(k::kMapLandColor, (long long)m_uiLandColor);
-    WriteSetting(k::kMapSeaColor, (long long)m_uiSeaColor);
-    WriteSetting(k::kMapBorderColor, (long long)m_uiBorderColor);
-    WriteSetting(k::kMapPrefectureColor, (long long)m_uiPrefectureColor);
-    WriteSetting(k::kMapStateColor, (long long)m_uiStateColor);
-    WriteSetting(k::kMapGridColor, (long long)m_uiGridColor);
-    for (int i = 0; i < k::kContourCount; ++i) WriteSetting(k::kMapContourColors[i], (long long)m_auiContour[size_t(i)]);
 }
 
 std::vector<std::string> CMarivaneCtrl::LoadSearchHistory()

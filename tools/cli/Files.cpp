@@ -48,6 +48,21 @@ bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& e
     }
 }
 
+// Writes into an existing file or device as it stands (no replacement).
+bool WriteInto(const std::string& path, int flags, const std::string& bytes, bool sync, std::string& error)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": cannot be opened for writing (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const bool ok = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
+    const int saved = errno;
+    ::close(fd);
+    if (!ok) error = path + ": " + std::strerror(saved);
+    return ok;
+}
+
 // The header of a site file starts with its signature.
 bool IsSiteFile(const std::string& path)
 {
@@ -166,30 +181,8 @@ bool WriteOutput(const OutputTarget& target, const std::string& bytes, std::stri
             return false;
         }
         return true;
-    case OutputTarget::Special: {
-        const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            error = target.path + ": cannot be opened for writing (" + std::strerror(errno) + ")";
-            return false;
-        }
-        const bool ok = WriteAll(fd, bytes);
-        const int saved = errno;
-        ::close(fd);
-        if (!ok) error = target.path + ": " + std::strerror(saved);
-        return ok;
-    }
-    case OutputTarget::Append: {
-        const int fd = ::open(target.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0) {
-            error = target.path + ": cannot be opened for writing (" + std::strerror(errno) + ")";
-            return false;
-        }
-        const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-        const int saved = errno;
-        ::close(fd);
-        if (!ok) error = target.path + ": " + std::strerror(saved);
-        return ok;
-    }
+    case OutputTarget::Special: return WriteInto(target.path, O_WRONLY | O_NOCTTY, bytes, false, error);
+    case OutputTarget::Append: return WriteInto(target.path, O_WRONLY | O_APPEND, bytes, true, error);
     case OutputTarget::NewFile:
     case OutputTarget::Replace: {
         const int failed = platform::ReplaceFile(target.path, [&bytes](int fd) { return WriteAll(fd, bytes); });
