@@ -270,5 +270,5 @@ private:
     int m_iUndoDepth = 0;
     std::vector<UndoEntry> m_Undo;
     std::vector<unsigned char> m_UndoBytes;
-    int m_iUndoFirstFree = 0, m_iUndoSlotCount = 0, m_iUndoHeld = 0;
+    int m_iUndoFirstFree = 0, m_iUndoSlotCount = 0, m_iUndoHeld = 0, m_iUndoModified = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/SharedFile.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,12 @@ CLocationFileCheck CLocationFile::CheckPath(const std::string& path)
     CLocationFile file;
     std::string name = path;
     CLocationFileCheck result;
+    // Reading a missing file would show an empty tree; there is nothing to check.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        result.fault = StatusText({CLocationFileStatus::missing, errno, {}});
+        return result;
+    }
     if (!(file.Open(name, typeStandard, modeRead) & resultOpen)) {
         result.fault = file.GetLastErrorText();
         file.Close(0, 0);

@@ -155,6 +155,9 @@ int CLocationFile::EndBatch()
 {
     if (!m_bBatch) return 1;
     const int ok = FlushBatch();
+    // Appended records that never reached the file: the file is checked
+    // again before the next write.
+    if (!ok) m_bVerified = false;
     m_bBatch = false;
     m_Tail.clear();
     m_bHeaderDirty = false;
@@ -445,6 +448,7 @@ void CLocationFile::BeginUndo()
     m_iUndoFirstFree = m_iFirstFree;
     m_iUndoSlotCount = m_iSlotCount;
     m_iUndoHeld = m_iHeld;
+    m_iUndoModified = m_iModified;
 }
 
 void CLocationFile::EndUndo(bool success)
@@ -455,10 +459,15 @@ void CLocationFile::EndUndo(bool success)
         // Put back every byte the operation replaced, newest first, and the
         // free-list fields; the reason of the failure stays the one reported.
         const CLocationFileStatus reason = m_Status;
-        for (auto e = m_Undo.rbegin(); e != m_Undo.rend(); ++e) IoWrite(m_UndoBytes.data() + e->at, e->size, e->offset);
+        // Records past the old end need nothing back: they are beyond the
+        // slot count again.
+        const int64_t end = RecordOffset(m_iUndoSlotCount);
+        for (auto e = m_Undo.rbegin(); e != m_Undo.rend(); ++e)
+            if (e->offset < end) IoWrite(m_UndoBytes.data() + e->at, e->size, e->offset);
         m_iFirstFree = m_iUndoFirstFree;
         m_iSlotCount = m_iUndoSlotCount;
         m_iHeld = m_iUndoHeld;
+        m_iModified = m_iUndoModified;
         WriteFreeHeader();
         // Records appended by the failed operation need not reach the file.
         if (m_bBatch) {

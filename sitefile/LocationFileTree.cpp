@@ -252,15 +252,15 @@ int CLocationFile::CopyRecord(int source, int target, int position, CLocationFil
     // A folder's copy appends entry after entry: gather them in one batch
     // unless the caller runs one already.
     const bool ownBatch = !destination->m_bBatch && destination->BeginBatch();
-    int copied;
-    {
-        UndoScope undo(*destination);
-        copied = CopyTree(source, target, position, destination, newRecord);
-        if (copied) undo.Commit();
-    }
+    // The batch is written inside the undo: a copy that cannot reach the
+    // file is taken back whole.
+    UndoScope undo(*destination);
+    const int copied = CopyTree(source, target, position, destination, newRecord);
     const int flushed = ownBatch ? destination->EndBatch() : 1;
-    if (!flushed) m_Status = destination->m_Status;
-    return copied && flushed ? 1 : 0;
+    if (!flushed && copied) m_Status = destination->m_Status;
+    if (!copied || !flushed) return 0;
+    undo.Commit();
+    return 1;
 }
 
 int CLocationFile::CopyTree(int source, int target, int position, CLocationFile* destination, int* newRecord)
