@@ -136,11 +136,13 @@ public:
     int MoveRecord(int source, int target, int position, CLocationFile* destination, int* newRecord);
     // subtree != 0: entries in the record's subtree (itself included), -1 on a
     // damaged tree (a link out of the file, a record reached twice, a record
-    // that cannot be read); 0: the slot count of the file.
+    // that cannot be read); 0: the slot count of the file (as GetSlotCount).
     int GetRecordCount(int record, int subtree);
     // 1 when candidate is record itself or lies in its subtree.
     int IsInSubtree(int record, int candidate);
-    int GetSlotCount() const { return m_iSlotCount; }
+    // The slot count, but never more than the records the file really holds:
+    // a damaged header cannot make a caller's walk longer than the file.
+    int GetSlotCount() const { return RecordBound(); }
 
     // A batch of additions (an import): records appended at the end of the
     // file are gathered in memory and written in one piece when the batch
@@ -191,7 +193,11 @@ protected:
     int FailErrno(int error);
     int Transfer(ssize_t done, size_t wanted, bool write, int64_t offset);
     int64_t WorkingSize();
-    int RecordBound() const { return m_iSlotCount < m_iHeld ? m_iSlotCount : m_iHeld; }
+    int RecordBound() const
+    {
+        const int bound = m_iSlotCount < m_iHeld ? m_iSlotCount : m_iHeld;
+        return bound > 0 ? bound : 0;
+    }
     void MarkState(int record, uint8_t state);
     // Undo of the current write operation: every byte range a write replaces
     // is saved first, and a failed operation puts them all back.

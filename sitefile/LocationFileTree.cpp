@@ -341,7 +341,7 @@ int CLocationFile::DoGetRecordCount(int single, int record, int* budget)
 
 int CLocationFile::GetRecordCount(int record, int subtree)
 {
-    if (!subtree) return m_iSlotCount;
+    if (!subtree) return GetSlotCount();
     if (!m_File.IsOpen() || !ValidRecord(record)) return -1;
     int budget = RecordBound();
     return DoGetRecordCount(1, record, &budget);
