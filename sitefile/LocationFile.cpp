@@ -80,7 +80,11 @@ int CLocationFile::GetRecordSize()
 
 // ---- life ----
 
-CLocationFile::CLocationFile() : m_Buffer(size_t(GetHeaderLength() + GetRecordSize()), 0) {}
+CLocationFile::CLocationFile()
+    : m_Buffer(size_t(GetHeaderLength() + GetRecordSize()), 0), m_iHeaderBytes(GetHeaderLength()),
+      m_iRecordBytes(GetRecordSize())
+{
+}
 
 CLocationFile::~CLocationFile()
 {
@@ -232,6 +236,7 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
     m_bVerified = false;
     m_States.clear();
     m_Status = {};
+    ForgetImages();
     int result = resultOpen;
 
     auto failWithCleanup = [&](int r) {
@@ -462,6 +467,7 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     m_iFirstFree = m_iSlotCount = m_iHeld = 0;
     m_bVerified = false;
     m_States.clear();
+    ForgetImages();
 
     if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
         platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID), platform::Icon::Exclamation,

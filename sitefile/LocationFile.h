@@ -234,7 +234,7 @@ protected:
     ssize_t IoWrite(const void* buffer, size_t size, int64_t offset);
     int FlushBatch();
     bool ValidRecord(int record) const { return record >= 0 && record < RecordBound(); }
-    int64_t RecordOffset(int record) const;
+    int64_t RecordOffset(int record) const { return int64_t(m_iHeaderBytes) + int64_t(record) * m_iRecordBytes; }
     int CopyTree(int source, int target, int position, CLocationFile* destination, int* newRecord);
 
     static CLocationFileInfo m_lfileInfo;
@@ -258,6 +258,8 @@ private:
     std::vector<unsigned char> m_Tail;   // appended bytes not yet written
 
     int m_iHeld = 0;                     // records the file really holds
+    int m_iHeaderBytes = 0;              // H and R of the open file
+    int m_iRecordBytes = 1;
     CLocationFileStatus m_Status;
     // What each record is, known once the file passed the check (writable
     // files only): kept up to date by every change.
@@ -276,5 +278,20 @@ private:
     int m_iUndoDepth = 0;
     std::vector<UndoEntry> m_Undo;
     std::vector<unsigned char> m_UndoBytes;
+    // The records read or written last, as they are in the file: the undo
+    // of a write to them needs no read.
+    struct RecordImage {
+        int record = -1;
+        bool links = false, data = false; // which parts are known
+        std::vector<unsigned char> bytes;  // R bytes
+    };
+    enum { kImages = 4 };
+    RecordImage m_Images[kImages];
+    int m_iNextImage = 0;
+    void RememberImage(int record, const unsigned char* bytes, bool links, bool data);
+    void ForgetImages();
+    // The known bytes of a write's range (a whole link block or data area), or null.
+    const unsigned char* KnownBytes(int64_t offset, size_t size) const;
+    void UpdateImages(const void* buffer, size_t size, int64_t offset);
     int m_iUndoFirstFree = 0, m_iUndoSlotCount = 0, m_iUndoHeld = 0, m_iUndoModified = 0;
 };

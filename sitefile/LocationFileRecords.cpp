@@ -46,10 +46,6 @@ std::string textAt(const unsigned char* p, size_t limit)
 
 } // namespace
 
-int64_t CLocationFile::RecordOffset(int record) const
-{
-    return RecordOffsetOf(GetHeaderLength(), GetRecordSize(), record);
-}
 
 int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t offset)
 {
@@ -93,15 +89,22 @@ ssize_t CLocationFile::IoRead(void* buffer, size_t size, int64_t offset)
 
 ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
 {
-    if (m_iUndoDepth > 0) {
-        // What the write replaces; bytes past the end of the file need no saving.
+    if (m_iUndoDepth > 0 && offset < RecordOffset(m_iUndoSlotCount)) {
+        // What the write replaces. Records appended by this operation need no
+        // saving, and a part of a record just read or written is known already.
         const size_t at = m_UndoBytes.size();
-        m_UndoBytes.resize(at + size);
-        const ssize_t old = IoRead(m_UndoBytes.data() + at, size, offset);
-        const size_t kept = old > 0 ? size_t(old) : 0;
-        m_UndoBytes.resize(at + kept);
-        if (kept) m_Undo.push_back({offset, kept, at});
+        if (const unsigned char* known = KnownBytes(offset, size)) {
+            m_UndoBytes.insert(m_UndoBytes.end(), known, known + size);
+            m_Undo.push_back({offset, size, at});
+        } else {
+            m_UndoBytes.resize(at + size);
+            const ssize_t old = IoRead(m_UndoBytes.data() + at, size, offset);
+            const size_t kept = old > 0 ? size_t(old) : 0;
+            m_UndoBytes.resize(at + kept);
+            if (kept) m_Undo.push_back({offset, kept, at});
+        }
     }
+    UpdateImages(buffer, size, offset);
     if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.WriteAt(buffer, size, offset);
     const auto* in = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
@@ -164,6 +167,72 @@ int CLocationFile::EndBatch()
     return ok;
 }
 
+// ---- images of records ----
+
+void CLocationFile::RememberImage(int record, const unsigned char* bytes, bool links, bool data)
+{
+    const size_t R = size_t(m_iRecordBytes);
+    RecordImage* image = nullptr;
+    for (RecordImage& i : m_Images)
+        if (i.record == record) image = &i;
+    if (!image) {
+        image = &m_Images[m_iNextImage];
+        m_iNextImage = (m_iNextImage + 1) % kImages;
+        image->record = record;
+        image->links = image->data = false;
+    }
+    image->bytes.resize(R);
+    // bytes holds the parts it is given at their record offsets.
+    if (links) {
+        std::memcpy(image->bytes.data(), bytes, kLinkBlockSize);
+        image->links = true;
+    }
+    if (data) {
+        std::memcpy(image->bytes.data() + kLinkBlockSize, bytes + kLinkBlockSize, R - kLinkBlockSize);
+        image->data = true;
+    }
+}
+
+void CLocationFile::ForgetImages()
+{
+    for (RecordImage& i : m_Images) i.record = -1;
+}
+
+const unsigned char* CLocationFile::KnownBytes(int64_t offset, size_t size) const
+{
+    if (offset < m_iHeaderBytes) return nullptr;
+    const int64_t record = (offset - m_iHeaderBytes) / m_iRecordBytes;
+    const int64_t within = (offset - m_iHeaderBytes) % m_iRecordBytes;
+    for (const RecordImage& i : m_Images) {
+        if (i.record != record) continue;
+        if (within == 0 && size == kLinkBlockSize && i.links) return i.bytes.data();
+        if (within == kLinkBlockSize && size == size_t(m_iRecordBytes - kLinkBlockSize) && i.data)
+            return i.bytes.data() + kLinkBlockSize;
+    }
+    return nullptr;
+}
+
+void CLocationFile::UpdateImages(const void* buffer, size_t size, int64_t offset)
+{
+    const int64_t R = m_iRecordBytes;
+    const int64_t first = offset < m_iHeaderBytes ? -1 : (offset - m_iHeaderBytes) / R;
+    const int64_t last = offset + int64_t(size) <= m_iHeaderBytes ? -1 : (offset + int64_t(size) - 1 - m_iHeaderBytes) / R;
+    for (RecordImage& i : m_Images) {
+        if (i.record < 0 || i.record < first || i.record > last) continue;
+        const int64_t start = RecordOffset(i.record);
+        const auto* in = static_cast<const unsigned char*>(buffer);
+        if (offset == start && size == kLinkBlockSize) {
+            std::memcpy(i.bytes.data(), in, kLinkBlockSize);
+            i.links = true;
+        } else if (offset == start + kLinkBlockSize && int64_t(size) == R - kLinkBlockSize) {
+            std::memcpy(i.bytes.data() + kLinkBlockSize, in, size);
+            i.data = true;
+        } else {
+            i.record = -1;
+        }
+    }
+}
+
 // ---- links ----
 
 int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
@@ -175,6 +244,7 @@ int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
     const int64_t offset = RecordOffset(ptr->m_iRecord);
     if (!Transfer(IoRead(block, sizeof block, offset), sizeof block, false, offset)) return 0;
     decodeLinks(block, ptr);
+    RememberImage(ptr->m_iRecord, block, true, false);
     return 1;
 }
 
@@ -226,6 +296,7 @@ int CLocationFile::DoReadData(int record, CLocationData* data, CLocationDataPtr*
     if (!Transfer(IoRead(rec, size_t(R), RecordOffset(record)), size_t(R), false, RecordOffset(record))) return 0;
     ptr->m_iRecord = record;
     decodeLinks(rec, ptr);
+    RememberImage(record, rec, true, true);
 
     data->m_iKind = rec[kKindAt];
     data->m_strName1 = textAt(rec + kName1At, size_t(L));
@@ -402,9 +473,17 @@ int CLocationFile::GetFreeRecord(int* record, uint8_t as)
         if (m_bVerified && (!ValidRecord(taken) || size_t(taken) >= m_States.size() ||
                             m_States[size_t(taken)] != stateFree))
             return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+        // The whole record in one read: what an undo would save of it.
         CLocationDataPtr freePtr;
         freePtr.m_iRecord = taken;
-        if (!ReadPtr(&freePtr)) return 0;
+        if (!ValidRecord(taken))
+            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+        unsigned char* rec = m_Buffer.data();
+        if (!Transfer(IoRead(rec, size_t(GetRecordSize()), RecordOffset(taken)), size_t(GetRecordSize()), false,
+                      RecordOffset(taken)))
+            return 0;
+        decodeLinks(rec, &freePtr);
+        RememberImage(taken, rec, true, true);
         const int next = freePtr.m_iChild == -1 ? m_iSlotCount : freePtr.m_iChild;
         if (next < 0 || next > m_iSlotCount)
             return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
@@ -476,6 +555,7 @@ void CLocationFile::EndUndo(bool success)
         }
         // What each record is gets worked out again before the next write.
         m_bVerified = false;
+        ForgetImages();
         m_Status = reason;
     }
     m_Undo.clear();
