@@ -59,12 +59,6 @@ bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool
         error_ = errno;
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return false;
-    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct flock lock {};
     lock.l_type = mode == ShareMode::ReadDenyWrite ? F_RDLCK : F_WRLCK;

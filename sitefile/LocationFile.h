@@ -86,6 +86,10 @@ public:
     static const CLocationFileInfo& GetFileInfo() { return m_lfileInfo; }
 
     // --- file access ---
+    // Opening for reading (modes 1, 2, 5) never writes the named file: a
+    // missing or empty one, like an empty one marked read-only in mode 0,
+    // reads as a new file (0x0009) whose header and root exist only in a
+    // private working copy. Folders, pipes and devices are refused (0x8000).
     int Open(std::string& name, int fileType, int accessMode);
     int OpenDefautName(const std::string& folder, int fileType, int accessMode);
     int Close(int save, int saveAs, std::string* savedPath = nullptr);
@@ -123,6 +127,10 @@ public:
     static int DeleteClipbordFile(const std::string& name);
 
     // --- records ---
+    // Every change first needs a file that passes the whole-file check (run
+    // once, before the first change) and an entry of the tree where it names
+    // one: free records and URL records are refused. A change that fails
+    // part-way is taken back whole, so the file stays as it was before it.
     int ReadPtr(CLocationDataPtr* ptr);
     int ReadData(int record, CLocationData* data, CLocationDataPtr* ptr);
     int ReadRecord(int record, CLocationDataPtr* ptr, CLocationData* data);
