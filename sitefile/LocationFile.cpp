@@ -307,6 +307,19 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
             result = resultCreated;
         }
         created.Close();
+        if (!(result & resultOpen)) {
+            // Half a header is worse than what was there: put back the
+            // missing or empty file of the edit modes.
+            if (accessMode == modeEdit) {
+                if (!exists) {
+                    ::unlink(m_strFileName.c_str());
+                } else {
+                    const int emptied = ::truncate(m_strFileName.c_str(), 0);
+                    (void)emptied;
+                }
+            }
+            return failWithCleanup(result);
+        }
     }
     if (freshInCopy) withCopy = true;
 

@@ -349,3 +349,29 @@ TEST_F(DamageTest, FailingWritesLeaveTheFileAsItWas)
         }
     }
 }
+
+// A new file that cannot be written whole is not left half-written.
+TEST_F(DamageTest, AFailedNewFileLeavesNothingBehind)
+{
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        for (bool existed : {false, true}) {
+            const std::string path = Path("new.obs");
+            ::unlink(path.c_str());
+            if (existed) WriteBytes(path, "");
+            CLocationFile f;
+            std::string name = path;
+            platform::FailWriteForTesting(nth, ENOSPC);
+            EXPECT_EQ(f.Open(name, 0, CLocationFile::modeEdit), 0x0100);
+            platform::FailWriteForTesting(0, 0);
+            EXPECT_EQ(f.GetLastStatus().code, Status::diskFull);
+            EXPECT_EQ(f.GetLastErrorText(), "the disk is full");
+            EXPECT_FALSE(f.IsOpen());
+            EXPECT_EQ(Exists(path), existed);
+            if (existed) {
+                EXPECT_EQ(ReadBytes(path), "");
+            }
+            f.Close(0, 0);
+        }
+    }
+}
