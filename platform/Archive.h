@@ -2,6 +2,8 @@
 // little-endian writers and readers over a byte string.
 #pragma once
 
+#include "platform/ByteCodec.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,7 +61,15 @@ public:
 private:
     void WriteLE(uint64_t v, int n)
     {
-        for (int i = 0; i < n; ++i) bytes_.push_back(char((v >> (8 * i)) & 0xFF));
+        switch (n) {
+        case 1: bytes_.push_back(char(uint8_t(v))); break;
+        case 2: platform::PutFixed16(bytes_, uint16_t(v)); break;
+        case 4: platform::PutFixed32(bytes_, uint32_t(v)); break;
+        default:
+            platform::PutFixed32(bytes_, uint32_t(v));
+            platform::PutFixed32(bytes_, uint32_t(v >> 32));
+            break;
+        }
     }
     uint64_t ReadLE(int n)
     {
@@ -68,10 +78,14 @@ private:
             pos_ = bytes_.size();
             return 0;
         }
-        uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v |= uint64_t(uint8_t(bytes_[pos_ + i])) << (8 * i);
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + pos_);
         pos_ += size_t(n);
-        return v;
+        switch (n) {
+        case 1: return p[0];
+        case 2: return platform::DecodeFixed16(p);
+        case 4: return platform::DecodeFixed32(p);
+        default: return uint64_t(platform::DecodeFixed32(p)) | (uint64_t(platform::DecodeFixed32(p + 4)) << 32);
+        }
     }
 
     Mode mode_;

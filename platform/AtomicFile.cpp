@@ -1,11 +1,13 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Paths.h"
+#include "platform/TempFolder.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +36,30 @@ bool CopyDescriptor(int from, int to)
     }
 }
 
+namespace {
+
+// A fresh hidden file ".<name>.OBS<pid>-XXXXXX" in folder. A new target gets
+// the permissions the process's umask gives (the kernel applies it to 0666),
+// so the umask is never changed; an existing target's are set afterwards.
+int createSibling(const std::string& folder, const std::string& name, bool existing, std::string& sibling)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    thread_local std::mt19937_64 random{std::random_device{}() ^ uint64_t(::getpid())};
+    const std::string stem =
+        (folder.empty() ? std::string("./") : folder) + "." + name + ".OBS" + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        sibling = stem;
+        for (int i = 0; i < 6; ++i) sibling += digits[random() % (sizeof digits - 1)];
+        const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              existing ? 0600 : 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
 int ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write, bool* siblingCreated)
 {
     if (siblingCreated) *siblingCreated = false;
@@ -45,31 +71,40 @@ int ReplaceFile(const std::string& path, const std::function<bool(int fd)>& writ
             std::free(real);
         }
     }
-    mode_t mode;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const bool existing = ::stat(target.c_str(), &st) == 0;
+    // Only a regular file is replaced: renaming over a folder, a device or a
+    // pipe would not mean what the caller asked for.
+    if (existing && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 
     std::string folder, name;
     SplitPath(target, folder, name);
-    std::string sibling = (folder.empty() ? std::string("./") : folder) + "." + name + ".OBSXXXXXX";
-    const int fd = ::mkostemp(sibling.data(), O_CLOEXEC);
+    // Siblings of this file that a killed process left behind.
+    RemoveStaleTemporaryFiles(folder.empty() ? "." : folder, name);
+
+    std::string sibling;
+    const int fd = createSibling(folder, name, existing, sibling);
     if (fd < 0) return errno;
+    RegisterTemporaryFile(sibling);
     if (siblingCreated) *siblingCreated = true;
 
     int error = 0;
-    if (!write(fd) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) error = errno ? errno : EIO;
+    if (!write(fd)) error = errno ? errno : EIO;
+    if (!error && existing) {
+        // Keep the owner and group where the process may set them (root saving
+        // another user's file); the permissions come after, since a change of
+        // owner clears the set-id bits.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, uid_t(-1), st.st_gid);
+        if (::fchmod(fd, st.st_mode & 07777) != 0) error = errno;
+    }
+    if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(sibling.c_str(), target.c_str()) != 0) error = errno;
     if (error) {
-        ::unlink(sibling.c_str());
+        RemoveTemporaryFile(sibling);
         return error;
     }
+    UnregisterTemporaryFile(sibling);
     // The rename itself reaches the disk with the folder.
     if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);

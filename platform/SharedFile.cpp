@@ -1,6 +1,7 @@
 #include "platform/SharedFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,17 @@
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+std::atomic<int> g_failWriteCountdown{0};
+std::atomic<int> g_failWriteError{0};
+} // namespace
+
+void FailWriteForTesting(int nth, int error)
+{
+    g_failWriteError.store(error);
+    g_failWriteCountdown.store(nth > 0 ? nth : 0);
+}
 
 SharedFile::~SharedFile() { Close(); }
 
@@ -41,11 +53,13 @@ bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool
     Close();
     int flags = (mode == ShareMode::ReadDenyWrite ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     if (create) flags |= O_CREAT;
-    int fd = ::open(path.c_str(), flags, 0644);
+    // Not blocking: opening a pipe nobody writes to must not hang.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
     if (fd < 0) {
         error_ = errno;
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct flock lock {};
     lock.l_type = mode == ShareMode::ReadDenyWrite ? F_RDLCK : F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -131,6 +145,17 @@ ssize_t SharedFile::ReadAt(void* buffer, size_t size, int64_t offset)
 
 ssize_t SharedFile::WriteAt(const void* buffer, size_t size, int64_t offset)
 {
+    if (g_failWriteCountdown.load(std::memory_order_relaxed) > 0 && g_failWriteCountdown.fetch_sub(1) == 1) {
+        const int error = g_failWriteError.load();
+        if (error) {
+            error_ = error;
+            return -1;
+        }
+        size /= 2; // a short write: half the bytes reach the file
+        const ssize_t n = size ? WriteAt(buffer, size, offset) : 0;
+        error_ = ENOSPC;
+        return n;
+    }
     size_t done = 0;
     while (done < size) {
         ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, size - done, off_t(offset + int64_t(done)));

@@ -61,4 +61,10 @@ bool IsReadOnlyFile(const std::string& path);
 // Human text of an errno value ("Permission denied").
 std::string SystemErrorText(int error);
 
+// Test seam: the nth WriteAt from now on (1 = the next one), in any
+// SharedFile of the process, fails: with errno error (ENOSPC, EIO, ...), or,
+// when error is 0, as a short write that stores only the first half of its
+// bytes. Later writes work again. nth 0 disarms it.
+void FailWriteForTesting(int nth, int error);
+
 } // namespace platform

@@ -13,6 +13,8 @@
 #include "sitefile/RecordLayout.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,10 +46,7 @@ void reportFileError(const std::string& path, int error)
                          platform::Buttons::Ok);
 }
 
-void deleteIfPresent(const std::string& path)
-{
-    if (!path.empty()) ::unlink(path.c_str());
-}
+void deleteIfPresent(const std::string& path) { platform::RemoveTemporaryFile(path); }
 
 } // namespace
 
@@ -81,7 +80,11 @@ int CLocationFile::GetRecordSize()
 
 // ---- life ----
 
-CLocationFile::CLocationFile() : m_Buffer(size_t(GetHeaderLength() + GetRecordSize()), 0) {}
+CLocationFile::CLocationFile()
+    : m_Buffer(size_t(GetHeaderLength() + GetRecordSize()), 0), m_iHeaderBytes(GetHeaderLength()),
+      m_iRecordBytes(GetRecordSize())
+{
+}
 
 CLocationFile::~CLocationFile()
 {
@@ -168,7 +171,7 @@ int CLocationFile::CheckHeader(SharedFile& file)
                            strnlen(reinterpret_cast<const char*>(&header[size_t(offset)]), size_t(h - offset)));
     };
     if (textAt(kSignatureAt) != kSignature) result = headerSignature;
-    if (textAt(19 + S) != info.m_strApplicationName) result = headerApplication;
+    if (textAt(AppNameAt(S)) != info.m_strApplicationName) result = headerApplication;
     m_iFirstFree = GetI32(&header[kFirstFreeAt]);
     m_iSlotCount = GetI32(&header[kSlotCountAt]);
     return result;
@@ -229,17 +232,24 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
     m_iReadOnlyAttribute = 0;
     m_strFileName.clear();
     m_strFileNameTemp.clear();
-    m_iFirstFree = m_iSlotCount = 0;
+    m_iFirstFree = m_iSlotCount = m_iHeld = 0;
+    m_bVerified = false;
+    m_States.clear();
+    m_Status = {};
+    ForgetImages();
     int result = resultOpen;
 
     auto failWithCleanup = [&](int r) {
+        const CLocationFileStatus reason = m_Status;
         CloseFile();
         deleteIfPresent(m_strFileNameTemp);
         if (accessMode == modeNewUntitled) deleteIfPresent(m_strFileName);
+        m_Status = reason;
         return r;
     };
 
-    const bool withCopy = accessMode == modeEdit || accessMode == modeReadCopy;
+    const bool reading = accessMode == modeReadCopy || accessMode == modeRead || accessMode == modeRead2;
+    bool withCopy = accessMode == modeEdit || accessMode == modeReadCopy;
     switch (accessMode) {
     case modeEdit:
     case modeReadCopy:
@@ -247,47 +257,98 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
     case modeRead2: m_strFileName = name; break;
     case modeNewUntitled:
         m_strFileName = platform::CreateUniqueTempFile("OBS", ".tmp");
-        if (m_strFileName.empty()) return resultFailed;
-        name = m_strFileName;
-        break;
-    case modeTempByName: {
-        // Only a bare name: the file must stay inside the private folder.
-        const std::string folder = platform::TempFolder();
-        if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        if (m_strFileName.empty()) {
+            FailErrno(errno ? errno : EIO);
             return resultFailed;
-        m_strFileName = platform::JoinPath(folder, name);
+        }
         name = m_strFileName;
         break;
-    }
-    default: return resultFailed;
+    case modeTempByName:
+        // Only a bare name: the file must stay inside the private folder.
+        m_strFileName = platform::PathInTempFolder(name);
+        if (m_strFileName.empty()) {
+            Fail(CLocationFileStatus::missing, "not a bare file name in the temporary folder");
+            return resultFailed;
+        }
+        name = m_strFileName;
+        break;
+    default: Fail(CLocationFileStatus::notOpen, "unknown access mode"); return resultFailed;
     }
 
-    if (accessMode != modeNewUntitled && !platform::EndsWithNoCase(m_strFileName, ".obs")) return resultNotObsFile;
+    if (accessMode != modeNewUntitled && !platform::EndsWithNoCase(m_strFileName, ".obs")) {
+        Fail(CLocationFileStatus::notSiteFile, "the name does not end in .obs");
+        return resultNotObsFile;
+    }
 
     struct stat st {};
     const bool exists = fileExists(m_strFileName, &st);
+    // A folder, a pipe or a device is never a site file: opening a pipe
+    // would wait for a writer, and a device has no end.
+    if (exists && !S_ISREG(st.st_mode)) {
+        Fail(S_ISDIR(st.st_mode) ? CLocationFileStatus::isDirectory : CLocationFileStatus::notRegularFile);
+        return resultFailed;
+    }
     m_iReadOnlyAttribute = exists && platform::IsReadOnlyFile(m_strFileName) ? 1 : 0;
-    if (!exists || st.st_size == 0 || accessMode == modeNewUntitled || accessMode == modeTempByName) {
+    const bool fresh = !exists || st.st_size == 0 || accessMode == modeNewUntitled || accessMode == modeTempByName;
+    // A missing or empty file opened for reading, or marked read-only, is
+    // never written: the new file exists only in a private working copy.
+    const bool freshInCopy = fresh && (reading || (accessMode == modeEdit && m_iReadOnlyAttribute));
+    if (fresh && !freshInCopy) {
         SharedFile created;
         if (!created.Open(m_strFileName, ShareMode::ReadWriteExclusive, true, true)) {
             reportFileError(m_strFileName, created.LastError());
+            FailErrno(created.LastError());
             return failWithCleanup(resultCreated);
         }
-        result = Initialize(created) ? resultOpen | resultInitialized | resultCreated : resultCreated;
+        if (Initialize(created)) {
+            result = resultOpen | resultInitialized | resultCreated;
+        } else {
+            FailErrno(created.LastError() ? created.LastError() : EIO);
+            result = resultCreated;
+        }
         created.Close();
+        if (!(result & resultOpen)) {
+            // Half a header is worse than what was there: put back the
+            // missing or empty file of the edit modes.
+            if (accessMode == modeEdit) {
+                if (!exists) {
+                    ::unlink(m_strFileName.c_str());
+                } else {
+                    const int emptied = ::truncate(m_strFileName.c_str(), 0);
+                    (void)emptied;
+                }
+            }
+            return failWithCleanup(result);
+        }
     }
+    if (freshInCopy) withCopy = true;
 
     if (accessMode == modeEdit) {
-        if (!m_iReadOnlyAttribute && m_LockFile.Open(m_strFileName, ShareMode::ReadWriteDenyWrite))
+        if (!m_iReadOnlyAttribute && m_LockFile.Open(m_strFileName, ShareMode::ReadWriteDenyWrite)) {
             m_iLocked = 1;
-        else
+        } else {
             result |= resultLockRefused;
+            if (m_iReadOnlyAttribute) Fail(CLocationFileStatus::readOnly);
+            else FailErrno(m_LockFile.LastError() ? m_LockFile.LastError() : EWOULDBLOCK);
+        }
     }
 
     if (withCopy) {
         m_strFileNameTemp = platform::CreateUniqueTempFile("OBS", ".tmp");
-        if (m_strFileNameTemp.empty() || !CopyFile(m_strFileName, m_strFileNameTemp))
+        if (m_strFileNameTemp.empty()) {
+            FailErrno(errno ? errno : EIO);
             return failWithCleanup(resultFailed);
+        }
+        if (freshInCopy) {
+            SharedFile created;
+            if (!created.Open(m_strFileNameTemp, ShareMode::ReadWriteExclusive, false, true) || !Initialize(created)) {
+                FailErrno(created.LastError() ? created.LastError() : EIO);
+                return failWithCleanup(resultFailed);
+            }
+            result |= resultInitialized;
+        } else if (!CopyFile(m_strFileName, m_strFileNameTemp)) {
+            return failWithCleanup(resultFailed);
+        }
     }
 
     if (result & resultOpen) {
@@ -296,9 +357,20 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
             accessMode == modeEdit || accessMode == modeNewUntitled || accessMode == modeTempByName;
         if (!m_File.Open(working, writable ? ShareMode::ReadWriteExclusive : ShareMode::ReadDenyWrite)) {
             reportFileError(m_strFileName, m_File.LastError());
+            FailErrno(m_File.LastError());
             return failWithCleanup(resultFailed);
         }
-        if (CheckHeader(m_File) != headerOk) return failWithCleanup(resultNotObsFile);
+        const int header = CheckHeader(m_File);
+        if (header != headerOk) {
+            Fail(CLocationFileStatus::notSiteFile,
+                 header == headerUnreadable ? "no site file header" : "the header does not match (code " + std::to_string(header) + ")");
+            return failWithCleanup(resultNotObsFile);
+        }
+        // Walks never go past the records the file really holds, whatever
+        // its header claims.
+        const int64_t size = m_File.Size();
+        const int64_t held = size > GetHeaderLength() ? (size - GetHeaderLength()) / GetRecordSize() : 0;
+        m_iHeld = held > INT32_MAX ? INT32_MAX : int(held);
     }
     return result;
 }
@@ -309,16 +381,22 @@ int CLocationFile::CopyFile(const std::string& source, const std::string& destin
 {
     // Never half a site file: the copy replaces the destination only once it
     // is complete on disk.
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0) {
-        CCmnLib().ErrorMessageBox(errno);
-        return 0;
+        const int error = errno;
+        CCmnLib().ErrorMessageBox(error);
+        return FailErrno(error);
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return Fail(S_ISDIR(st.st_mode) ? CLocationFileStatus::isDirectory : CLocationFileStatus::notRegularFile);
     }
     const int error = platform::ReplaceFile(destination, [in](int out) { return platform::CopyDescriptor(in, out); });
     ::close(in);
     if (error) {
         CCmnLib().ErrorMessageBox(error);
-        return 0;
+        return FailErrno(error);
     }
     return 1;
 }
@@ -326,8 +404,9 @@ int CLocationFile::CopyFile(const std::string& source, const std::string& destin
 int CLocationFile::RemoveFile(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0) {
-        reportFileError(path, errno);
-        return 0;
+        const int error = errno;
+        reportFileError(path, error);
+        return FailErrno(error);
     }
     return 1;
 }
@@ -336,6 +415,7 @@ int CLocationFile::RemoveFile(const std::string& path)
 
 int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
 {
+    m_Status = {};
     // What a batch still holds belongs to the file before it is saved.
     const int flushed = EndBatch();
     m_File.Close();
@@ -376,6 +456,7 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
         if (destination != m_strFileName && fileExists(destination) &&
             !destinationLock.Open(destination, ShareMode::ReadWriteDenyWrite)) {
             CCmnLib().ErrorMessageBox(destinationLock.LastError());
+            FailErrno(destinationLock.LastError());
             result = 0;
         } else {
             result = CopyFile(source, destination);
@@ -385,8 +466,8 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     }
     m_LockFile.Close();
 
-    if (!m_strFileNameTemp.empty()) ::unlink(m_strFileNameTemp.c_str());
-    if (mode == modeNewUntitled && !m_strFileName.empty()) ::unlink(m_strFileName.c_str());
+    deleteIfPresent(m_strFileNameTemp);
+    if (mode == modeNewUntitled) deleteIfPresent(m_strFileName);
     if (savedPath) *savedPath = destination;
 
     m_strFileName.clear();
@@ -396,7 +477,10 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     m_iLocked = 0;
     m_iAccessMode = -1;
     m_iFileType = -1;
-    m_iFirstFree = m_iSlotCount = 0;
+    m_iFirstFree = m_iSlotCount = m_iHeld = 0;
+    m_bVerified = false;
+    m_States.clear();
+    ForgetImages();
 
     if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
         platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID), platform::Icon::Exclamation,
@@ -479,10 +563,8 @@ void CLocationFile::SetDefaultObsFilePath(const std::string& folder)
 
 int CLocationFile::DeleteClipbordFile(const std::string& name)
 {
-    const std::string folder = platform::TempFolder();
-    if (folder.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-        return 0;
-    const std::string path = platform::JoinPath(folder, name);
+    const std::string path = platform::PathInTempFolder(name);
+    if (path.empty()) return 0;
     if (::unlink(path.c_str()) != 0) {
         reportFileError(path, errno);
         return 0;

@@ -6,8 +6,45 @@
 #include "platform/SharedFile.h"
 #include "sitefile/LocationData.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// Why the last operation of a CLocationFile failed.
+struct CLocationFileStatus {
+    enum Code {
+        ok = 0,
+        missing,          // no such file
+        notSiteFile,      // wrong extension or a header that does not verify
+        damaged,          // the whole-file check found a fault (see fault)
+        locked,           // another program holds the file
+        readOnly,         // the file or its file system is read-only
+        permissionDenied,
+        diskFull,
+        isDirectory,
+        notRegularFile,   // a pipe, a device, ...
+        ioError,          // any other system error (see error)
+        notOpen,          // no file is open
+        openedForReading, // a write on a file opened for reading
+        noSuchRecord,     // a record number outside the file
+        notAnEntry,       // a free record or a URL record where an entry is needed
+        doesNotFit,       // a value the record layout cannot hold
+        intoItself,       // copying a folder into its own subtree
+    };
+    Code code = ok;
+    int error = 0;     // errno of the failed system call, 0 when none
+    std::string fault; // detail in English (the check's fault, the record)
+};
+
+// Result of the whole-file check: ok, or the first fault found (English).
+// entries counts the entries of the tree, lost the records that are neither
+// in the tree, nor URL records, nor free.
+struct CLocationFileCheck {
+    bool ok = false;
+    std::string fault;
+    int entries = 0;
+    int lost = 0;
+};
 
 class CLocationFile {
 public:
@@ -49,6 +86,10 @@ public:
     static const CLocationFileInfo& GetFileInfo() { return m_lfileInfo; }
 
     // --- file access ---
+    // Opening for reading (modes 1, 2, 5) never writes the named file: a
+    // missing or empty one, like an empty one marked read-only in mode 0,
+    // reads as a new file (0x0009) whose header and root exist only in a
+    // private working copy. Folders, pipes and devices are refused (0x8000).
     int Open(std::string& name, int fileType, int accessMode);
     int OpenDefautName(const std::string& folder, int fileType, int accessMode);
     int Close(int save, int saveAs, std::string* savedPath = nullptr);
@@ -61,6 +102,23 @@ public:
     const std::string& GetFileNameTemp() const { return m_strFileNameTemp; }
     int IsOpen() const { return m_File.IsOpen() ? 1 : 0; }
 
+    // The reason of the last failure of Open, Close, a record operation or a
+    // check; code ok when the last of them succeeded. A file opened for
+    // editing without its write lock keeps locked / readOnly here.
+    const CLocationFileStatus& GetLastStatus() const { return m_Status; }
+    // The same as one line of English text ("the disk is full").
+    std::string GetLastErrorText() const;
+    static std::string StatusText(const CLocationFileStatus& status);
+
+    // The whole-file check of the open file: header counts against the file's
+    // size, the tree with its back links, every URL chain, the free list, and
+    // every entry readable. Writes are refused on a file that fails it; reads
+    // stay possible.
+    CLocationFileCheck CheckFile();
+    // Opens path for reading (mode 2) and checks it; a file that cannot be
+    // opened gives the reason as its fault.
+    static CLocationFileCheck CheckPath(const std::string& path);
+
     static std::string GetDefaultObsFileName();
     static std::string GetDefaultObsFileNameFavorite();
     static void SetDefaultObsFileName(const std::string& folder, const std::string& name);
@@ -69,6 +127,10 @@ public:
     static int DeleteClipbordFile(const std::string& name);
 
     // --- records ---
+    // Every change first needs a file that passes the whole-file check (run
+    // once, before the first change) and an entry of the tree where it names
+    // one: free records and URL records are refused. A change that fails
+    // part-way is taken back whole, so the file stays as it was before it.
     int ReadPtr(CLocationDataPtr* ptr);
     int ReadData(int record, CLocationData* data, CLocationDataPtr* ptr);
     int ReadRecord(int record, CLocationDataPtr* ptr, CLocationData* data);
@@ -81,11 +143,14 @@ public:
     int CopyRecord(int source, int target, int position, CLocationFile* destination, int* newRecord);
     int MoveRecord(int source, int target, int position, CLocationFile* destination, int* newRecord);
     // subtree != 0: entries in the record's subtree (itself included), -1 on a
-    // damaged tree; 0: the slot count of the file.
+    // damaged tree (a link out of the file, a record reached twice, a record
+    // that cannot be read); 0: the slot count of the file (as GetSlotCount).
     int GetRecordCount(int record, int subtree);
     // 1 when candidate is record itself or lies in its subtree.
     int IsInSubtree(int record, int candidate);
-    int GetSlotCount() const { return m_iSlotCount; }
+    // The slot count, but never more than the records the file really holds:
+    // a damaged header cannot make a caller's walk longer than the file.
+    int GetSlotCount() const { return RecordBound(); }
 
     // A batch of additions (an import): records appended at the end of the
     // file are gathered in memory and written in one piece when the batch
@@ -126,9 +191,41 @@ protected:
     int DoReadData(int record, CLocationData* data, CLocationDataPtr* ptr, bool localZoneForCodeOne);
     int WritePtr(const CLocationDataPtr* ptr);
     int WriteData(int record, CLocationData* data);
+    // Write access, a file that passed the check, and (record >= 0) an entry
+    // of its tree; otherwise 0 with the reason set.
+    int PrepareWrite(int record = -1);
+    int RequireEntry(int record);
+    int IsEntry(int record) const;
+    CLocationFileCheck RunCheck();
+    int Fail(CLocationFileStatus::Code code, const std::string& fault = {}, int error = 0);
+    int FailErrno(int error);
+    int Transfer(ssize_t done, size_t wanted, bool write, int64_t offset);
+    int64_t WorkingSize();
+    int RecordBound() const
+    {
+        const int bound = m_iSlotCount < m_iHeld ? m_iSlotCount : m_iHeld;
+        return bound > 0 ? bound : 0;
+    }
+    void MarkState(int record, uint8_t state);
+    // Undo of the current write operation: every byte range a write replaces
+    // is saved first, and a failed operation puts them all back.
+    void BeginUndo();
+    void EndUndo(bool success);
+    class UndoScope {
+    public:
+        explicit UndoScope(CLocationFile& file) : file_(file) { file_.BeginUndo(); }
+        ~UndoScope() { file_.EndUndo(ok_); }
+        UndoScope(const UndoScope&) = delete;
+        UndoScope& operator=(const UndoScope&) = delete;
+        void Commit() { ok_ = true; }
+
+    private:
+        CLocationFile& file_;
+        bool ok_ = false;
+    };
     int WriteUrlData(int record, const std::string& url);
     int ReadUrlData(int record, std::string& url, int firstUrlRecord);
-    int GetFreeRecord(int* record);
+    int GetFreeRecord(int* record, uint8_t as);
     int InsertRecord(int target, int record, int position);
     int RemoveRecord(int record);
     int DoDeleteRecord(int record);
@@ -144,8 +241,9 @@ protected:
     ssize_t IoRead(void* buffer, size_t size, int64_t offset);
     ssize_t IoWrite(const void* buffer, size_t size, int64_t offset);
     int FlushBatch();
-    bool ValidRecord(int record) const { return record >= 0 && record < m_iSlotCount; }
-    int64_t RecordOffset(int record) const;
+    bool ValidRecord(int record) const { return record >= 0 && record < RecordBound(); }
+    int64_t RecordOffset(int record) const { return int64_t(m_iHeaderBytes) + int64_t(record) * m_iRecordBytes; }
+    int CopyTree(int source, int target, int position, CLocationFile* destination, int* newRecord);
 
     static CLocationFileInfo m_lfileInfo;
 
@@ -166,4 +264,42 @@ private:
     bool m_bHeaderDirty = false;
     int64_t m_iTailStart = 0;            // file offset where the batch's tail begins
     std::vector<unsigned char> m_Tail;   // appended bytes not yet written
+
+    int m_iHeld = 0;                     // records the file really holds
+    int m_iHeaderBytes = 0;              // H and R of the open file
+    int m_iRecordBytes = 1;
+    CLocationFileStatus m_Status;
+    // What each record is, known once the file passed the check (writable
+    // files only): kept up to date by every change.
+    enum : uint8_t { stateLost = 0, stateEntry = 1, stateUrl = 2, stateFree = 3 };
+    bool m_bVerified = false;
+    std::vector<uint8_t> m_States;
+    // Records a copy has read from this file, so a damaged tree is copied
+    // at most once over.
+    std::vector<bool>* m_pCopyVisited = nullptr;
+
+    struct UndoEntry {
+        int64_t offset;
+        size_t size;
+        size_t at;
+    };
+    int m_iUndoDepth = 0;
+    std::vector<UndoEntry> m_Undo;
+    std::vector<unsigned char> m_UndoBytes;
+    // The records read or written last, as they are in the file: the undo
+    // of a write to them needs no read.
+    struct RecordImage {
+        int record = -1;
+        bool links = false, data = false; // which parts are known
+        std::vector<unsigned char> bytes;  // R bytes
+    };
+    enum { kImages = 4 };
+    RecordImage m_Images[kImages];
+    int m_iNextImage = 0;
+    void RememberImage(int record, const unsigned char* bytes, bool links, bool data);
+    void ForgetImages();
+    // The known bytes of a write's range (a whole link block or data area), or null.
+    const unsigned char* KnownBytes(int64_t offset, size_t size) const;
+    void UpdateImages(const void* buffer, size_t size, int64_t offset);
+    int m_iUndoFirstFree = 0, m_iUndoSlotCount = 0, m_iUndoHeld = 0, m_iUndoModified = 0;
 };

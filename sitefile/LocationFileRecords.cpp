@@ -7,8 +7,10 @@
 #include "platform/SharedFile.h"
 #include "platform/TimeZone.h"
 #include "sitefile/RecordLayout.h"
+#include "sitefile/WalkGuard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cstdlib>
 
@@ -44,22 +46,20 @@ std::string textAt(const unsigned char* p, size_t limit)
 
 } // namespace
 
-int64_t CLocationFile::RecordOffset(int record) const
-{
-    return int64_t(GetHeaderLength()) + int64_t(record) * GetRecordSize();
-}
 
-namespace {
-
-// 1 when all bytes moved; 0 on a short transfer (silent) or an error (reported).
-int finishTransfer(ssize_t done, size_t wanted, int error)
+int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t offset)
 {
     if (done == ssize_t(wanted)) return 1;
-    if (done < 0) reportIoError(error);
-    return 0;
+    const int error = m_File.LastError();
+    if (done < 0) {
+        reportIoError(error);
+        return FailErrno(error ? error : EIO);
+    }
+    if (write) return FailErrno(error ? error : EIO);
+    // A short read: the file ends inside the record.
+    const int record = int((offset - GetHeaderLength()) / GetRecordSize());
+    return Fail(CLocationFileStatus::damaged, "the file ends inside record " + std::to_string(record));
 }
-
-} // namespace
 
 // ---- batches ----
 
@@ -89,6 +89,22 @@ ssize_t CLocationFile::IoRead(void* buffer, size_t size, int64_t offset)
 
 ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
 {
+    if (m_iUndoDepth > 0 && offset < RecordOffset(m_iUndoSlotCount)) {
+        // What the write replaces. Records appended by this operation need no
+        // saving, and a part of a record just read or written is known already.
+        const size_t at = m_UndoBytes.size();
+        if (const unsigned char* known = KnownBytes(offset, size)) {
+            m_UndoBytes.insert(m_UndoBytes.end(), known, known + size);
+            m_Undo.push_back({offset, size, at});
+        } else {
+            m_UndoBytes.resize(at + size);
+            const ssize_t old = IoRead(m_UndoBytes.data() + at, size, offset);
+            const size_t kept = old > 0 ? size_t(old) : 0;
+            m_UndoBytes.resize(at + kept);
+            if (kept) m_Undo.push_back({offset, kept, at});
+        }
+    }
+    UpdateImages(buffer, size, offset);
     if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.WriteAt(buffer, size, offset);
     const auto* in = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
@@ -109,7 +125,7 @@ int CLocationFile::FlushBatch()
 {
     if (!m_Tail.empty()) {
         const ssize_t n = m_File.WriteAt(m_Tail.data(), m_Tail.size(), m_iTailStart);
-        if (!finishTransfer(n, m_Tail.size(), m_File.LastError())) return 0;
+        if (!Transfer(n, m_Tail.size(), true, m_iTailStart)) return 0;
         m_iTailStart += int64_t(m_Tail.size());
         m_Tail.clear();
     }
@@ -117,7 +133,7 @@ int CLocationFile::FlushBatch()
         unsigned char fields[8];
         PutI32(fields, m_iFirstFree);
         PutI32(fields + 4, m_iSlotCount);
-        if (!finishTransfer(m_File.WriteAt(fields, sizeof fields, kFirstFreeAt), sizeof fields, m_File.LastError()))
+        if (!Transfer(m_File.WriteAt(fields, sizeof fields, kFirstFreeAt), sizeof fields, true, kFirstFreeAt))
             return 0;
         m_bHeaderDirty = false;
     }
@@ -126,8 +142,9 @@ int CLocationFile::FlushBatch()
 
 int CLocationFile::BeginBatch()
 {
-    if (!IsEnableWriteAccess()) return 0;
     if (m_bBatch) return 1;
+    m_Status = {};
+    if (!PrepareWrite()) return 0;
     const int64_t size = m_File.Size();
     if (size < 0) return 0;
     m_iTailStart = size;
@@ -141,31 +158,105 @@ int CLocationFile::EndBatch()
 {
     if (!m_bBatch) return 1;
     const int ok = FlushBatch();
+    // Appended records that never reached the file: the file is checked
+    // again before the next write.
+    if (!ok) m_bVerified = false;
     m_bBatch = false;
     m_Tail.clear();
     m_bHeaderDirty = false;
     return ok;
 }
 
+// ---- images of records ----
+
+void CLocationFile::RememberImage(int record, const unsigned char* bytes, bool links, bool data)
+{
+    const size_t R = size_t(m_iRecordBytes);
+    RecordImage* image = nullptr;
+    for (RecordImage& i : m_Images)
+        if (i.record == record) image = &i;
+    if (!image) {
+        image = &m_Images[m_iNextImage];
+        m_iNextImage = (m_iNextImage + 1) % kImages;
+        image->record = record;
+        image->links = image->data = false;
+    }
+    image->bytes.resize(R);
+    // bytes holds the parts it is given at their record offsets.
+    if (links) {
+        std::memcpy(image->bytes.data(), bytes, kLinkBlockSize);
+        image->links = true;
+    }
+    if (data) {
+        std::memcpy(image->bytes.data() + kLinkBlockSize, bytes + kLinkBlockSize, R - kLinkBlockSize);
+        image->data = true;
+    }
+}
+
+void CLocationFile::ForgetImages()
+{
+    for (RecordImage& i : m_Images) i.record = -1;
+}
+
+const unsigned char* CLocationFile::KnownBytes(int64_t offset, size_t size) const
+{
+    if (offset < m_iHeaderBytes) return nullptr;
+    const int64_t record = (offset - m_iHeaderBytes) / m_iRecordBytes;
+    const int64_t within = (offset - m_iHeaderBytes) % m_iRecordBytes;
+    for (const RecordImage& i : m_Images) {
+        if (i.record != record) continue;
+        if (within == 0 && size == kLinkBlockSize && i.links) return i.bytes.data();
+        if (within == kLinkBlockSize && size == size_t(m_iRecordBytes - kLinkBlockSize) && i.data)
+            return i.bytes.data() + kLinkBlockSize;
+    }
+    return nullptr;
+}
+
+void CLocationFile::UpdateImages(const void* buffer, size_t size, int64_t offset)
+{
+    const int64_t R = m_iRecordBytes;
+    const int64_t first = offset < m_iHeaderBytes ? -1 : (offset - m_iHeaderBytes) / R;
+    const int64_t last = offset + int64_t(size) <= m_iHeaderBytes ? -1 : (offset + int64_t(size) - 1 - m_iHeaderBytes) / R;
+    for (RecordImage& i : m_Images) {
+        if (i.record < 0 || i.record < first || i.record > last) continue;
+        const int64_t start = RecordOffset(i.record);
+        const auto* in = static_cast<const unsigned char*>(buffer);
+        if (offset == start && size == kLinkBlockSize) {
+            std::memcpy(i.bytes.data(), in, kLinkBlockSize);
+            i.links = true;
+        } else if (offset == start + kLinkBlockSize && int64_t(size) == R - kLinkBlockSize) {
+            std::memcpy(i.bytes.data() + kLinkBlockSize, in, size);
+            i.data = true;
+        } else {
+            i.record = -1;
+        }
+    }
+}
+
 // ---- links ----
 
 int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
 {
-    if (!m_File.IsOpen() || !ValidRecord(ptr->m_iRecord)) return 0;
+    if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
+    if (!ValidRecord(ptr->m_iRecord))
+        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(ptr->m_iRecord) + " is outside the file");
     unsigned char block[kLinkBlockSize];
-    ssize_t n = IoRead(block, sizeof block, RecordOffset(ptr->m_iRecord));
-    if (!finishTransfer(n, sizeof block, m_File.LastError())) return 0;
+    const int64_t offset = RecordOffset(ptr->m_iRecord);
+    if (!Transfer(IoRead(block, sizeof block, offset), sizeof block, false, offset)) return 0;
     decodeLinks(block, ptr);
+    RememberImage(ptr->m_iRecord, block, true, false);
     return 1;
 }
 
 int CLocationFile::WritePtr(const CLocationDataPtr* ptr)
 {
-    if (!m_File.IsOpen() || !ValidRecord(ptr->m_iRecord)) return 0;
+    if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
+    if (!ValidRecord(ptr->m_iRecord))
+        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(ptr->m_iRecord) + " is outside the file");
     unsigned char block[kLinkBlockSize];
     encodeLinks(block, ptr);
-    return finishTransfer(IoWrite(block, sizeof block, RecordOffset(ptr->m_iRecord)), sizeof block,
-                          m_File.LastError());
+    const int64_t offset = RecordOffset(ptr->m_iRecord);
+    return Transfer(IoWrite(block, sizeof block, offset), sizeof block, true, offset);
 }
 
 int CLocationFile::WriteFreeHeader()
@@ -177,7 +268,7 @@ int CLocationFile::WriteFreeHeader()
     unsigned char fields[8];
     PutI32(fields, m_iFirstFree);
     PutI32(fields + 4, m_iSlotCount);
-    return finishTransfer(IoWrite(fields, sizeof fields, kFirstFreeAt), sizeof fields, m_File.LastError());
+    return Transfer(IoWrite(fields, sizeof fields, kFirstFreeAt), sizeof fields, true, kFirstFreeAt);
 }
 
 // ---- entries ----
@@ -194,16 +285,18 @@ int CLocationFile::ReadStoredData(int record, CLocationData* data, CLocationData
 
 int CLocationFile::DoReadData(int record, CLocationData* data, CLocationDataPtr* ptr, bool localZoneForCodeOne)
 {
-    if (!m_File.IsOpen() || !ValidRecord(record)) return 0;
+    if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
+    if (!ValidRecord(record))
+        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(record) + " is outside the file");
     const int R = GetRecordSize();
     const int L = m_lfileInfo.m_iLabelLength;
     const int N = m_lfileInfo.m_iNoteSize;
     // Links and data area in one read.
     unsigned char* rec = m_Buffer.data();
-    if (!finishTransfer(IoRead(rec, size_t(R), RecordOffset(record)), size_t(R), m_File.LastError()))
-        return 0;
+    if (!Transfer(IoRead(rec, size_t(R), RecordOffset(record)), size_t(R), false, RecordOffset(record))) return 0;
     ptr->m_iRecord = record;
     decodeLinks(rec, ptr);
+    RememberImage(record, rec, true, true);
 
     data->m_iKind = rec[kKindAt];
     data->m_strName1 = textAt(rec + kName1At, size_t(L));
@@ -245,17 +338,25 @@ int CLocationFile::ReadRecord(int record, CLocationDataPtr* ptr, CLocationData* 
     return ReadData(record, data, ptr);
 }
 
-int CLocationFile::ReadUrlData(int, std::string& url, int firstUrlRecord)
+int CLocationFile::ReadUrlData(int record, std::string& url, int firstUrlRecord)
 {
     const int R = GetRecordSize();
+    const int bound = RecordBound();
     unsigned char* rec = m_Buffer.data();
+    RepeatGuard guard;
     int next = firstUrlRecord;
-    // A chain can never be longer than the file has records.
+    // A chain can never be longer than the file has records, nor pass a
+    // record twice.
     for (int steps = 0; next != -1; ++steps) {
-        if (steps >= m_iSlotCount || !ValidRecord(next)) return 0;
-        if (!finishTransfer(IoRead(rec, size_t(R), RecordOffset(next)), size_t(R), m_File.LastError()))
-            return 0;
-        url += textAt(rec + kLinkBlockSize, size_t(R - kLinkBlockSize));
+        if (steps >= bound || !ValidRecord(next) || guard.Repeats(next))
+            return Fail(CLocationFileStatus::damaged, "the URL of record " + std::to_string(record) + " is damaged");
+        if (m_pCopyVisited) {
+            if (size_t(next) >= m_pCopyVisited->size() || (*m_pCopyVisited)[size_t(next)])
+                return Fail(CLocationFileStatus::damaged, "record " + std::to_string(next) + " is reached twice");
+            (*m_pCopyVisited)[size_t(next)] = true;
+        }
+        if (!Transfer(IoRead(rec, size_t(R), RecordOffset(next)), size_t(R), false, RecordOffset(next))) return 0;
+        url += textAt(rec + kLinkBlockSize, size_t(DataAreaSize(R)));
         next = GetI32(rec + kUrlAt);
     }
     return 1;
@@ -267,7 +368,7 @@ int CLocationFile::WriteData(int record, CLocationData* data)
     const int L = m_lfileInfo.m_iLabelLength;
     const int N = m_lfileInfo.m_iNoteSize;
     unsigned char* area = m_Buffer.data() + kLinkBlockSize; // record offset 16 at area[0]
-    std::memset(area, 0, size_t(R - kLinkBlockSize));
+    std::memset(area, 0, size_t(DataAreaSize(R)));
     auto at = [&](int recordOffset) { return m_Buffer.data() + recordOffset; };
     *at(kKindAt) = data->m_iKind ? 1 : 0;
     if (!data->m_iKind) {
@@ -290,9 +391,8 @@ int CLocationFile::WriteData(int record, CLocationData* data)
     }
     std::memcpy(at(kName1At), data->m_strName1.data(), data->m_strName1.size());
     std::memcpy(at(Name2At(L)), data->m_strName2.data(), data->m_strName2.size());
-    if (!finishTransfer(IoWrite(area, size_t(R - kLinkBlockSize), RecordOffset(record) + kLinkBlockSize),
-                        size_t(R - kLinkBlockSize), m_File.LastError()))
-        return 0;
+    const int64_t offset = RecordOffset(record) + kLinkBlockSize;
+    if (!Transfer(IoWrite(area, size_t(DataAreaSize(R)), offset), size_t(DataAreaSize(R)), true, offset)) return 0;
     return WriteUrlData(record, data->m_strUrl);
 }
 
@@ -320,24 +420,23 @@ int CLocationFile::WriteUrlData(int record, const std::string& url)
     current.m_iRecord = record;
     if (!ReadPtr(&current)) return 0;
     if (current.m_iUrl != -1) {
-        int budget = m_iSlotCount;
+        int budget = RecordBound();
         if (!ReleaseChain(current.m_iUrl, true, &budget)) return 0;
         if (!WriteFreeHeader()) return 0;
     }
     current.m_iUrl = -1;
     const int R = GetRecordSize();
-    const size_t piece = size_t(R - 18);
+    const size_t piece = size_t(UrlPieceSize(R));
     unsigned char* area = m_Buffer.data() + kLinkBlockSize;
     for (size_t pos = 0; pos < url.size(); pos += piece) {
         int p = -1;
-        if (!GetFreeRecord(&p)) return 0;
+        if (!GetFreeRecord(&p, stateUrl)) return 0;
         current.m_iUrl = p;
-        std::memset(area, 0, size_t(R - kLinkBlockSize));
+        std::memset(area, 0, size_t(DataAreaSize(R)));
         const size_t n = std::min(piece, url.size() - pos);
         std::memcpy(area, url.data() + pos, n);
-        if (!finishTransfer(IoWrite(area, size_t(R - kLinkBlockSize), RecordOffset(p) + kLinkBlockSize),
-                            size_t(R - kLinkBlockSize), m_File.LastError()))
-            return 0;
+        const int64_t offset = RecordOffset(p) + kLinkBlockSize;
+        if (!Transfer(IoWrite(area, size_t(DataAreaSize(R)), offset), size_t(DataAreaSize(R)), true, offset)) return 0;
         if (!WritePtr(&current)) return 0;
         current = CLocationDataPtr();
         current.m_iRecord = p;
@@ -348,24 +447,53 @@ int CLocationFile::WriteUrlData(int record, const std::string& url)
 
 // ---- free list ----
 
-int CLocationFile::GetFreeRecord(int* record)
+void CLocationFile::MarkState(int record, uint8_t state)
+{
+    if (!m_bVerified || record < 0) return;
+    if (size_t(record) >= m_States.size()) m_States.resize(size_t(record) + 1, stateLost);
+    m_States[size_t(record)] = state;
+}
+
+int CLocationFile::IsEntry(int record) const
+{
+    return m_bVerified && ValidRecord(record) && size_t(record) < m_States.size() &&
+                   m_States[size_t(record)] == stateEntry
+               ? 1
+               : 0;
+}
+
+int CLocationFile::GetFreeRecord(int* record, uint8_t as)
 {
     const int taken = m_iFirstFree;
     if (taken == m_iSlotCount) {
         ++m_iSlotCount;
         m_iFirstFree = m_iSlotCount;
+        if (m_iHeld < m_iSlotCount) m_iHeld = m_iSlotCount;
     } else {
+        if (m_bVerified && (!ValidRecord(taken) || size_t(taken) >= m_States.size() ||
+                            m_States[size_t(taken)] != stateFree))
+            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+        // The whole record in one read: what an undo would save of it.
         CLocationDataPtr freePtr;
         freePtr.m_iRecord = taken;
-        if (!ReadPtr(&freePtr)) return 0;
+        if (!ValidRecord(taken))
+            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+        unsigned char* rec = m_Buffer.data();
+        if (!Transfer(IoRead(rec, size_t(GetRecordSize()), RecordOffset(taken)), size_t(GetRecordSize()), false,
+                      RecordOffset(taken)))
+            return 0;
+        decodeLinks(rec, &freePtr);
+        RememberImage(taken, rec, true, true);
         const int next = freePtr.m_iChild == -1 ? m_iSlotCount : freePtr.m_iChild;
-        if (next < 0 || next > m_iSlotCount) return 0; // a damaged free list
+        if (next < 0 || next > m_iSlotCount)
+            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
         m_iFirstFree = next;
     }
     CLocationDataPtr fresh;
     fresh.m_iRecord = taken;
     if (!WritePtr(&fresh)) return 0;
     if (!WriteFreeHeader()) return 0;
+    MarkState(taken, as);
     *record = taken;
     return 1;
 }
@@ -373,7 +501,9 @@ int CLocationFile::GetFreeRecord(int* record)
 int CLocationFile::ReleaseChain(int first, bool byUrlLinks, int* budget)
 {
     for (int r = first; r != -1;) {
-        if (--*budget < 0 || !ValidRecord(r)) return 0;
+        if (--*budget < 0 || !ValidRecord(r) ||
+            (m_bVerified && size_t(r) < m_States.size() && m_States[size_t(r)] == stateFree))
+            return Fail(CLocationFileStatus::damaged, "record " + std::to_string(r) + " cannot be released");
         CLocationDataPtr ptr;
         ptr.m_iRecord = r;
         if (!ReadPtr(&ptr)) return 0;
@@ -381,28 +511,86 @@ int CLocationFile::ReleaseChain(int first, bool byUrlLinks, int* budget)
         ptr.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
         m_iFirstFree = r;
         if (!WritePtr(&ptr)) return 0;
+        MarkState(r, stateFree);
         r = next;
     }
     return 1;
+}
+
+// ---- undo ----
+
+void CLocationFile::BeginUndo()
+{
+    if (m_iUndoDepth++ > 0) return;
+    m_Undo.clear();
+    m_UndoBytes.clear();
+    m_iUndoFirstFree = m_iFirstFree;
+    m_iUndoSlotCount = m_iSlotCount;
+    m_iUndoHeld = m_iHeld;
+    m_iUndoModified = m_iModified;
+}
+
+void CLocationFile::EndUndo(bool success)
+{
+    if (--m_iUndoDepth > 0) return;
+    const bool wrote = !m_Undo.empty() || m_iSlotCount != m_iUndoSlotCount || m_iFirstFree != m_iUndoFirstFree;
+    if (!success && wrote) {
+        // Put back every byte the operation replaced, newest first, and the
+        // free-list fields; the reason of the failure stays the one reported.
+        const CLocationFileStatus reason = m_Status;
+        // Records past the old end need nothing back: they are beyond the
+        // slot count again.
+        const int64_t end = RecordOffset(m_iUndoSlotCount);
+        for (auto e = m_Undo.rbegin(); e != m_Undo.rend(); ++e)
+            if (e->offset < end) IoWrite(m_UndoBytes.data() + e->at, e->size, e->offset);
+        m_iFirstFree = m_iUndoFirstFree;
+        m_iSlotCount = m_iUndoSlotCount;
+        m_iHeld = m_iUndoHeld;
+        m_iModified = m_iUndoModified;
+        WriteFreeHeader();
+        // Records appended by the failed operation need not reach the file.
+        if (m_bBatch) {
+            const int64_t end = RecordOffset(m_iSlotCount);
+            if (end >= m_iTailStart && size_t(end - m_iTailStart) < m_Tail.size()) m_Tail.resize(size_t(end - m_iTailStart));
+        }
+        // What each record is gets worked out again before the next write.
+        m_bVerified = false;
+        ForgetImages();
+        m_Status = reason;
+    }
+    m_Undo.clear();
+    m_UndoBytes.clear();
 }
 
 // ---- public record operations ----
 
 int CLocationFile::UpdateRecord(int record, CLocationData* data)
 {
-    if (!IsEnableWriteAccess() || !ValidRecord(record) || !fitsRecord(data, m_lfileInfo.m_iLabelLength)) return 0;
+    m_Status = {};
+    if (!PrepareWrite(record)) return 0;
+    if (!fitsRecord(data, m_lfileInfo.m_iLabelLength))
+        return Fail(CLocationFileStatus::doesNotFit, "a name or a value does not fit into a record");
+    UndoScope undo(*this);
     if (!WriteData(record, data)) return 0;
+    undo.Commit();
     m_iModified = 1;
     return 1;
 }
 
 int CLocationFile::AddRecord(int target, int* newRecord, CLocationData* data, int position)
 {
-    if (!IsEnableWriteAccess() || !ValidRecord(target) || !fitsRecord(data, m_lfileInfo.m_iLabelLength)) return 0;
+    m_Status = {};
+    if (!PrepareWrite(target)) return 0;
+    if (!fitsRecord(data, m_lfileInfo.m_iLabelLength))
+        return Fail(CLocationFileStatus::doesNotFit, "a name or a value does not fit into a record");
+    // A failure after the record was taken gives it back with everything
+    // else the addition wrote.
+    UndoScope undo(*this);
     int record = -1;
-    if (!GetFreeRecord(&record)) return 0;
+    if (!GetFreeRecord(&record, stateEntry)) return 0;
     if (!WriteData(record, data)) return 0;
     if (!InsertRecord(target, record, position)) return 0;
+    undo.Commit();
     if (newRecord) *newRecord = record;
     m_iModified = 1;
     return 1;

@@ -1,9 +1,15 @@
 // Tree operations: linking, unlinking, deleting, copying, moving and
-// counting entries. Every walk is bounded by the file's slot count, so links
-// that a damaged file makes circular end in a failure, never in a hang.
+// counting entries. Every walk is bounded by the records the file really
+// holds and stops at the first record it reaches twice, so links that a
+// damaged file makes circular end in a failure, never in a hang.
 #include "sitefile/LocationFile.h"
 
+#include "sitefile/WalkGuard.h"
+
+#include <string>
 #include <vector>
+
+using sitefile::RepeatGuard;
 
 namespace {
 
@@ -16,8 +22,10 @@ struct Links : CLocationDataPtr {
 int CLocationFile::GetLastChildren(int first, int* last)
 {
     int r = first;
+    RepeatGuard guard;
     for (int steps = 0;; ++steps) {
-        if (steps > m_iSlotCount) return 0;
+        if (steps > RecordBound() || guard.Repeats(r))
+            return Fail(CLocationFileStatus::damaged, "the children of a folder form a circle at record " + std::to_string(r));
         Links x(r);
         if (!ReadPtr(&x)) return 0;
         if (x.m_iNext == -1) break;
@@ -81,8 +89,8 @@ int CLocationFile::RemoveRecord(int record)
         b.m_iChild = r.m_iNext;
     else if (b.m_iNext == record)
         b.m_iNext = r.m_iNext;
-    else
-        return 0; // the back link does not lead to this record: a damaged tree
+    else // the back link does not lead to this record: a damaged tree
+        return Fail(CLocationFileStatus::damaged, "record " + std::to_string(record) + " has a wrong back link");
     if (r.m_iNext != -1) {
         Links s(r.m_iNext);
         if (!ReadPtr(&s)) return 0;
@@ -99,12 +107,16 @@ int CLocationFile::DoDeleteRecord(int record)
     // Depth first, each entry released after its children and its URL, in the
     // order a recursive walk would take; an explicit stack keeps deep trees
     // off the call stack.
-    int budget = m_iSlotCount;
+    int budget = RecordBound();
     std::vector<CLocationDataPtr> pending;
     int r = record;
+    auto released = [&](int x) {
+        return m_bVerified && size_t(x) < m_States.size() && m_States[size_t(x)] == stateFree;
+    };
     for (;;) {
         while (r != -1) {
-            if (--budget < 0 || !ValidRecord(r)) return 0;
+            if (--budget < 0 || !ValidRecord(r) || released(r))
+                return Fail(CLocationFileStatus::damaged, "record " + std::to_string(r) + " cannot be released");
             Links p(r);
             if (!ReadPtr(&p)) return 0;
             if (p.m_iChild != -1) {
@@ -116,6 +128,7 @@ int CLocationFile::DoDeleteRecord(int record)
             p.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
             m_iFirstFree = r;
             if (!WritePtr(&p)) return 0;
+            MarkState(r, stateFree);
             r = p.m_iNext;
         }
         if (pending.empty()) break;
@@ -126,6 +139,7 @@ int CLocationFile::DoDeleteRecord(int record)
         p.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
         m_iFirstFree = p.m_iRecord;
         if (!WritePtr(&p)) return 0;
+        MarkState(p.m_iRecord, stateFree);
         r = next;
     }
     return 1;
@@ -133,11 +147,13 @@ int CLocationFile::DoDeleteRecord(int record)
 
 int CLocationFile::DeleteRecord(int record)
 {
-    if (!IsEnableWriteAccess() || record == 0 || !ValidRecord(record)) return 0;
-    if (!RemoveRecord(record)) return 0;
-    const int released = DoDeleteRecord(record);
-    const int header = WriteFreeHeader();
-    if (!released || !header) return 0;
+    m_Status = {};
+    if (!PrepareWrite()) return 0;
+    if (record == 0) return Fail(CLocationFileStatus::notAnEntry, "the root folder cannot be deleted");
+    if (!RequireEntry(record)) return 0;
+    UndoScope undo(*this);
+    if (!RemoveRecord(record) || !DoDeleteRecord(record) || !WriteFreeHeader()) return 0;
+    undo.Commit();
     m_iModified = 1;
     return 1;
 }
@@ -147,8 +163,9 @@ int CLocationFile::GetParent(int record, int* parent, int* budget)
     // A back link names the parent only from a folder's first child; from any
     // other entry it names the previous sibling.
     int x = record;
+    RepeatGuard guard;
     for (;;) {
-        if (--*budget < 0) return 0;
+        if (--*budget < 0 || guard.Repeats(x)) return 0;
         Links p(x);
         if (!ReadPtr(&p) || p.m_iBack == -1) return 0;
         Links b(p.m_iBack);
@@ -164,7 +181,7 @@ int CLocationFile::GetParent(int record, int* parent, int* budget)
 
 int CLocationFile::IsInSubtree(int record, int candidate)
 {
-    int budget = m_iSlotCount;
+    int budget = RecordBound();
     for (int x = candidate;;) {
         if (x == record) return 1;
         if (!GetParent(x, &x, &budget)) return 0;
@@ -190,12 +207,19 @@ int CLocationFile::DoCopyRecord(int sourceFirstChild, int newParent, CLocationFi
             stack.pop_back();
             continue;
         }
-        if (--*budget < 0 || !ReadData(level.next, &data, &ptr)) return 0;
+        if (--*budget < 0 || !ValidRecord(level.next) || size_t(level.next) >= m_pCopyVisited->size() ||
+            (*m_pCopyVisited)[size_t(level.next)])
+            return Fail(CLocationFileStatus::damaged, "record " + std::to_string(level.next) + " is reached twice");
+        (*m_pCopyVisited)[size_t(level.next)] = true;
+        if (!ReadData(level.next, &data, &ptr)) return 0;
         int copy = -1;
         const bool added = level.previousCopy == -1
                                ? destination->AddRecord(level.parentCopy, &copy, &data, posFirstChild)
                                : destination->AddRecord(level.previousCopy, &copy, &data, posNextSibling);
-        if (!added) return 0;
+        if (!added) {
+            m_Status = destination->m_Status;
+            return 0;
+        }
         level.previousCopy = copy;
         level.next = ptr.m_iNext;
         if (ptr.m_iChild != -1) stack.push_back({ptr.m_iChild, -1, copy});
@@ -205,51 +229,100 @@ int CLocationFile::DoCopyRecord(int sourceFirstChild, int newParent, CLocationFi
 
 int CLocationFile::CopyRecord(int source, int target, int position, CLocationFile* destination, int* newRecord)
 {
-    if (!destination || !destination->IsEnableWriteAccess() || !ValidRecord(source)) return 0;
+    m_Status = {};
+    if (!destination) return Fail(CLocationFileStatus::notOpen);
+    destination->m_Status = {};
+    if (!destination->PrepareWrite(target)) {
+        m_Status = destination->m_Status;
+        return 0;
+    }
+    if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
+    if (!ValidRecord(source))
+        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(source) + " is outside the file");
+    // A file being edited knows its free records; a damaged one is still
+    // read as far as it can be.
+    if (IsEnableWriteAccess() && !m_bVerified) RunCheck();
+    if (m_bVerified && !RequireEntry(source)) return 0;
     if (destination == this) {
         // Copying a folder into itself or below itself would copy its own copy.
         const bool into = position == posFirstChild || position == posLastChild || target == 0;
-        if (target != source ? IsInSubtree(source, target) : into) return 0;
+        if (target != source ? IsInSubtree(source, target) : into)
+            return Fail(CLocationFileStatus::intoItself, "a folder cannot be copied into itself");
     }
     // A folder's copy appends entry after entry: gather them in one batch
     // unless the caller runs one already.
     const bool ownBatch = !destination->m_bBatch && destination->BeginBatch();
-    const int copied = DoCopyEntry(source, target, position, destination, newRecord);
+    // The batch is written inside the undo: a copy that cannot reach the
+    // file is taken back whole.
+    UndoScope undo(*destination);
+    const int copied = CopyTree(source, target, position, destination, newRecord);
     const int flushed = ownBatch ? destination->EndBatch() : 1;
-    return copied && flushed ? 1 : 0;
+    if (!flushed && copied) m_Status = destination->m_Status;
+    if (!copied || !flushed) return 0;
+    undo.Commit();
+    return 1;
+}
+
+int CLocationFile::CopyTree(int source, int target, int position, CLocationFile* destination, int* newRecord)
+{
+    // Every source record is read once at most: a damaged tree that reaches
+    // a record twice is refused rather than copied over and over.
+    std::vector<bool> visited(size_t(RecordBound()), false);
+    m_pCopyVisited = &visited;
+    const int copied = DoCopyEntry(source, target, position, destination, newRecord);
+    m_pCopyVisited = nullptr;
+    return copied;
 }
 
 int CLocationFile::DoCopyEntry(int source, int target, int position, CLocationFile* destination, int* newRecord)
 {
     CLocationData data(GetNoteSize());
     CLocationDataPtr ptr;
+    (*m_pCopyVisited)[size_t(source)] = true;
     if (!ReadData(source, &data, &ptr)) return 0;
     int copy = -1;
-    if (!destination->AddRecord(target, &copy, &data, position)) return 0;
+    if (!destination->AddRecord(target, &copy, &data, position)) {
+        m_Status = destination->m_Status;
+        return 0;
+    }
     if (newRecord) *newRecord = copy;
     if (ptr.m_iChild == -1) return 1;
-    int budget = m_iSlotCount;
+    int budget = RecordBound();
     return DoCopyRecord(ptr.m_iChild, copy, destination, &budget);
 }
 
 int CLocationFile::MoveRecord(int source, int target, int position, CLocationFile* destination, int* newRecord)
 {
-    if (!IsEnableWriteAccess() || source == 0) return 0;
+    m_Status = {};
+    if (!PrepareWrite()) return 0;
+    if (source == 0) return Fail(CLocationFileStatus::notAnEntry, "the root folder cannot be moved");
+    if (!RequireEntry(source)) return 0;
+    if (!destination) return Fail(CLocationFileStatus::notOpen);
+    // Either both the copy and the removal of the source, or neither.
+    UndoScope undoHere(*this);
+    UndoScope undoThere(*destination);
     if (!CopyRecord(source, target, position, destination, newRecord)) return 0;
-    return DeleteRecord(source);
+    if (!DeleteRecord(source)) return 0;
+    undoThere.Commit();
+    undoHere.Commit();
+    return 1;
 }
 
 int CLocationFile::DoGetRecordCount(int single, int record, int* budget)
 {
+    // -1 as soon as the tree shows damage: a partial count would pass for a
+    // smaller tree.
+    std::vector<bool> visited(size_t(RecordBound()), false);
     int count = 0;
     std::vector<int> pending; // next siblings still to visit
     int r = record;
     bool first = true;
     for (;;) {
         while (r != -1) {
-            if (--*budget < 0) return count;
+            if (--*budget < 0 || !ValidRecord(r) || visited[size_t(r)]) return -1;
+            visited[size_t(r)] = true;
             Links p(r);
-            if (!ReadPtr(&p)) return count;
+            if (!ReadPtr(&p)) return -1;
             ++count;
             const int next = (first && single) ? -1 : p.m_iNext;
             first = false;
@@ -268,8 +341,8 @@ int CLocationFile::DoGetRecordCount(int single, int record, int* budget)
 
 int CLocationFile::GetRecordCount(int record, int subtree)
 {
-    if (!subtree) return m_iSlotCount;
-    if (!m_File.IsOpen() || !ValidRecord(record)) return 0;
-    int budget = m_iSlotCount;
+    if (!subtree) return GetSlotCount();
+    if (!m_File.IsOpen() || !ValidRecord(record)) return -1;
+    int budget = RecordBound();
     return DoGetRecordCount(1, record, &budget);
 }

@@ -2,6 +2,8 @@
 // Everything that reads or writes raw bytes takes its offsets from here.
 #pragma once
 
+#include "platform/ByteCodec.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -49,23 +51,21 @@ inline int NotesAt(int labelLength) { return 35 + 2 * labelLength; }
 inline int HeaderLength(int appNameLength, int signatureLength) { return appNameLength + signatureLength + 20; }
 inline int RecordSize(int labelLength, int noteSize) { return 2 * labelLength + noteSize + 35; }
 
-inline uint16_t GetU16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline int32_t GetI32(const unsigned char* p)
+// The application name follows the zero-terminated signature.
+inline int AppNameAt(int signatureLength) { return kSignatureAt + signatureLength + 1; }
+// A record's data area, and the URL text one URL record carries (the data
+// area less the text's terminating zero and one spare byte).
+inline int DataAreaSize(int recordSize) { return recordSize - kLinkBlockSize; }
+inline int UrlPieceSize(int recordSize) { return recordSize - 18; }
+// Byte offset of record k.
+inline int64_t RecordOffsetOf(int headerLength, int recordSize, int record)
 {
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+    return int64_t(headerLength) + int64_t(record) * recordSize;
 }
-inline void PutU16(unsigned char* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void PutI32(unsigned char* p, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
-    p[2] = uint8_t(u >> 16);
-    p[3] = uint8_t(u >> 24);
-}
+
+inline uint16_t GetU16(const unsigned char* p) { return platform::DecodeFixed16(p); }
+inline int32_t GetI32(const unsigned char* p) { return platform::DecodeFixedI32(p); }
+inline void PutU16(unsigned char* p, uint16_t v) { platform::EncodeFixed16(p, v); }
+inline void PutI32(unsigned char* p, int32_t v) { platform::EncodeFixed32(p, uint32_t(v)); }
 
 } // namespace sitefile

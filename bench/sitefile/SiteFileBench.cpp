@@ -297,6 +297,13 @@ void BM_CountSubtree_SQLite(benchmark::State& state)
                                           "JOIN t ON sites.parent = t.id) SELECT count(*) FROM t"));
 }
 
+// The whole-file check a file being edited passes before its first change.
+void BM_CheckFile(benchmark::State& state)
+{
+    auto& f = fixture();
+    for (auto _ : state) benchmark::DoNotOptimize(f.file.CheckFile().ok);
+}
+
 // ---- copy a folder of 1,000 sites, and delete it ----
 
 int makeBigFolder()
@@ -402,6 +409,7 @@ BENCHMARK(BM_UpdateRecord_SQLite);
 BENCHMARK(BM_CountSubtree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSubtree_RawPread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountSubtree_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFolder1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyFolder1000_RawCalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyFolder1000_SQLite)->Unit(benchmark::kMicrosecond);

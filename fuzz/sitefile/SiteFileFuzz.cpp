@@ -2,11 +2,13 @@
 // must end in a clean result, never a crash, a hang or a read outside the file.
 #include "explorer/resources/StringTable.h"
 #include "platform/Prompt.h"
+#include "platform/SharedFile.h"
 #include "platform/TempFolder.h"
 #include "sitefile/LocationFile.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string name = path;
     CLocationFile file;
     if (file.Open(name, 0, CLocationFile::modeEdit) & CLocationFile::resultOpen) {
+        // A file that checks clean stays clean whatever is done to it; one
+        // that does not is never written.
+        const bool cleanBefore = file.CheckFile().ok;
         walk(file);
         CLocationData site(CLocationFile::GetNoteSize());
         site.m_strName1 = "fuzz";
@@ -56,10 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int slots = file.GetRecordCount(0, 0);
         for (int r = 1; r < slots && r < 8; ++r) {
             file.CopyRecord(r, 0, 2, &file, &copy);
+            file.CopyRecord(0, r, 1, &file, &copy);
             file.UpdateRecord(r, &site);
+            file.MoveRecord(r, 0, 1, &file, &copy);
             file.DeleteRecord(r);
         }
+        // A write that fails somewhere inside an addition.
+        if (size > 0) platform::FailWriteForTesting(1 + data[0] % 16, data[0] & 1 ? 5 /* EIO */ : 0);
+        file.AddRecord(0, &added, &site, data[0] % 3);
+        platform::FailWriteForTesting(0, 0);
         walk(file);
+        const CLocationFileCheck after = file.CheckFile();
+        if (cleanBefore && !after.ok) {
+            std::fprintf(stderr, "a clean file was damaged: %s\n", after.fault.c_str());
+            std::abort();
+        }
+        if (!cleanBefore && file.IsModify()) {
+            std::fprintf(stderr, "a damaged file was written\n");
+            std::abort();
+        }
     }
     file.Close(0, 0);
     std::remove(path.c_str());

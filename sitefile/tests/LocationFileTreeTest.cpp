@@ -212,7 +212,7 @@ TEST_F(SiteFileTest, CircularAndOutOfRangeLinksEndInFailure)
 
     poke(path, 0, sitefile::kChildAt, 1000);
     ASSERT_EQ(f.Open(path, 0, CLocationFile::modeEdit), 0x0001);
-    EXPECT_EQ(f.GetRecordCount(0, 1), 1);
+    EXPECT_EQ(f.GetRecordCount(0, 1), -1) << "no partial count of a damaged tree";
     EXPECT_EQ(Add(f, 0, Site("x"), 1), -1);
     f.Close(0, 0);
 }
