@@ -3,12 +3,12 @@
 #include "components/converters/ConvartEntry.h"
 #include "components/converters/ConvartFields.h"
 #include "components/converters/ConvartModule.h"
+#include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/ExportTreeWalk.h"
 #include "components/converters/ImportLevelStack.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/CodePage.h"
-#include "platform/Prompt.h"
 #include "sitefile/LocationFile.h"
 
 bool CConvartOutlineFile::WriteLine(std::string_view line)
@@ -106,11 +106,8 @@ int CConvartOutlineFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocatio
     if (result == convart::kDone && !File().Flush()) result = convart::kFailed;
     if (!Finish(result == convart::kDone) && result == convart::kDone) result = convart::kFailed;
     if (!m_strRefused.empty()) {
-        std::string text = convart::LoadModuleString(convart::IDS_VALUE_DOES_NOT_FIT);
-        if (auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, platform::Cp932ToUtf8Lossy(m_strRefused));
-        platform::MessageBox(text, platform::Icon::Exclamation, platform::Buttons::Ok,
-                             convart::LoadModuleString(convart::IDS_PROJNAME));
+        convart::ShowMessage(convart::FormatModuleString(convart::IDS_VALUE_DOES_NOT_FIT,
+                                                         {platform::Cp932ToUtf8Lossy(m_strRefused)}));
     }
     return result;
 }
