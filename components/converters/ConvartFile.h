@@ -34,6 +34,7 @@ public:
     int64_t GetSize() const { return m_iSize; }
     int IsCreated() const { return m_iCreated; }
     const std::string& GetTempFileName() const { return m_strTempFileName; }
+    const std::string& GetFileName() const { return m_strFileName; }
 
 protected:
     // True when the file's first bytes are acceptable.

@@ -101,6 +101,7 @@ const MarivaneStringEntry kStrings[] = {
     {IDS_FIELD_NOTES, "メモ"},
     {IDS_FIELD_POSITION_LINE, "位置の行"},
     {IDS_FIELD_HEMISPHERE, "東西・南北の区別"},
+    {IDS_FIELD_URL, "ハイパーリンク"},
 };
 
 const MarivaneModuleInfo kModule = {

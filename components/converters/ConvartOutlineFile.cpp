@@ -61,8 +61,31 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
                                     long long estimate)
 {
     if (estimate <= 0) estimate = 1;
-    CImportLevelStack stack(file, int(record));
     CLocationData data(CLocationFile::GetNoteSize());
+    // First read everything: only a file that reads clean from start to end
+    // adds anything.
+    long long entries = 0;
+    for (;;) {
+        int level = 0;
+        ReadResult read = ReadEntry(data, &level);
+        if (read == kEndOfFile) break;
+        if (read != kEntry) {
+            convart::ReportImportError(m_Error, GetFileName());
+            Finish(1);
+            return convart::kFailed;
+        }
+        ++entries;
+    }
+    if (entries == 0 && NeedsEntries()) {
+        convart::ShowMessage(convart::FormatModuleString(convart::IDS_IMPORT_NOTHING, {GetFileName()}));
+        Finish(1);
+        return convart::kFailed;
+    }
+    File().Seek(0);
+    m_Outline.SetLevel(0);
+    m_llLine = 0;
+
+    CImportLevelStack stack(file, int(record));
     long long added = 0;
     int result = convart::kDone;
     for (;;) {

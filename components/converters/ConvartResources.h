@@ -48,6 +48,7 @@ enum StringId : unsigned {
     IDS_FIELD_NOTES = 147,
     IDS_FIELD_POSITION_LINE = 148,
     IDS_FIELD_HEMISPHERE = 149,
+    IDS_FIELD_URL = 150,
 };
 
 } // namespace convart

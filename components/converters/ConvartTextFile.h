@@ -19,7 +19,9 @@ public:
 
     // "E1394430N353910+0900+004000000"; false when a value is wider than its column.
     static bool FormatPosition(const CLocationData& data, std::string& line);
-    static void ParsePosition(std::string_view line, CLocationData& data);
+    // False when the line is not a position line (letters where digits or
+    // hemisphere and sign letters belong); the values are not range-checked.
+    static bool ParsePosition(std::string_view line, CLocationData& data);
     static void FormatNotes(const CLocationData& data, std::string& line);
 
 protected:

@@ -126,7 +126,7 @@ TEST_F(ConvartTest, TextRoundTripKeepsEveryField)
     EXPECT_EQ(got, original);
 }
 
-TEST_F(ConvartTest, TextImportOfABrokenEntryFailsAndKeepsWhatCameBefore)
+TEST_F(ConvartTest, TextImportOfABrokenEntryFailsAndAddsNothing)
 {
     const std::string good = Lines({"Good", "", "E1394430N353910+0900+004000000", std::string(60, '0'), ""});
     struct Case {
@@ -144,10 +144,10 @@ TEST_F(ConvartTest, TextImportOfABrokenEntryFailsAndKeepsWhatCameBefore)
         // A good entry after the broken one is never reached; at the end there is none.
         WriteBytes(Path("in.txt"), good + k.tail + (k.tail.back() == '\n' ? good : ""));
         int target = NewFolder();
+        prompt.messages.clear();
         EXPECT_EQ(Import(c.Get(), Path("in.txt"), target), convart::kFailed);
-        auto tree = Tree(target);
-        ASSERT_EQ(tree.size(), 1u);
-        EXPECT_EQ(tree[0].name1, "Good");
+        EXPECT_TRUE(Tree(target).empty()) << "nothing is added from a file with a broken entry";
+        EXPECT_EQ(prompt.messages.size(), 1u);
     }
     // Blank lines, LF-only ends and surplus end lines are not faults.
     WriteBytes(Path("loose.txt"), "\n\n#\n#\nLoose  \n name2  \nE1394430N353910+0900+004000000\n" +

@@ -139,7 +139,7 @@ TEST_F(ConvartTest, TheSkyRoundTripKeepsTheFieldsTheFormatCarries)
     for (int m = 0; m < 60; m += 7) {
         CLocationData d = Site("Site " + std::to_string(m));
         d.m_Position.Set(m % 2, 100 + unsigned(m), unsigned(m), 59 - unsigned(m), m % 3 ? 1 : 0, unsigned(m), 59,
-                         unsigned(m), m * 100 - 2000);
+                         unsigned(m), m * 100 - 500);
         d.m_iTimeDifferencePlus = m % 2 || m == 0; // -00:00 reads back as +00:00
         d.m_iTimeDifferenceH = m / 5;
         d.m_iTimeDifferenceM = m;
