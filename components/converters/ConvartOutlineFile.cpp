@@ -29,7 +29,7 @@ int CConvartOutlineFile::Scan(IMarivaneFileConvartNotify* notify, long long esti
     CBufferedFile& file = File();
     if (estimate <= 0) estimate = 1;
     file.Seek(0);
-    m_Outline.SetLevel(0);
+    m_Outline.SetLevel(CFolderOutline::kNone);
     long long entries = 0;
     while (ReadLine(m_strLine)) {
         if (m_strLine.empty()) continue;
@@ -50,10 +50,10 @@ int CConvartOutlineFile::Scan(IMarivaneFileConvartNotify* notify, long long esti
         if (last != '\n' && !file.Write("\r\n", 2)) return convart::kFailed;
     }
     file.Seek(file.Length());
-    if (m_Outline.Level() > 0)
-        for (int i = m_Outline.Level() + 1; i > 0; --i)
-            if (!WriteEndLine()) return convart::kFailed;
-    m_Outline.SetLevel(0);
+    // Every folder the existing content leaves open is closed.
+    for (int i = m_Outline.Level() + 1; i > 0; --i)
+        if (!WriteEndLine()) return convart::kFailed;
+    m_Outline.SetLevel(CFolderOutline::kNone);
     return convart::kDone;
 }
 
@@ -82,7 +82,7 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
         return convart::kFailed;
     }
     File().Seek(0);
-    m_Outline.SetLevel(0);
+    m_Outline.SetLevel(CFolderOutline::kNone);
     m_llLine = 0;
 
     CImportLevelStack stack(file, int(record));

@@ -16,6 +16,8 @@ public:
 
     bool WriteEntry(const CLocationData& data, int level) override;
     bool WriteEnd() override { return WriteEndLine(); }
+    // The file keeps the daylight-saving code, so it keeps the stored time difference too.
+    bool UsesStoredValues() const override { return true; }
 
     // "E1394430N353910+0900+004000000"; false when a value is wider than its column.
     static bool FormatPosition(const CLocationData& data, std::string& line);

@@ -162,9 +162,7 @@ TEST_F(ConvartTest, ExportCreatesTheFileAndLeavesNoTemporaryFile)
     auto c = Make<CFileConvartText>();
     const std::string out = Path("new.txt");
     ASSERT_EQ(Export(c.Get(), out), convart::kDone);
-    std::string root;
-    platform::Utf8ToCp932("@観測地\r\n\r\nTokyo\r\n", root);
-    EXPECT_EQ(ReadBytes(out).rfind(root, 0), 0u);
+    EXPECT_EQ(ReadBytes(out).rfind("Tokyo\r\n", 0), 0u) << "the root's entries come out at the top";
     EXPECT_TRUE(ObsTempFiles().empty());
     // Nothing but the target is left beside it either.
     EXPECT_EQ(Names(dir), (std::set<std::string>{"new.txt", "run", "sites.obs"}));
@@ -263,7 +261,7 @@ TEST_F(ConvartTest, ScanReportsTheScanMessageAndClosesOpenFolders)
     EXPECT_EQ(progress[0].second, scan);
     EXPECT_EQ(progress[2].second, scan);
     const std::string bytes = ReadBytes(out);
-    EXPECT_EQ(bytes.rfind("@A\r\nname2\r\n@@B\r\n#\r\n#\r\n@", 0), 0u) << bytes;
+    EXPECT_EQ(bytes.rfind("@A\r\nname2\r\n@@B\r\n#\r\n#\r\nTokyo\r\n", 0), 0u) << bytes;
 }
 
 TEST_F(ConvartTest, OutlineImportKeepsEverythingInsideTheTargetFolder)
@@ -278,9 +276,9 @@ TEST_F(ConvartTest, OutlineImportKeepsEverythingInsideTheTargetFolder)
     ASSERT_EQ(Import(c.Get(), Path("in.txt"), target), convart::kDone);
     std::vector<std::pair<int, std::string>> shape;
     for (const auto& e : Tree(target)) shape.emplace_back(e.depth, e.name1);
-    // An end line cannot lead back to the target folder itself once a folder was read.
+    // The end line closes Deep: what follows is back in the target folder.
     std::vector<std::pair<int, std::string>> expected = {
-        {0, "Tokyo"}, {0, "Deep"}, {1, "Tokyo"}, {1, "Tokyo"}, {0, "Top"}, {1, "Tokyo"}};
+        {0, "Tokyo"}, {0, "Deep"}, {1, "Tokyo"}, {0, "Tokyo"}, {0, "Top"}, {1, "Tokyo"}};
     EXPECT_EQ(shape, expected);
     EXPECT_TRUE(Tree(after).empty());
     EXPECT_EQ(Tree(0).size(), 2u + expected.size());

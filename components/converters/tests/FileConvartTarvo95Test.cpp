@@ -89,3 +89,27 @@ TEST_F(ConvartTest, Tarvo95ValueTheSiteFileCannotHoldEndsTheImport)
     EXPECT_NE(prompt.messages[0].text.find("Wide"), std::string::npos);
     EXPECT_NE(prompt.messages[0].text.find("経度"), std::string::npos);
 }
+
+TEST_F(ConvartTest, Tarvo95ImportRefusesFieldsThatDoNotRead)
+{
+    struct Case {
+        const char* name;
+        std::string record;
+    } cases[] = {
+        {"letters for degrees", Record("Bad", 0, "abc", "2", "3", 0, "4", "5", "0", 0, "6")},
+        {"latitude 95", Record("Bad", 0, "1", "2", "3", 0, "95", "5", "0", 0, "6")},
+        {"time difference of letters", Record("Bad", 0, "1", "2", "3", 0, "4", "5", "nan", 0, "6")},
+        {"time difference 99 hours", Record("Bad", 0, "1", "2", "3", 0, "4", "5", "99", 0, "6")},
+        {"elevation 999999", Record("Bad", 0, "1", "2", "3", 0, "4", "5", "0", 0, "999999")},
+    };
+    auto c = Make<CFileConvartTarvo95>();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteBytes(Path("in.dat"), Header() + Record("Good", 0, "1", "2", "3", 0, "4", "5", "0", 0, "6") + k.record);
+        int target = NewFolder();
+        prompt.messages.clear();
+        EXPECT_EQ(Import(c.Get(), Path("in.dat"), target), convart::kFailed);
+        EXPECT_TRUE(Tree(target).empty());
+        EXPECT_EQ(prompt.messages.size(), 1u);
+    }
+}
