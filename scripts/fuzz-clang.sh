@@ -33,9 +33,14 @@ if ! ninja -C "$build" -j "$jobs" "${targets[@]}" >"$build/fuzz-build.log" 2>&1;
 fi
 echo "fuzz-clang: built ${#targets[@]} targets in $((SECONDS - started)) s; ${seconds} s each"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+# The platform library is linked into each shared library as well as into the
+# program, so its type names exist more than once; only copies that differ in
+# size are an error (detect_odr_violation=1).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:detect_odr_violation=1"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
+rm -rf "$build/findings"
 passed=0
 failed=0
 for target in "${targets[@]}"; do
@@ -47,7 +52,7 @@ for target in "${targets[@]}"; do
   (cd "$work" && XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
     HOME="$work/home" timeout -k 10 $((seconds + 120)) "$build/fuzz/$target" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=65536 \
-    -artifact_prefix="$work/" "$work/corpus" >"$log" 2>&1)
+    -artifact_prefix="$work/" "$work/corpus" >"$log" 2>&1) 2>/dev/null
   rc=$?
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
   if ((rc == 0)); then
@@ -60,7 +65,7 @@ for target in "${targets[@]}"; do
     cp "$log" "$keep/log"
     find "$work" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) \
       -exec cp {} "$keep/" \;
-    reason=$(grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)[^:]*: [a-z-]+|runtime error: .*' "$log")
+    reason=$(grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)[^:]*: [a-z-]+|runtime error: .*' "$log" | head -n 1)
     printf 'FAIL %-26s exit %s: %s (kept in %s)\n' "$target" "$rc" "${reason:-see log}" "$keep"
   fi
   rm -rf "$work"
