@@ -18,8 +18,9 @@ cmake_args=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   -DMARIVANE_LIBFUZZER=ON -DMARIVANE_TESTS=OFF -DMARIVANE_BENCH=OFF)
 if command -v ccache >/dev/null; then cmake_args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-if ! cmake "${cmake_args[@]}" >"$build.configure.log" 2>&1; then
-  cat "$build.configure.log"; echo "fuzz-clang: configuring failed"; exit 2
+mkdir -p "$build"
+if ! cmake "${cmake_args[@]}" >"$build/fuzz-configure.log" 2>&1; then
+  cat "$build/fuzz-configure.log"; echo "fuzz-clang: configuring failed"; exit 2
 fi
 
 if [[ -n "${FUZZ_TARGETS:-}" ]]; then
