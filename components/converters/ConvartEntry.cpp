@@ -1,6 +1,8 @@
 #include "components/converters/ConvartEntry.h"
 
 #include "components/converters/ConvartFields.h"
+#include "components/converters/ConvartResources.h"
+#include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
 
 #include <algorithm>
@@ -25,6 +27,34 @@ void ResetEntry(CLocationData& data, int kind)
 void SetName(std::string& name, std::string_view text)
 {
     name.assign(CutText(text, size_t(std::max(CLocationFile::GetLabelLength(), 0))));
+}
+
+unsigned CheckSiteValues(const CLocationData& data)
+{
+    const CLocationOnEarth& p = data.m_Position;
+    auto angleFits = [](unsigned d, unsigned m, unsigned s, unsigned limit) {
+        return d <= limit && m <= 59 && s <= 59 && (d * 3600ull + m * 60ull + s) <= limit * 3600ull;
+    };
+    if (!angleFits(p.m_uiLongitudeD, p.m_uiLongitudeM, p.m_uiLongitudeS, 180)) return IDS_FIELD_LONGITUDE;
+    if (!angleFits(p.m_uiLatitudeD, p.m_uiLatitudeM, p.m_uiLatitudeS, 90)) return IDS_FIELD_LATITUDE;
+    if (p.m_iLandHeight < kMinElevation || p.m_iLandHeight > kMaxElevation) return IDS_FIELD_ELEVATION;
+    if (data.m_iTimeDifferenceH < 0 || data.m_iTimeDifferenceH > kMaxHours || data.m_iTimeDifferenceM < 0 ||
+        data.m_iTimeDifferenceM > 59)
+        return IDS_FIELD_TIME_DIFFERENCE;
+    if (data.m_iDstCode < 0 || data.m_iDstCode > 99999) return IDS_FIELD_DST_CODE;
+    return 0;
+}
+
+bool NameFits(std::string_view text) { return text.size() <= size_t(std::max(CLocationFile::GetLabelLength(), 0)); }
+
+bool IsGarbledText(std::string_view text)
+{
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t') || b == 0x7F) return true;
+    }
+    std::string utf8;
+    return !platform::Cp932ToUtf8(text, utf8);
 }
 
 bool HasLineBreak(std::string_view text)

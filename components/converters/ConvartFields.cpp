@@ -57,6 +57,30 @@ double ParseDecimal(std::string_view field)
     return negative ? -v : v;
 }
 
+bool ParseStrictDigits(std::string_view field, int* value)
+{
+    size_t i = SkipBlanks(field);
+    if (i == field.size()) return false;
+    for (size_t j = i; j < field.size(); ++j)
+        if (field[j] < '0' || field[j] > '9') return false;
+    *value = DigitsFrom(field, i);
+    return true;
+}
+
+bool ParseStrictDecimal(std::string_view field, double* value)
+{
+    size_t i = SkipBlanks(field);
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    size_t digits = 0;
+    size_t j = i;
+    for (; j < field.size() && field[j] >= '0' && field[j] <= '9'; ++j) ++digits;
+    if (j < field.size() && field[j] == '.')
+        for (++j; j < field.size() && field[j] >= '0' && field[j] <= '9'; ++j) ++digits;
+    if (digits == 0 || j != field.size()) return false;
+    *value = ParseDecimal(field);
+    return std::isfinite(*value);
+}
+
 void SplitHours(double value, int* plus, int* hours, int* minutes)
 {
     if (!std::isfinite(value)) value = 0;

@@ -18,6 +18,12 @@ int ParseInteger(std::string_view field);
 // nothing parses.
 double ParseDecimal(std::string_view field);
 
+// Strict forms for fixed columns that must hold a number and nothing else:
+// leading blanks, then at least one digit (ParseStrictDecimal: an optional
+// sign, digits and an optional fraction), up to the end of the field.
+bool ParseStrictDigits(std::string_view field, int* value);
+bool ParseStrictDecimal(std::string_view field, double* value);
+
 // Splits a time difference in hours into sign, whole hours and whole minutes
 // (truncated). Tolerates the last-bit error of values written as
 // hours + minutes / 60, which would otherwise lose a minute.

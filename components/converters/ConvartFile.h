@@ -8,6 +8,8 @@
 
 #include <string>
 
+struct stat;
+
 class CConvartFile {
 public:
     CConvartFile();
@@ -17,6 +19,9 @@ public:
 
     // read: 1 import, 0 export. Shows the file error boxes itself; a missing
     // import file, a read-only export target or a refused header fail silently.
+    // Only regular files are read or replaced, and none above
+    // convart::kMaxForeignFileSize is read. An export appends to the existing
+    // file unless the host asked for a replacing export.
     int Open(const std::string& foreignFile, int read);
     // Ends the run; success decides whether an export's copy replaces the
     // foreign file. Returns 0 when that replacing failed.
@@ -29,6 +34,7 @@ public:
     int64_t GetSize() const { return m_iSize; }
     int IsCreated() const { return m_iCreated; }
     const std::string& GetTempFileName() const { return m_strTempFileName; }
+    const std::string& GetFileName() const { return m_strFileName; }
 
 protected:
     // True when the file's first bytes are acceptable.
@@ -42,6 +48,12 @@ private:
     bool CopyForeignToTemp();
     bool ReplaceForeignFile();
     void FileErrorMessage(int error) const;
+    void ShowCopyError(int error) const;
+    // Shows a message about the foreign file (its path, the size limit).
+    void Refuse(unsigned message) const;
+    bool CheckReadable(const struct stat& st) const;
+    // The target is the site file being exported (or its working copy).
+    bool IsSiteFile(const struct stat& st) const;
     void Discard();
 
     int64_t m_iSize = 0;
@@ -52,4 +64,5 @@ private:
     CBufferedFile m_File;
     CBufferedFile m_FileTemp;
     bool m_bOpen = false;
+    bool m_bReplace = false;
 };

@@ -77,6 +77,31 @@ const MarivaneStringEntry kStrings[] = {
      "　The Sky for Win32 Version 1.0 の観測地情報ファイルには 65535 件までしか登録できません。\n\n"
      "　エクスポートを中止しました。出力先のファイルは変更されていません。"},
     {IDS_FILE_ERROR, "%s\n\n　ファイルにアクセスできません。\n%s"},
+    {IDS_NOT_REGULAR_FILE, "%s\n\n　通常のファイルではないため、変換に使えません。"},
+    {IDS_FILE_TOO_LARGE, "%s\n\n　ファイルが大きすぎます（%s バイトまで）。"},
+    {IDS_SAME_AS_SITE_FILE, "%s\n\n　エクスポート元の観測地ファイルそのものには書き出せません。"},
+    {IDS_CANNOT_REPLACE,
+     "%s\n\n　出力先のフォルダに新しいファイルを作れないため、ファイルを置き換えられません。"
+     "ファイルは変更されていません。\n%s"},
+    {IDS_IMPORT_BAD_LINE,
+     "%s\n\n　%s 行目の観測地「%s」の%sが正しくありません：「%s」\n\n"
+     "　インポートを中止しました。観測地ファイルには何も追加されていません。"},
+    {IDS_IMPORT_BAD_RECORD,
+     "%s\n\n　%s 件目のレコード（観測地「%s」）の%sが正しくありません：「%s」\n\n"
+     "　インポートを中止しました。観測地ファイルには何も追加されていません。"},
+    {IDS_IMPORT_NOTHING, "%s\n\n　観測地情報が見つかりません。この形式のファイルではないか、壊れています。"},
+    {IDS_COPY_FAILED, "%s\n\n　作業用のコピーを作れません。\n%s"},
+    {IDS_FIELD_NAME1, "名前"},
+    {IDS_FIELD_NAME2, "第2名称"},
+    {IDS_FIELD_LONGITUDE, "経度"},
+    {IDS_FIELD_LATITUDE, "緯度"},
+    {IDS_FIELD_ELEVATION, "標高"},
+    {IDS_FIELD_TIME_DIFFERENCE, "時差"},
+    {IDS_FIELD_DST_CODE, "夏時間コード"},
+    {IDS_FIELD_NOTES, "メモ"},
+    {IDS_FIELD_POSITION_LINE, "位置の行"},
+    {IDS_FIELD_HEMISPHERE, "東西・南北の区別"},
+    {IDS_FIELD_URL, "ハイパーリンク"},
 };
 
 const MarivaneModuleInfo kModule = {

@@ -3,12 +3,12 @@
 #include "components/converters/ConvartEntry.h"
 #include "components/converters/ConvartFields.h"
 #include "components/converters/ConvartModule.h"
+#include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/ExportTreeWalk.h"
 #include "components/converters/ImportLevelStack.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/CodePage.h"
-#include "platform/Prompt.h"
 #include "sitefile/LocationFile.h"
 
 bool CConvartOutlineFile::WriteLine(std::string_view line)
@@ -29,7 +29,7 @@ int CConvartOutlineFile::Scan(IMarivaneFileConvartNotify* notify, long long esti
     CBufferedFile& file = File();
     if (estimate <= 0) estimate = 1;
     file.Seek(0);
-    m_Outline.SetLevel(0);
+    m_Outline.SetLevel(CFolderOutline::kNone);
     long long entries = 0;
     while (ReadLine(m_strLine)) {
         if (m_strLine.empty()) continue;
@@ -50,10 +50,10 @@ int CConvartOutlineFile::Scan(IMarivaneFileConvartNotify* notify, long long esti
         if (last != '\n' && !file.Write("\r\n", 2)) return convart::kFailed;
     }
     file.Seek(file.Length());
-    if (m_Outline.Level() > 0)
-        for (int i = m_Outline.Level() + 1; i > 0; --i)
-            if (!WriteEndLine()) return convart::kFailed;
-    m_Outline.SetLevel(0);
+    // Every folder the existing content leaves open is closed.
+    for (int i = m_Outline.Level() + 1; i > 0; --i)
+        if (!WriteEndLine()) return convart::kFailed;
+    m_Outline.SetLevel(CFolderOutline::kNone);
     return convart::kDone;
 }
 
@@ -61,8 +61,31 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
                                     long long estimate)
 {
     if (estimate <= 0) estimate = 1;
-    CImportLevelStack stack(file, int(record));
     CLocationData data(CLocationFile::GetNoteSize());
+    // First read everything: only a file that reads clean from start to end
+    // adds anything.
+    long long entries = 0;
+    for (;;) {
+        int level = 0;
+        ReadResult read = ReadEntry(data, &level);
+        if (read == kEndOfFile) break;
+        if (read != kEntry) {
+            convart::ReportImportError(m_Error, GetFileName());
+            Finish(1);
+            return convart::kFailed;
+        }
+        ++entries;
+    }
+    if (entries == 0 && NeedsEntries()) {
+        convart::ShowMessage(convart::FormatModuleString(convart::IDS_IMPORT_NOTHING, {GetFileName()}));
+        Finish(1);
+        return convart::kFailed;
+    }
+    File().Seek(0);
+    m_Outline.SetLevel(CFolderOutline::kNone);
+    m_llLine = 0;
+
+    CImportLevelStack stack(file, int(record));
     long long added = 0;
     int result = convart::kDone;
     for (;;) {
@@ -106,11 +129,8 @@ int CConvartOutlineFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocatio
     if (result == convart::kDone && !File().Flush()) result = convart::kFailed;
     if (!Finish(result == convart::kDone) && result == convart::kDone) result = convart::kFailed;
     if (!m_strRefused.empty()) {
-        std::string text = convart::LoadModuleString(convart::IDS_VALUE_DOES_NOT_FIT);
-        if (auto at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, platform::Cp932ToUtf8Lossy(m_strRefused));
-        platform::MessageBox(text, platform::Icon::Exclamation, platform::Buttons::Ok,
-                             convart::LoadModuleString(convart::IDS_PROJNAME));
+        convart::ShowMessage(convart::FormatModuleString(convart::IDS_VALUE_DOES_NOT_FIT,
+                                                         {platform::Cp932ToUtf8Lossy(m_strRefused)}));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "components/converters/ConvartFile.h"
+#include "components/converters/ConvartReport.h"
 #include "components/converters/FolderOutline.h"
 
 #include <string>
@@ -28,8 +29,9 @@ public:
     virtual ReadResult ReadEntry(CLocationData& data, int* level) = 0;
 
     // The import loop: every entry goes into the site file through the level
-    // stack, with progress after each. The run must be open for import.
-    // Returns a convart::Result.
+    // stack, with progress after each. The run must be open for import. The
+    // whole file is read once before anything is added: a file with a faulty
+    // entry adds nothing and the fault is shown. Returns a convart::Result.
     int ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record, long long estimate);
     // Export after the run was opened for export: scan, walk, finish. Shows
     // why an entry was refused. Returns a convart::Result.
@@ -40,12 +42,27 @@ public:
 
     // The entry that an export could not write (name 1), empty when none.
     const std::string& RefusedEntry() const { return m_strRefused; }
+    // Why the import refused the file (set by ReadEntry on kMalformed).
+    const convart::ImportError& Error() const { return m_Error; }
 
 protected:
     // How the scan sees a non-empty line: its outline kind and whether it counts as an entry.
     virtual CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) = 0;
 
-    bool ReadLine(std::string& line) { return File().ReadLine(line); }
+    // A file without a single entry is refused when the format says so.
+    virtual bool NeedsEntries() const { return false; }
+
+    bool ReadLine(std::string& line)
+    {
+        ++m_llLine;
+        return File().ReadLine(line);
+    }
+    // Records why the line just read is refused; returns kMalformed.
+    ReadResult Malformed(std::string_view entry, unsigned field, std::string_view found)
+    {
+        m_Error.Set(false, m_llLine, entry, field, found);
+        return kMalformed;
+    }
     // Takes a folder line: the outline moves to its level and data becomes
     // the folder, with the line's name as name 1.
     void TakeFolder(const CFolderOutline::Line& line, CLocationData& data, int* level);
@@ -57,4 +74,6 @@ protected:
     CFolderOutline m_Outline;
     std::string m_strLine;
     std::string m_strRefused;
+    convart::ImportError m_Error;
+    long long m_llLine = 0; // number of the line read last (from 1)
 };

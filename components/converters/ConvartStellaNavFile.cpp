@@ -2,6 +2,7 @@
 
 #include "components/converters/ConvartEntry.h"
 #include "components/converters/ConvartFields.h"
+#include "components/converters/ConvartResources.h"
 #include "sitefile/LocationFile.h"
 
 #include <cmath>
@@ -29,16 +30,67 @@ CConvartOutlineFile::ReadResult CConvartStellaNavFile::ReadEntry(CLocationData& 
             continue;
         }
         if (line.kind == CFolderOutline::kFolder) {
+            // Text that merely starts with "@" is no folder.
+            if (convart::IsGarbledText(line.rest)) continue;
             TakeFolder(line, data, level);
             return kEntry;
         }
-        if (m_strLine.size() < size_t(kLineLength)) continue; // fits no pattern
+        switch (ClassifySite(m_strLine)) {
+        case kNoSite: continue; // fits no pattern
+        case kBadSite: {
+            std::string_view name = convart::TrimRight(convart::CutText(m_strLine, kNameColumns));
+            return Malformed(name, m_uiBadField, std::string_view(m_strLine).substr(kNameColumns));
+        }
+        case kGoodSite: break;
+        }
         convart::ResetEntry(data, 0);
         ParseSite(m_strLine, data);
         *level = m_Outline.Level();
         return kEntry;
     }
     return File().Failed() ? kReadError : kEndOfFile;
+}
+
+// A site line is one whose separators stand where the writer puts them and
+// whose name is text; anything else is another program's line and skipped.
+// Such a line whose values do not read or lie out of range is a faulty site.
+CConvartStellaNavFile::SiteLine CConvartStellaNavFile::ClassifySite(std::string_view line)
+{
+    if (line.size() < size_t(kLineLength)) return kNoSite;
+    auto oneOf = [](char c, char a, char b) { return c == a || c == b; };
+    if (line[40] != ' ' || !oneOf(line[48], 'E', 'W') || line[49] != ' ' || !oneOf(line[56], 'N', 'S') ||
+        line[57] != ' ')
+        return kNoSite;
+    if (convart::IsGarbledText(convart::CutText(line, kNameColumns))) return kNoSite;
+
+    auto bad = [&](unsigned field) {
+        m_uiBadField = field;
+        return kBadSite;
+    };
+    double longitude = 0, latitude = 0, hours = 0;
+    int elevation = 0;
+    if (!convart::ParseStrictDecimal(line.substr(41, 7), &longitude) || longitude < 0 || longitude > 180)
+        return bad(convart::IDS_FIELD_LONGITUDE);
+    if (!convart::ParseStrictDecimal(line.substr(50, 6), &latitude) || latitude < 0 || latitude > 90)
+        return bad(convart::IDS_FIELD_LATITUDE);
+    // A wider elevation runs into the blank of column 62.
+    std::string_view height = line.substr(58, 4);
+    bool negative = false;
+    size_t sign = height.find_first_not_of(' ');
+    if (sign != std::string_view::npos && height[sign] == '-') {
+        negative = true;
+        height = height.substr(sign + 1);
+    }
+    if (!convart::ParseStrictDigits(height, &elevation) || line[62] != ' ') return bad(convart::IDS_FIELD_ELEVATION);
+    if (negative) elevation = -elevation;
+    if (elevation < convart::kMinElevation || elevation > convart::kMaxElevation)
+        return bad(convart::IDS_FIELD_ELEVATION);
+    if (!oneOf(line[63], '+', '-') || !convart::ParseStrictDecimal(line.substr(64, 5), &hours) ||
+        line.substr(64, 5).find_first_of("+-") != std::string_view::npos || hours >= convart::kMaxHours + 1)
+        return bad(convart::IDS_FIELD_TIME_DIFFERENCE);
+    // Nothing but blanks may follow the last column.
+    if (!convart::TrimRight(line.substr(size_t(kLineLength))).empty()) return bad(convart::IDS_FIELD_TIME_DIFFERENCE);
+    return kGoodSite;
 }
 
 void CConvartStellaNavFile::ParseSite(std::string_view line, CLocationData& data)

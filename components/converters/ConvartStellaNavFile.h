@@ -24,7 +24,13 @@ public:
 
 protected:
     CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) override;
+    // A file without any folder or site is not a Stella Navigator list.
+    bool NeedsEntries() const override { return true; }
 
 private:
+    enum SiteLine { kNoSite, kBadSite, kGoodSite };
+    SiteLine ClassifySite(std::string_view line);
+    unsigned m_uiBadField = 0;
+
     std::string m_strOut;
 };

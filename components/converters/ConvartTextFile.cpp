@@ -2,12 +2,12 @@
 
 #include "components/converters/ConvartEntry.h"
 #include "components/converters/ConvartFields.h"
+#include "components/converters/ConvartResources.h"
 #include "sitefile/LocationFile.h"
 
 #include <cstdlib>
 #include <cstring>
 
-using convart::ParseDigits;
 
 CFolderOutline::Line CConvartTextFile::ClassifyForScan(std::string_view line, bool* counts)
 {
@@ -18,6 +18,7 @@ CFolderOutline::Line CConvartTextFile::ClassifyForScan(std::string_view line, bo
 
 CConvartOutlineFile::ReadResult CConvartTextFile::ReadEntry(CLocationData& data, int* level)
 {
+    using namespace convart;
     for (;;) {
         if (!ReadLine(m_strLine)) return File().Failed() ? kReadError : kEndOfFile;
         if (m_strLine.empty()) continue;
@@ -26,48 +27,77 @@ CConvartOutlineFile::ReadResult CConvartTextFile::ReadEntry(CLocationData& data,
             m_Outline.Apply(line);
             continue;
         }
+        // A missing line names the entry and the line that should have come.
+        auto next = [&](std::string_view entry, unsigned field) {
+            if (ReadLine(m_strNext)) return kEntry;
+            return File().Failed() ? kReadError : Malformed(entry, field, {});
+        };
         if (line.kind == CFolderOutline::kFolder) {
+            std::string_view name = TrimRight(line.rest);
+            if (!NameFits(name)) return Malformed(name, IDS_FIELD_NAME1, name);
             TakeFolder(line, data, level);
-            if (!ReadLine(m_strNext)) return File().Failed() ? kReadError : kMalformed;
-            convart::SetName(data.m_strName2, convart::TrimRight(m_strNext));
+            if (ReadResult r = next(data.m_strName1, IDS_FIELD_NAME2); r != kEntry) return r;
+            std::string_view name2 = TrimRight(m_strNext);
+            if (!NameFits(name2)) return Malformed(data.m_strName1, IDS_FIELD_NAME2, name2);
+            SetName(data.m_strName2, name2);
             return kEntry;
         }
 
-        convart::ResetEntry(data, 0);
-        convart::SetName(data.m_strName1, convart::Trim(m_strLine));
-        if (!ReadLine(m_strNext)) return File().Failed() ? kReadError : kMalformed;
-        convart::SetName(data.m_strName2, convart::TrimRight(m_strNext));
-        if (!ReadLine(m_strNext)) return File().Failed() ? kReadError : kMalformed;
-        if (m_strNext.size() != size_t(kPositionLength)) return kMalformed;
-        ParsePosition(m_strNext, data);
-        if (!ReadLine(m_strNext)) return File().Failed() ? kReadError : kMalformed;
-        if (m_strNext.size() != data.m_Notes.size() * 3) return kMalformed;
-        for (size_t i = 0; i < data.m_Notes.size(); ++i)
-            data.m_Notes[i] = static_cast<unsigned char>(ParseDigits(std::string_view(m_strNext).substr(i * 3, 3)));
-        if (!ReadLine(m_strNext)) return File().Failed() ? kReadError : kMalformed;
-        data.m_strUrl.assign(convart::TrimRight(m_strNext));
+        ResetEntry(data, 0);
+        std::string_view name = Trim(m_strLine);
+        if (!NameFits(name)) return Malformed(name, IDS_FIELD_NAME1, name);
+        SetName(data.m_strName1, name);
+        if (ReadResult r = next(data.m_strName1, IDS_FIELD_NAME2); r != kEntry) return r;
+        std::string_view name2 = TrimRight(m_strNext);
+        if (!NameFits(name2)) return Malformed(data.m_strName1, IDS_FIELD_NAME2, name2);
+        SetName(data.m_strName2, name2);
+        if (ReadResult r = next(data.m_strName1, IDS_FIELD_POSITION_LINE); r != kEntry) return r;
+        if (m_strNext.size() != size_t(kPositionLength) || !ParsePosition(m_strNext, data))
+            return Malformed(data.m_strName1, IDS_FIELD_POSITION_LINE, m_strNext);
+        if (unsigned field = CheckSiteValues(data)) return Malformed(data.m_strName1, field, m_strNext);
+        if (ReadResult r = next(data.m_strName1, IDS_FIELD_NOTES); r != kEntry) return r;
+        if (m_strNext.size() != data.m_Notes.size() * 3) return Malformed(data.m_strName1, IDS_FIELD_NOTES, m_strNext);
+        for (size_t i = 0; i < data.m_Notes.size(); ++i) {
+            int value = 0;
+            if (!ParseStrictDigits(std::string_view(m_strNext).substr(i * 3, 3), &value) || value > 255)
+                return Malformed(data.m_strName1, IDS_FIELD_NOTES, m_strNext);
+            data.m_Notes[i] = static_cast<unsigned char>(value);
+        }
+        if (ReadResult r = next(data.m_strName1, IDS_FIELD_URL); r != kEntry) return r;
+        data.m_strUrl.assign(TrimRight(m_strNext));
         *level = m_Outline.Level();
         return kEntry;
     }
 }
 
-void CConvartTextFile::ParsePosition(std::string_view line, CLocationData& data)
+bool CConvartTextFile::ParsePosition(std::string_view line, CLocationData& data)
 {
+    using convart::ParseStrictDigits;
+    if (line.size() != size_t(kPositionLength)) return false;
+    auto oneOf = [](char c, char a, char b) { return c == a || c == b; };
+    if (!oneOf(line[0], 'E', 'W') || !oneOf(line[8], 'N', 'S') || !oneOf(line[15], '+', '-') ||
+        !oneOf(line[20], '+', '-'))
+        return false;
+    int v[10];
+    static constexpr size_t kFields[10][2] = {{1, 3},  {4, 2},  {6, 2},  {9, 2},  {11, 2},
+                                              {13, 2}, {16, 2}, {18, 2}, {21, 4}, {25, 5}};
+    for (int i = 0; i < 10; ++i)
+        if (!ParseStrictDigits(line.substr(kFields[i][0], kFields[i][1]), &v[i])) return false;
     CLocationOnEarth& p = data.m_Position;
     p.m_iLongitudeE = line[0] == 'E' ? 1 : 0;
-    p.m_uiLongitudeD = unsigned(ParseDigits(line.substr(1, 3)));
-    p.m_uiLongitudeM = unsigned(ParseDigits(line.substr(4, 2)));
-    p.m_uiLongitudeS = unsigned(ParseDigits(line.substr(6, 2)));
+    p.m_uiLongitudeD = unsigned(v[0]);
+    p.m_uiLongitudeM = unsigned(v[1]);
+    p.m_uiLongitudeS = unsigned(v[2]);
     p.m_iLatitudeN = line[8] == 'N' ? 1 : 0;
-    p.m_uiLatitudeD = unsigned(ParseDigits(line.substr(9, 2)));
-    p.m_uiLatitudeM = unsigned(ParseDigits(line.substr(11, 2)));
-    p.m_uiLatitudeS = unsigned(ParseDigits(line.substr(13, 2)));
+    p.m_uiLatitudeD = unsigned(v[3]);
+    p.m_uiLatitudeM = unsigned(v[4]);
+    p.m_uiLatitudeS = unsigned(v[5]);
     data.m_iTimeDifferencePlus = line[15] == '+' ? 1 : 0;
-    data.m_iTimeDifferenceH = ParseDigits(line.substr(16, 2));
-    data.m_iTimeDifferenceM = ParseDigits(line.substr(18, 2));
-    int elevation = ParseDigits(line.substr(21, 4));
-    p.m_iLandHeight = line[20] == '-' ? -elevation : elevation;
-    data.m_iDstCode = ParseDigits(line.substr(25, 5));
+    data.m_iTimeDifferenceH = v[6];
+    data.m_iTimeDifferenceM = v[7];
+    p.m_iLandHeight = line[20] == '-' ? -v[8] : v[8];
+    data.m_iDstCode = v[9];
+    return true;
 }
 
 namespace {

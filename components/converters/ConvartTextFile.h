@@ -16,10 +16,14 @@ public:
 
     bool WriteEntry(const CLocationData& data, int level) override;
     bool WriteEnd() override { return WriteEndLine(); }
+    // The file keeps the daylight-saving code, so it keeps the stored time difference too.
+    bool UsesStoredValues() const override { return true; }
 
     // "E1394430N353910+0900+004000000"; false when a value is wider than its column.
     static bool FormatPosition(const CLocationData& data, std::string& line);
-    static void ParsePosition(std::string_view line, CLocationData& data);
+    // False when the line is not a position line (letters where digits or
+    // hemisphere and sign letters belong); the values are not range-checked.
+    static bool ParsePosition(std::string_view line, CLocationData& data);
     static void FormatNotes(const CLocationData& data, std::string& line);
 
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/converters/ConvartFile.h"
+#include "components/converters/ConvartReport.h"
 #include "components/converters/ExportTreeWalk.h"
 
 #include <cstdint>
@@ -24,8 +25,11 @@ public:
     bool StartAppending();
     unsigned GetCount() const { return m_uiCount; }
 
-    // False at the end of the records (a short read ends them).
+    // False at the end of the records (a short read ends them) and at a
+    // record whose values are out of range (Error() tells which).
     bool ReadRecord(CLocationData& data);
+    bool Restart() { return ReadCount(); }
+    const convart::ImportError& Error() const { return m_Error; }
 
     // Sites only; folders are counted by the walk but not written.
     bool WriteEntry(const CLocationData& data, int level) override;
@@ -42,6 +46,11 @@ protected:
     bool WriteHeader(CBufferedFile& file) override;
 
 private:
+    static unsigned CheckBlock(const unsigned char block[kBlockLength]);
+    static std::string DescribeBlock(const unsigned char block[kBlockLength], unsigned field);
+
+    convart::ImportError m_Error;
+    long long m_llRecord = 0;
     bool m_bFirst = true;
     unsigned m_uiCount = 0;
     bool m_bFull = false;

@@ -14,11 +14,18 @@ int CExportTreeWalk::Run(CLocationFile* file, int start, IMarivaneFileConvartNot
     long long done = 0;
     CLocationData data(CLocationFile::GetNoteSize());
     CLocationDataPtr ptr;
+    // The root folder of a site file stands for the file itself: its entries
+    // are written at the top, so that importing them into a root gives the
+    // same tree back instead of one more folder level.
+    const bool root = start == 0;
+    const int shift = root ? 1 : 0;
 
     auto visit = [&](int record, int level) -> int {
         if (--budget < 0) return convart::kFailed;
-        if (!file->ReadRecord(record, &ptr, &data)) return convart::kFailed;
-        if (!writer.WriteEntry(data, level)) return convart::kFailed;
+        const int read = writer.UsesStoredValues() ? file->ReadStoredData(record, &data, &ptr)
+                                                   : file->ReadRecord(record, &ptr, &data);
+        if (!read) return convart::kFailed;
+        if (!(root && record == start) && !writer.WriteEntry(data, level - shift)) return convart::kFailed;
         ++done;
         if (!notify->Progress(int(done * 100 / total), data.m_strName1)) return convart::kCancelled;
         return convart::kDone;
@@ -30,7 +37,7 @@ int CExportTreeWalk::Run(CLocationFile* file, int start, IMarivaneFileConvartNot
             chain.push_back(ptr.m_iChild);
             return true;
         }
-        return !data.IsFolder() || writer.WriteEnd();
+        return !data.IsFolder() || (root && ptr.m_iRecord == start) || writer.WriteEnd();
     };
 
     std::vector<int> chain; // per depth: the next sibling still to visit, -1 at a chain's end
@@ -40,12 +47,13 @@ int CExportTreeWalk::Run(CLocationFile* file, int start, IMarivaneFileConvartNot
         int record = chain.back();
         if (record == -1) {
             chain.pop_back();
-            if (!writer.WriteEnd()) return convart::kFailed;
+            if (!(root && chain.empty()) && !writer.WriteEnd()) return convart::kFailed;
             continue;
         }
         if (int r = visit(record, int(chain.size()))) return r;
         chain.back() = ptr.m_iNext;
         if (!afterEntry(chain)) return convart::kFailed;
     }
+    if (root) return convart::kDone;
     return writer.WriteEnd() ? convart::kDone : convart::kFailed;
 }

@@ -1,6 +1,7 @@
 #include "components/converters/FileConvartBase.h"
 
 #include "components/converters/ConvartModule.h"
+#include "components/converters/ConvartReport.h"
 #include "sitefile/LocationFile.h"
 
 #include <exception>
@@ -69,12 +70,18 @@ int CFileConvartBase::Run(mvcom::IUnknown* notify, const std::string& foreignFil
     if (!mvcom::Succeeded(notify->QueryInterface(IID_IMarivaneFileConvartNotify, &p)) || !p)
         return convart::kFailed;
     auto* host = static_cast<IMarivaneFileConvartNotify*>(p);
+    // A host may take the messages itself and choose the export mode.
+    void* q = nullptr;
+    IMarivaneFileConvartHost* options = nullptr;
+    if (mvcom::Succeeded(notify->QueryInterface(IID_IMarivaneFileConvartHost, &q)) && q)
+        options = static_cast<IMarivaneFileConvartHost*>(q);
     int result = convart::kFailed;
     try {
         CLocationFile* file = nullptr;
         long record = -1;
         host->GetTarget(&file, &record);
         if (file && record >= 0) {
+            convart::RunScope scope(options, file);
             // An import appends entry after entry: gather them and write the
             // tail in one piece, whatever way the run ends.
             struct Batch {
@@ -95,7 +102,8 @@ int CFileConvartBase::Run(mvcom::IUnknown* notify, const std::string& foreignFil
         // The run object has already cleaned up on unwinding; the host only sees a failure.
         result = convart::kFailed;
     }
-    // Balances the reference QueryInterface took above.
+    // Balances the references QueryInterface took above.
+    if (options) options->Release();
     notify->Release();
     return result;
 }

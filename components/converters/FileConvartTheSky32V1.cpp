@@ -4,7 +4,7 @@
 #include "components/converters/ConvartTheSkyFile.h"
 #include "platform/Paths.h"
 #include "components/converters/SiteListImport.h"
-#include "platform/Prompt.h"
+#include "components/converters/ConvartReport.h"
 #include "sitefile/LocationFile.h"
 
 #include <strings.h>
@@ -21,11 +21,7 @@ bool IsReservedName(const std::string& foreignFile)
     return ::strcasecmp(name.c_str(), "Japan") == 0;
 }
 
-void ShowMessage(unsigned id)
-{
-    platform::MessageBox(convart::LoadModuleString(id), platform::Icon::Exclamation, platform::Buttons::Ok,
-                         convart::LoadModuleString(convart::IDS_PROJNAME));
-}
+void ShowMessage(unsigned id) { convart::ShowMessage(convart::LoadModuleString(id)); }
 
 } // namespace
 

@@ -23,7 +23,7 @@ CFolderOutline::Line CFolderOutline::Classify(std::string_view text)
 void CFolderOutline::Apply(const Line& line)
 {
     if (line.kind == kFolder) m_iLevel = line.level;
-    else if (line.kind == kEnd && m_iLevel > 0) --m_iLevel;
+    else if (line.kind == kEnd && m_iLevel > kNone) --m_iLevel;
 }
 
 std::string CFolderOutline::FolderLine(int level, std::string_view name1)

@@ -21,7 +21,11 @@ public:
     // Leading blanks are removed before the line is classified.
     static Line Classify(std::string_view line);
 
-    // The reader's current level: a folder line sets it, an end line lowers it (never below 0).
+    // The reader's current level: a folder line sets it, an end line lowers
+    // it. kNone (below the top level) means no folder is open: an end line
+    // that closes the last open folder leads back to the target itself, so
+    // that entries after a closed top folder stay beside it.
+    static constexpr int kNone = -1;
     int Level() const { return m_iLevel; }
     void Apply(const Line& line);
     void SetLevel(int level) { m_iLevel = level; }
@@ -30,5 +34,5 @@ public:
     static std::string FolderLine(int level, std::string_view name1);
 
 private:
-    int m_iLevel = 0;
+    int m_iLevel = kNone;
 };

@@ -34,7 +34,8 @@ int CImportLevelStack::AddFolder(CLocationData& folder, int level, int* levelUse
 
 int CImportLevelStack::AddSite(CLocationData& site, int level)
 {
-    size_t index = std::min(size_t(level < 0 ? 0 : level) + 1, m_Stack.size() - 1);
+    // Level -1: no folder open, the site goes into the target itself.
+    size_t index = std::min(size_t((level < -1 ? -1 : level) + 1), m_Stack.size() - 1);
     int record = -1;
     return AddUnder(index, site, &record);
 }

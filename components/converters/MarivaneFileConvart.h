@@ -58,3 +58,26 @@ public:
     virtual int Progress(int percent, const std::string& text) = 0;
     virtual void GetTarget(CLocationFile** file, long* record) = 0;
 };
+
+// Optional second interface of a host object, asked for with QueryInterface.
+// A host without a window (marivane-cli, batch tools) offers it to receive
+// the converter's messages as text instead of message boxes, and to choose
+// whether an export adds to an existing foreign file or replaces it.
+inline constexpr const char* IID_IMarivaneFileConvartHost = "{F18D5660-7B33-4C5E-B622-6F9F947DC732}";
+
+namespace convart {
+// Answers of IMarivaneFileConvartHost::GetExportMode.
+enum ExportMode : int {
+    kExportAppend = 0,  // add to the existing file (the formats' own rule)
+    kExportReplace = 1, // write a complete new file and put it in place of the old one
+};
+} // namespace convart
+
+class IMarivaneFileConvartHost : public mvcom::IUnknown {
+public:
+    // A message the converter would otherwise show in a box (UTF-8). error is
+    // true for failures, false for notices.
+    virtual void Message(const std::string& text, int error) = 0;
+    // A convart::ExportMode.
+    virtual int GetExportMode() = 0;
+};

@@ -2,17 +2,27 @@
 // site read is added after the one before it, so the file's order stays.
 #pragma once
 
+#include "components/converters/ConvartReport.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "sitefile/LocationFile.h"
 
 namespace convart {
 
-// run: a format reader with ReadRecord(CLocationData&), File().Failed() and
-// Finish(int). scale: the number of sites that makes 100 % progress.
+// run: a format reader with ReadRecord(CLocationData&), Error(), Restart(),
+// File().Failed() and Finish(int). The file is read once to check every
+// record before the first is added. scale: the number of sites that makes 100 % progress.
 template <class Run>
 int ImportSiteList(Run& run, IMarivaneFileConvartNotify* notify, CLocationFile* file, long record, long long scale)
 {
     CLocationData data(CLocationFile::GetNoteSize());
+    // First read everything: a file with a faulty record adds nothing.
+    while (run.ReadRecord(data)) {
+    }
+    if (run.Error().set || run.File().Failed() || !run.Restart()) {
+        ReportImportError(run.Error(), run.GetFileName());
+        run.Finish(1);
+        return kFailed;
+    }
     int result = kDone;
     int previous = -1;
     long long added = 0;

@@ -31,7 +31,7 @@ struct Fixture {
         site.Close(0, 0);
         std::remove(sitePath.c_str()); // Open gave the full path in the temporary folder
     }
-    // Mode 4 empties the file, so the site file never grows without bound.
+    // Mode 4 empties the file: the site file is the same small tree each time.
     void Reopen()
     {
         site.Close(0, 0);
@@ -63,7 +63,9 @@ int ConvartFuzzOne(mvcom::ComPtr<IMarivaneFileConvart> (*make)(), const char* ex
                    size_t size)
 {
     Fixture& f = fixture();
-    if (++f.runs % 200 == 0) f.Reopen();
+    // Every input starts from the same fresh site file, so a finding
+    // reproduces from its one input.
+    if (f.runs++ > 0) f.Reopen();
     const std::string foreign = platform::TempFolder() + "/fuzz-input" + std::to_string(::getpid()) + extension;
     {
         std::ofstream out(foreign, std::ios::binary | std::ios::trunc);

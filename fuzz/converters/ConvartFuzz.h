@@ -1,6 +1,7 @@
 // Shared body of the converter fuzz targets: the input becomes a foreign file
 // that is imported into a site file, then exported onto (the scan reads it
-// and appends). Any crash, hang or leftover temporary file is a fault.
+// and appends). Each input starts from the same fresh site file. Any crash,
+// hang or leftover temporary file is a fault.
 #pragma once
 
 #include "components/converters/ComPtr.h"

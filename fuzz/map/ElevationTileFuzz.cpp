@@ -3,6 +3,7 @@
 // without the block cache.
 #include "explorer/map/ElevationTiles.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,13 @@ std::string Folder()
         std::filesystem::path p = std::filesystem::path(base ? base : "/tmp") /
                                   ("map-tile-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(p);
+        // The folder goes with the process (kept apart from the static
+        // string, which is gone by the time exit handlers run).
+        static const std::string* const removeAtExit = new std::string(p.string());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*removeAtExit, ec);
+        });
         return p.string();
     }();
     return folder;

@@ -97,6 +97,19 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
     return converter;
 }
 
+// The converter's own words on a failure, joined into the CLI's one line.
+std::string Reasons(const std::vector<std::string>& messages)
+{
+    std::string text;
+    for (const std::string& m : messages) {
+        std::string line = m;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        text += (text.empty() ? " (" : "; ") + line;
+    }
+    return text.empty() ? " (not a file of that format, or damaged)" : text + ")";
+}
+
 bool Available(const char* progId) { return Registry().Find(progId) != nullptr; }
 
 int ImportWith(const char* format, const char* progId, const cli::TransferRequest& r)
@@ -126,12 +139,14 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
         return cli::Fail(error);
     }
     int result;
+    std::vector<std::string> messages;
     {
         InterruptToCancel interrupt;
         ProgressLine line;
         CFileConvartNotify notify(&file, target, [&](int percent, const std::string& text) {
             return line.Report(percent, text);
         });
+        notify.SetMessageHandler([&](const std::string& text, bool) { messages.push_back(text); });
         result = converter->Import(&notify, in);
     }
     // Only a complete import is saved: the site file stays as it was otherwise.
@@ -141,8 +156,8 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
             std::fprintf(stderr, "marivane-cli: import cancelled; %s was left unchanged\n", r.siteFile.c_str());
             return 1;
         }
-        return cli::Fail(r.in + ": could not be imported as " + format + " (not a file of that format, or damaged); " +
-                         r.siteFile + " was left unchanged");
+        return cli::Fail(r.in + ": could not be imported as " + format + Reasons(messages) + "; " + r.siteFile +
+                         " was left unchanged");
     }
     if (!file.Close(1, 0)) return cli::Fail(r.siteFile + ": saving failed; the file was left unchanged");
     return 0;
@@ -174,12 +189,14 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
         return cli::Fail(error);
     }
     int result;
+    std::vector<std::string> messages;
     {
         InterruptToCancel interrupt;
         ProgressLine line;
         CFileConvartNotify notify(&file, start, [&](int percent, const std::string& text) {
             return line.Report(percent, text);
         });
+        notify.SetMessageHandler([&](const std::string& text, bool) { messages.push_back(text); });
         result = converter->Export(&notify, written);
     }
     file.Close(0, 0);
@@ -187,7 +204,8 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
         std::fprintf(stderr, "marivane-cli: export cancelled; %s was left as it was\n", r.out.c_str());
         return 1;
     }
-    if (result != 0) return cli::Fail(r.out + ": the " + format + " export failed; the file was left as it was");
+    if (result != 0)
+        return cli::Fail(r.out + ": the " + format + " export failed" + Reasons(messages) + "; the file was left as it was");
     if (target.kind != cli::OutputTarget::Append) {
         std::string bytes;
         if (!cli::ReadInput(written, bytes, error) || !cli::WriteOutput(target, bytes, error)) return cli::Fail(error);

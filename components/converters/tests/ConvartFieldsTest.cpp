@@ -118,6 +118,6 @@ TEST(FolderOutline, LinesClassifyAfterLeadingBlanks)
     reader.Apply(CFolderOutline::Classify("@@@x"));
     EXPECT_EQ(reader.Level(), 2);
     for (int i = 0; i < 5; ++i) reader.Apply(CFolderOutline::Classify("#"));
-    EXPECT_EQ(reader.Level(), 0) << "surplus end lines never go below the top";
+    EXPECT_EQ(reader.Level(), CFolderOutline::kNone) << "surplus end lines never go below the target";
     EXPECT_EQ(CFolderOutline::FolderLine(1, "B"), "@@B");
 }

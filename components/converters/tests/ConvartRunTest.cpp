@@ -162,9 +162,7 @@ TEST_F(ConvartTest, ExportCreatesTheFileAndLeavesNoTemporaryFile)
     auto c = Make<CFileConvartText>();
     const std::string out = Path("new.txt");
     ASSERT_EQ(Export(c.Get(), out), convart::kDone);
-    std::string root;
-    platform::Utf8ToCp932("@観測地\r\n\r\nTokyo\r\n", root);
-    EXPECT_EQ(ReadBytes(out).rfind(root, 0), 0u);
+    EXPECT_EQ(ReadBytes(out).rfind("Tokyo\r\n", 0), 0u) << "the root's entries come out at the top";
     EXPECT_TRUE(ObsTempFiles().empty());
     // Nothing but the target is left beside it either.
     EXPECT_EQ(Names(dir), (std::set<std::string>{"new.txt", "run", "sites.obs"}));
@@ -263,7 +261,7 @@ TEST_F(ConvartTest, ScanReportsTheScanMessageAndClosesOpenFolders)
     EXPECT_EQ(progress[0].second, scan);
     EXPECT_EQ(progress[2].second, scan);
     const std::string bytes = ReadBytes(out);
-    EXPECT_EQ(bytes.rfind("@A\r\nname2\r\n@@B\r\n#\r\n#\r\n@", 0), 0u) << bytes;
+    EXPECT_EQ(bytes.rfind("@A\r\nname2\r\n@@B\r\n#\r\n#\r\nTokyo\r\n", 0), 0u) << bytes;
 }
 
 TEST_F(ConvartTest, OutlineImportKeepsEverythingInsideTheTargetFolder)
@@ -278,9 +276,9 @@ TEST_F(ConvartTest, OutlineImportKeepsEverythingInsideTheTargetFolder)
     ASSERT_EQ(Import(c.Get(), Path("in.txt"), target), convart::kDone);
     std::vector<std::pair<int, std::string>> shape;
     for (const auto& e : Tree(target)) shape.emplace_back(e.depth, e.name1);
-    // An end line cannot lead back to the target folder itself once a folder was read.
+    // The end line closes Deep: what follows is back in the target folder.
     std::vector<std::pair<int, std::string>> expected = {
-        {0, "Tokyo"}, {0, "Deep"}, {1, "Tokyo"}, {1, "Tokyo"}, {0, "Top"}, {1, "Tokyo"}};
+        {0, "Tokyo"}, {0, "Deep"}, {1, "Tokyo"}, {0, "Tokyo"}, {0, "Top"}, {1, "Tokyo"}};
     EXPECT_EQ(shape, expected);
     EXPECT_TRUE(Tree(after).empty());
     EXPECT_EQ(Tree(0).size(), 2u + expected.size());
@@ -314,4 +312,110 @@ TEST_F(ConvartTest, EmptyFoldersAreClosedSoTheirSiblingsStayOutside)
     for (const auto& e : Tree(target)) shape.emplace_back(e.depth, e.name1);
     std::vector<std::pair<int, std::string>> expected = {{0, "Top"}, {1, "Empty"}, {1, "After"}};
     EXPECT_EQ(shape, expected);
+}
+
+TEST_F(ConvartTest, SpecialAndOversizedFilesAreRefusedWithAMessage)
+{
+    Add(0, Site("Tokyo"));
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("folder"));
+    const std::string huge = Path("huge.txt");
+    WriteBytes(huge, kSiteLines);
+    std::filesystem::resize_file(huge, std::filesystem::file_size(huge) + (64 << 20)); // sparse
+    ::symlink("/dev/null", Path("null-link").c_str());
+    struct Case {
+        const char* path;
+        bool import, append, replace; // which runs refuse it
+    } cases[] = {
+        {"folder", true, true, true},
+        {"fifo", true, true, true},
+        {"/dev/zero", true, true, true},
+        {"null-link", true, true, true},
+        {"huge.txt", true, true, false},
+    };
+    auto c = Make<CFileConvartText>();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path);
+        const std::string path = k.path[0] == '/' ? k.path : Path(k.path);
+        prompt.messages.clear();
+        int target = NewFolder();
+        EXPECT_EQ(Import(c.Get(), path, target), convart::kFailed);
+        EXPECT_TRUE(Tree(target).empty());
+        EXPECT_EQ(hostMessages.size(), 1u) << "the reason reaches the host";
+        for (int mode : {convart::kExportAppend, convart::kExportReplace}) {
+            exportMode = mode;
+            const bool refused = mode == convart::kExportAppend ? k.append : k.replace;
+            EXPECT_EQ(Export(c.Get(), path, 0), refused ? convart::kFailed : convart::kDone) << mode;
+            if (refused) {
+                EXPECT_EQ(hostMessages.size(), 1u);
+            }
+        }
+        exportMode = convart::kExportAppend;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "nothing is renamed over a special file";
+    EXPECT_TRUE(std::filesystem::is_directory(Path("folder")));
+    EXPECT_LT(std::filesystem::file_size(huge), 4096u) << "the replacing export wrote the file anew";
+    EXPECT_TRUE(ObsTempFiles().empty());
+}
+
+TEST_F(ConvartTest, ReplacingExportWritesACompleteNewFileOrNothing)
+{
+    Add(0, Site("Tokyo"));
+    const std::string out = Path("list.txt");
+    const std::string old = "@Old\r\n\r\n" + kSiteLines;
+    WriteBytes(out, old);
+    ::chmod(out.c_str(), 0640);
+    auto c = Make<CFileConvartText>();
+    exportMode = convart::kExportReplace;
+    // Cancelled or failed: the old file stays as it was.
+    EXPECT_EQ(Export(c.Get(), out, 0, [](int, const std::string&) { return false; }), convart::kCancelled);
+    EXPECT_EQ(ReadBytes(out), old);
+    ASSERT_EQ(Export(c.Get(), out, 0), convart::kDone);
+    EXPECT_EQ(ReadBytes(out), "Tokyo\r\n\r\nE1394442N353914+0900+004000000\r\n" + std::string(60, '0') + "\r\n\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A missing target is made; appending adds to it afterwards.
+    const std::string fresh = Path("fresh.loc");
+    auto sky = Make<CFileConvartTheSky32V1>();
+    ASSERT_EQ(Export(sky.Get(), fresh, 0), convart::kDone);
+    ASSERT_EQ(Export(sky.Get(), fresh, 0), convart::kDone);
+    EXPECT_EQ(ReadBytes(fresh)[2], 1) << "replaced, not appended";
+    exportMode = convart::kExportAppend;
+    ASSERT_EQ(Export(sky.Get(), fresh, 0), convart::kDone);
+    EXPECT_EQ(ReadBytes(fresh)[2], 2);
+    EXPECT_TRUE(ObsTempFiles().empty());
+}
+
+TEST_F(ConvartTest, ExportRefusesTheSiteFileItself)
+{
+    Add(0, Site("Tokyo"));
+    const std::string self = Path("sites.obs");
+    const std::string before = ReadBytes(self);
+    ::symlink(self.c_str(), Path("alias.obs").c_str());
+    auto c = Make<CFileConvartStellaNav95>();
+    for (int mode : {convart::kExportAppend, convart::kExportReplace})
+        for (const std::string& path : {self, Path("alias.obs")}) {
+            exportMode = mode;
+            EXPECT_EQ(Export(c.Get(), path, 0), convart::kFailed) << path << " " << mode;
+            EXPECT_EQ(hostMessages.size(), 1u);
+        }
+    EXPECT_EQ(ReadBytes(self), before);
+}
+
+TEST_F(ConvartTest, ExportFailsWhenNoNewFileCanBeMadeBesideTheTarget)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+    Add(0, Site("Tokyo"));
+    std::filesystem::create_directory(Path("shut"));
+    const std::string out = Path("shut/list.txt");
+    WriteBytes(out, kSiteLines);
+    ::chmod(Path("shut").c_str(), 0555);
+    auto c = Make<CFileConvartText>();
+    EXPECT_EQ(Export(c.Get(), out, 0), convart::kFailed);
+    EXPECT_EQ(ReadBytes(out), kSiteLines) << "the file is never rewritten in place";
+    EXPECT_EQ(hostMessages.size(), 1u);
 }

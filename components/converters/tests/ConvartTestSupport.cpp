@@ -167,6 +167,7 @@ int ConvartTest::Import(IMarivaneFileConvart* c, const std::string& path, int re
         return progressFn ? progressFn(percent, text) : true;
     });
     int result = c->Import(&notify, path);
+    hostMessages = notify.Messages();
     EXPECT_EQ(notify.Outstanding(), 0) << "the converter balances the reference it takes";
     return result;
 }
@@ -179,7 +180,9 @@ int ConvartTest::Export(IMarivaneFileConvart* c, const std::string& path, int re
         progress.emplace_back(percent, text);
         return progressFn ? progressFn(percent, text) : true;
     });
+    notify.SetExportMode(exportMode);
     int result = c->Export(&notify, path);
+    hostMessages = notify.Messages();
     EXPECT_EQ(notify.Outstanding(), 0) << "the converter balances the reference it takes";
     return result;
 }

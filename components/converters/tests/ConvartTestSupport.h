@@ -61,6 +61,8 @@ protected:
     std::unique_ptr<platform::ScopedPrompt> usePrompt;
     CLocationFile site;
     std::vector<std::pair<int, std::string>> progress; // every Progress call of the last run
+    int exportMode = convart::kExportAppend;            // what Export asks the converter for
+    std::vector<std::string> hostMessages;              // the messages the host received in the last run
     std::vector<std::string> obsAtStart;
 };
 

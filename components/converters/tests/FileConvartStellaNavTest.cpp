@@ -68,7 +68,7 @@ TEST_F(ConvartTest, StellaNavImportReadsSitesFoldersAndSkipsOtherLines)
     EXPECT_EQ(std::tie(tree[1].n, tree[1].latD, tree[1].latM, tree[1].latS), std::make_tuple(1, 35, 39, 14));
     EXPECT_EQ(std::tie(tree[1].height, tree[1].plus, tree[1].hours, tree[1].minutes), std::make_tuple(40, 1, 9, 0));
     EXPECT_EQ(tree[2].name1, "London");
-    EXPECT_EQ(tree[2].depth, 1) << "an end line cannot lead back above the top folder";
+    EXPECT_EQ(tree[2].depth, 0) << "the end line closed the top folder";
     EXPECT_EQ(std::tie(tree[2].e, tree[2].n, tree[2].height), std::make_tuple(0, 0, -7));
     EXPECT_EQ(std::tie(tree[2].plus, tree[2].hours, tree[2].minutes), std::make_tuple(0, 3, 30));
     EXPECT_EQ(progress.size(), 3u);
@@ -121,7 +121,7 @@ TEST_F(ConvartTest, StellaNavExportAppendsAfterClosingOpenFoldersAndRefusesWideV
     auto c = Make<CFileConvartStellaNav95>();
     ASSERT_EQ(Export(c.Get(), Path("list.obs")), convart::kDone);
     const std::string bytes = ReadBytes(Path("list.obs"));
-    EXPECT_EQ(bytes.rfind(existing + "#\r\n#\r\n@", 0), 0u) << bytes;
+    EXPECT_EQ(bytes, existing + "#\r\n#\r\n" + Padded("New") + " 139.745E 35.654N   40 +09.00\r\n");
 
     CLocationData high = Site("Balloon", 10, 10, 12000);
     Add(0, high);
@@ -129,4 +129,67 @@ TEST_F(ConvartTest, StellaNavExportAppendsAfterClosingOpenFoldersAndRefusesWideV
     EXPECT_EQ(ReadBytes(Path("list.obs")), bytes);
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_NE(prompt.messages[0].text.find("Balloon"), std::string::npos);
+}
+
+TEST_F(ConvartTest, StellaNavImportTellsSitesFromTextThatOnlyLooksLikeThem)
+{
+    const std::string tokyo = Padded("Tokyo") + " 139.745E 35.654N   40 +09.00\r\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        int result;
+        size_t sites;
+    } cases[] = {
+        {"good lines among other text", "Comment line\r\n" + tokyo + std::string(80, '-') + "\r\n" + tokyo, 0, 2},
+        {"control bytes in the name", Padded("To\x01kyo") + " 139.745E 35.654N   40 +09.00\r\n" + tokyo, 0, 1},
+        {"folder name of control bytes only", "@\x02\x03\r\n" + tokyo, 0, 1},
+        {"no site or folder at all", "# services\r\nhttp 80/tcp www\r\n" + std::string(90, 'x') + "\r\n", 2, 0},
+        {"empty file", "", 2, 0},
+        {"elevation 99999", Padded("High") + " 139.745E 35.654N 99999 +09.00\r\n" + tokyo, 2, 0},
+        {"longitude nan", Padded("Nan") + "     nanE 35.654N   40 +09.00\r\n" + tokyo, 2, 0},
+        {"latitude inf", Padded("Inf") + " 139.745E    infN   40 +09.00\r\n" + tokyo, 2, 0},
+        {"latitude 95", Padded("Pole") + " 139.745E 95.000N   40 +09.00\r\n" + tokyo, 2, 0},
+        {"longitude 181", Padded("Date") + " 181.000E 35.654N   40 +09.00\r\n" + tokyo, 2, 0},
+        {"time difference 16 hours", Padded("Far") + " 139.745E 35.654N   40 +16.00\r\n" + tokyo, 2, 0},
+        {"letters in the elevation", Padded("Word") + " 139.745E 35.654N  abc +09.00\r\n" + tokyo, 2, 0},
+    };
+    auto c = Make<CFileConvartStellaNav95>();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteBytes(Path("in.obs"), k.body);
+        int target = NewFolder();
+        prompt.messages.clear();
+        EXPECT_EQ(Import(c.Get(), Path("in.obs"), target), k.result);
+        size_t sites = 0;
+        for (const auto& e : Tree(target)) sites += e.kind == 0;
+        EXPECT_EQ(sites, k.sites);
+        if (k.result == 0) {
+            EXPECT_TRUE(prompt.messages.empty());
+        } else {
+            EXPECT_TRUE(Tree(target).empty());
+            EXPECT_EQ(prompt.messages.size(), 1u);
+        }
+    }
+    // The message of a faulty site names its line and the entry.
+    WriteBytes(Path("in.obs"), tokyo + Padded("High") + " 139.745E 35.654N 99999 +09.00\r\n");
+    prompt.messages.clear();
+    EXPECT_EQ(Import(c.Get(), Path("in.obs"), NewFolder()), convart::kFailed);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].text.find("2 行目"), std::string::npos) << prompt.messages[0].text;
+    EXPECT_NE(prompt.messages[0].text.find("High"), std::string::npos);
+}
+
+TEST_F(ConvartTest, StellaNavImportOfRandomBytesAddsNothing)
+{
+    std::string noise(200 * 1024, '\0');
+    uint32_t x = 12345;
+    for (char& ch : noise) {
+        x = x * 1103515245u + 12345u;
+        ch = char(x >> 16);
+    }
+    WriteBytes(Path("noise.obs"), noise);
+    int target = NewFolder();
+    auto c = Make<CFileConvartStellaNav95>();
+    EXPECT_EQ(Import(c.Get(), Path("noise.obs"), target), convart::kFailed);
+    EXPECT_TRUE(Tree(target).empty());
 }

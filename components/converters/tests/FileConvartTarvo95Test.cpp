@@ -74,7 +74,8 @@ TEST_F(ConvartTest, Tarvo95FileNeedsItsSignature)
 
 TEST_F(ConvartTest, Tarvo95ValueTheSiteFileCannotHoldEndsTheImport)
 {
-    // Longitude seconds 999 do not fit a site record; the entries before it stay.
+    // Longitude seconds 999 do not fit a site record: nothing is added, and the
+    // message names the record and the field.
     std::string file = Header() + Record("First", 0, "1", "2", "3", 0, "4", "5", "0", 0, "6") +
                        Record("Wide", 0, "1", "2", "999", 0, "4", "5", "0", 0, "6") +
                        Record("Never", 0, "1", "2", "3", 0, "4", "5", "0", 0, "6");
@@ -82,7 +83,33 @@ TEST_F(ConvartTest, Tarvo95ValueTheSiteFileCannotHoldEndsTheImport)
     int target = NewFolder();
     auto c = Make<CFileConvartTarvo95>();
     EXPECT_EQ(Import(c.Get(), Path("in.dat"), target), convart::kFailed);
-    auto tree = Tree(target);
-    ASSERT_EQ(tree.size(), 1u);
-    EXPECT_EQ(tree[0].name1, "First");
+    EXPECT_TRUE(Tree(target).empty());
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_NE(prompt.messages[0].text.find("2 件目"), std::string::npos) << prompt.messages[0].text;
+    EXPECT_NE(prompt.messages[0].text.find("Wide"), std::string::npos);
+    EXPECT_NE(prompt.messages[0].text.find("経度"), std::string::npos);
+}
+
+TEST_F(ConvartTest, Tarvo95ImportRefusesFieldsThatDoNotRead)
+{
+    struct Case {
+        const char* name;
+        std::string record;
+    } cases[] = {
+        {"letters for degrees", Record("Bad", 0, "abc", "2", "3", 0, "4", "5", "0", 0, "6")},
+        {"latitude 95", Record("Bad", 0, "1", "2", "3", 0, "95", "5", "0", 0, "6")},
+        {"time difference of letters", Record("Bad", 0, "1", "2", "3", 0, "4", "5", "nan", 0, "6")},
+        {"time difference 99 hours", Record("Bad", 0, "1", "2", "3", 0, "4", "5", "99", 0, "6")},
+        {"elevation 999999", Record("Bad", 0, "1", "2", "3", 0, "4", "5", "0", 0, "999999")},
+    };
+    auto c = Make<CFileConvartTarvo95>();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteBytes(Path("in.dat"), Header() + Record("Good", 0, "1", "2", "3", 0, "4", "5", "0", 0, "6") + k.record);
+        int target = NewFolder();
+        prompt.messages.clear();
+        EXPECT_EQ(Import(c.Get(), Path("in.dat"), target), convart::kFailed);
+        EXPECT_TRUE(Tree(target).empty());
+        EXPECT_EQ(prompt.messages.size(), 1u);
+    }
 }

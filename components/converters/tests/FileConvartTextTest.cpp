@@ -126,7 +126,7 @@ TEST_F(ConvartTest, TextRoundTripKeepsEveryField)
     EXPECT_EQ(got, original);
 }
 
-TEST_F(ConvartTest, TextImportOfABrokenEntryFailsAndKeepsWhatCameBefore)
+TEST_F(ConvartTest, TextImportOfABrokenEntryFailsAndAddsNothing)
 {
     const std::string good = Lines({"Good", "", "E1394430N353910+0900+004000000", std::string(60, '0'), ""});
     struct Case {
@@ -144,10 +144,10 @@ TEST_F(ConvartTest, TextImportOfABrokenEntryFailsAndKeepsWhatCameBefore)
         // A good entry after the broken one is never reached; at the end there is none.
         WriteBytes(Path("in.txt"), good + k.tail + (k.tail.back() == '\n' ? good : ""));
         int target = NewFolder();
+        prompt.messages.clear();
         EXPECT_EQ(Import(c.Get(), Path("in.txt"), target), convart::kFailed);
-        auto tree = Tree(target);
-        ASSERT_EQ(tree.size(), 1u);
-        EXPECT_EQ(tree[0].name1, "Good");
+        EXPECT_TRUE(Tree(target).empty()) << "nothing is added from a file with a broken entry";
+        EXPECT_EQ(prompt.messages.size(), 1u);
     }
     // Blank lines, LF-only ends and surplus end lines are not faults.
     WriteBytes(Path("loose.txt"), "\n\n#\n#\nLoose  \n name2  \nE1394430N353910+0900+004000000\n" +
@@ -169,4 +169,60 @@ TEST_F(ConvartTest, TextExportRefusesTextsWithLineBreaks)
     EXPECT_EQ(Export(c.Get(), Path("out.txt"), 0), convart::kFailed);
     EXPECT_FALSE(Exists(Path("out.txt")));
     ASSERT_EQ(prompt.messages.size(), 1u);
+}
+
+TEST_F(ConvartTest, TextImportRefusesValuesASiteCannotHold)
+{
+    const std::string good = Lines({"Good", "", "E1394430N353910+0900+004000000", std::string(60, '0'), ""});
+    struct Case {
+        const char* name;
+        std::string position, notes, name1;
+        const char* line = "8 行目";
+    } cases[] = {
+        {"latitude 99 59'59\"", "E1394430N995959+0900+004000000", std::string(60, '0'), "Bad"},
+        {"latitude 90 00'01\"", "E1394430N900001+0900+004000000", std::string(60, '0'), "Bad"},
+        {"longitude minutes 60", "E1396030N353910+0900+004000000", std::string(60, '0'), "Bad"},
+        {"letters for digits", "E13A4430N353910+0900+004000000", std::string(60, '0'), "Bad"},
+        {"no hemisphere letter", "X1394430N353910+0900+004000000", std::string(60, '0'), "Bad"},
+        {"time difference 15 hours", "E1394430N353910+1500+004000000", std::string(60, '0'), "Bad"},
+        {"elevation -600", "E1394430N353910+0900-060000000", std::string(60, '0'), "Bad"},
+        {"note 999", "E1394430N353910+0900+004000000", "999" + std::string(57, '0'), "Bad", "9 行目"},
+        {"note with a letter", "E1394430N353910+0900+004000000", "0x1" + std::string(57, '0'), "Bad", "9 行目"},
+        {"name of 70 bytes", "E1394430N353910+0900+004000000", std::string(60, '0'), std::string(70, 'n'), "6 行目"},
+    };
+    auto c = Make<CFileConvartText>();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteBytes(Path("in.txt"), good + Lines({k.name1, "", k.position, k.notes, ""}) + good);
+        int target = NewFolder();
+        prompt.messages.clear();
+        EXPECT_EQ(Import(c.Get(), Path("in.txt"), target), convart::kFailed);
+        EXPECT_TRUE(Tree(target).empty()) << "nothing is added when one entry fails";
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        // The message names the line and the entry.
+        const std::string& text = prompt.messages[0].text;
+        EXPECT_NE(text.find(k.line), std::string::npos) << text;
+        EXPECT_NE(text.find(k.name1.substr(0, 20)), std::string::npos) << text;
+    }
+}
+
+TEST_F(ConvartTest, TextRoundTripOfTheRootGivesTheSameTree)
+{
+    int top = Add(0, Folder("Japan", "JP"));
+    CLocationData tokyo = Site("Tokyo");
+    tokyo.m_iDstCode = 1; // the computer's own zone: the stored difference still goes out
+    tokyo.m_iTimeDifferencePlus = 1;
+    tokyo.m_iTimeDifferenceH = 5;
+    tokyo.m_iTimeDifferenceM = 30;
+    Add(top, tokyo);
+    Add(0, Site("Alone"));
+    const auto original = Tree(0);
+    auto c = Make<CFileConvartText>();
+    ASSERT_EQ(Export(c.Get(), Path("all.txt"), 0), convart::kDone);
+    EXPECT_EQ(ReadBytes(Path("all.txt")).rfind("@Japan\r\nJP\r\nTokyo\r\n\r\nE1394442N353914+0530+004000001\r\n", 0),
+              0u)
+        << ReadBytes(Path("all.txt"));
+    int target = NewFolder();
+    ASSERT_EQ(Import(c.Get(), Path("all.txt"), target), convart::kDone);
+    EXPECT_EQ(Tree(target), original);
 }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(ConvartTest, TheSkyRoundTripKeepsTheFieldsTheFormatCarries)
     for (int m = 0; m < 60; m += 7) {
         CLocationData d = Site("Site " + std::to_string(m));
         d.m_Position.Set(m % 2, 100 + unsigned(m), unsigned(m), 59 - unsigned(m), m % 3 ? 1 : 0, unsigned(m), 59,
-                         unsigned(m), m * 100 - 2000);
+                         unsigned(m), m * 100 - 500);
         d.m_iTimeDifferencePlus = m % 2 || m == 0; // -00:00 reads back as +00:00
         d.m_iTimeDifferenceH = m / 5;
         d.m_iTimeDifferenceM = m;
@@ -157,5 +158,36 @@ TEST_F(ConvartTest, TheSkyRoundTripKeepsTheFieldsTheFormatCarries)
         want.name2.clear();
         want.notes.assign(want.notes.size(), 0);
         EXPECT_EQ(back[i], want);
+    }
+}
+
+TEST_F(ConvartTest, TheSkyImportRefusesValuesASiteCannotHold)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::string record;
+    } cases[] = {
+        {"latitude seconds not a number", Record("Bad", 35, 39, nan, 139, 44, 42, 9, 1, 1, 40)},
+        {"longitude seconds infinite", Record("Bad", 35, 39, 1, 139, 44, std::numeric_limits<double>::infinity(), 9, 1, 1, 40)},
+        {"negative degrees", Record("Bad", -35, 39, 1, 139, 44, 42, 9, 1, 1, 40)},
+        {"latitude 91", Record("Bad", 91, 0, 0, 139, 44, 42, 9, 1, 1, 40)},
+        {"north flag 2", Record("Bad", 35, 39, 1, 139, 44, 42, 9, 2, 1, 40)},
+        {"time difference not a number", Record("Bad", 35, 39, 1, 139, 44, 42, nan, 1, 1, 40)},
+        {"time difference 20 hours", Record("Bad", 35, 39, 1, 139, 44, 42, -20, 1, 1, 40)},
+        {"elevation 20000", Record("Bad", 35, 39, 1, 139, 44, 42, 9, 1, 1, 20000)},
+        {"name of 70 bytes", Record(std::string(70, 'n'), 35, 39, 1, 139, 44, 42, 9, 1, 1, 40)},
+    };
+    auto c = Make<CFileConvartTheSky32V1>();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        WriteBytes(Path("in.loc"), WithCount(3) + Record("Good", 35, 39, 1, 139, 44, 42, 9, 1, 1, 40) + kTag +
+                                       k.record + kTag + Record("Good", 35, 39, 1, 139, 44, 42, 9, 1, 1, 40));
+        int target = NewFolder();
+        prompt.messages.clear();
+        EXPECT_EQ(Import(c.Get(), Path("in.loc"), target), convart::kFailed);
+        EXPECT_TRUE(Tree(target).empty());
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_NE(prompt.messages[0].text.find("2 件目"), std::string::npos) << prompt.messages[0].text;
     }
 }

@@ -42,8 +42,23 @@ for f in text stellanav thesky; do
 done
 check "new round trip file" 0 "$CLI" new st.obs
 check "stellanav import" 0 "$CLI" import --format stellanav a.stellanav st.obs
-check "stellanav export again" 0 "$CLI" export --format stellanav st.obs b.stellanav --folder 観測地
+check "stellanav export again" 0 "$CLI" export --format stellanav st.obs b.stellanav
 same "stellanav round trip" a.stellanav b.stellanav
+# A root exported and imported into a root gives the same tree, not one level more.
+check "new text round trip file" 0 "$CLI" new tr.obs
+check "text import of the root" 0 "$CLI" import --format text a.text tr.obs
+check "text export again" 0 "$CLI" export --format text tr.obs b.text
+same "text round trip" a.text b.text
+# Damaged and special inputs fail without touching the site file.
+head -c 200000 /dev/urandom >noise.obs
+cp sites.obs before.obs
+check "random bytes as Stella Navigator" 2 "$CLI" import --format stellanav noise.obs sites.obs
+check "a device as input" 2 timeout 20 "$CLI" import --format text /dev/zero sites.obs
+check "a folder as input" 2 "$CLI" import --format thesky "$WORK" sites.obs
+# The command line writes into a device (the converter itself never renames over one).
+check "a device as output" 0 timeout 20 "$CLI" export --format text sites.obs /dev/null
+[ -c /dev/null ] || { echo "FAIL: /dev/null was replaced"; failures=$((failures + 1)); }
+same "failed imports leave the site file" before.obs sites.obs
 
 cp sites.obs before.obs
 printf 'Broken\r\n\r\nE139\r\n' >broken.txt
@@ -68,8 +83,6 @@ for f in text stellanav thesky; do
     check "$f new for standard input" 0 "$CLI" new "in-$f.obs"
     check "$f from standard input" 0 "$CLI" import --format "$f" - "in-$f.obs" <"stdout.$f"
 done
-check "export into /dev/null" 0 "$CLI" export --format text sites.obs /dev/null
-[ -c /dev/null ] || { echo "FAIL: /dev/null was replaced"; failures=$((failures + 1)); }
 check "import /dev/zero" 2 timeout 20 "$CLI" import --format stellanav /dev/zero sites.obs
 same "refused import leaves the site file" before.obs sites.obs
 leftovers=$(find "$XDG_RUNTIME_DIR" -name 'OBS*' | wc -l)
