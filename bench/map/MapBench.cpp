@@ -1,9 +1,10 @@
 // World map speed on the built map data at 1920 x 1080: the vector pass at
 // x1, x8 and x64 over Japan and Europe, the elevation pass at x4 and x16, and
 // the projection per point beside PROJ's orthographic projection on a sphere.
-// Run from the build folder with MARIVANE_BUILD_DIR set (or MARIVANE_MAP_DATA
-// naming a map data folder); MAP_BENCH_NO_NAMES=1 leaves the place names out
+// Reads the map data folder of the build it belongs to (MARIVANE_MAP_DATA
+// names another one); MAP_BENCH_NO_NAMES=1 leaves the place names out
 // of the vector pass, to see what the text costs.
+#include "explorer/map/MapDataFolder.h"
 #include "explorer/map/WorldMap.h"
 
 #include <benchmark/benchmark.h>
@@ -31,9 +32,7 @@ constexpr Place kPlaces[] = {{"Japan", 137.0, 36.0}, {"Europe", 10.0, 50.0}};
 CWorldMapData* Data()
 {
     static std::unique_ptr<CWorldMapData> data = [] {
-        const char* build = std::getenv("MARIVANE_BUILD_DIR");
-        std::string folder = std::string(build ? build : ".") + "/share/marivane/map";
-        if (const char* own = std::getenv("MARIVANE_MAP_DATA")) folder = own;
+        const std::string folder = mapdata::DefaultDataFolder();
         auto d = std::make_unique<CWorldMapData>();
         if (!d->Load(folder, folder, "")) d.reset();
         return d;
@@ -51,7 +50,7 @@ void Setup(CWorldMap& map, double magnify, const Place& place)
 
 void VectorPass(benchmark::State& state)
 {
-    if (!Data()) return state.SkipWithError("map data not built (set MARIVANE_BUILD_DIR or MARIVANE_MAP_DATA)");
+    if (!Data()) return state.SkipWithError("map data not built (scripts/prepare.d/50-mapdata.sh, or set MARIVANE_MAP_DATA)");
     const Place& place = kPlaces[state.range(1)];
     CWorldMap map(Data());
     map.m_iLabel = std::getenv("MAP_BENCH_NO_NAMES") ? 0 : 1;

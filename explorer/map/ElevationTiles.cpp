@@ -35,12 +35,13 @@ bool CElevationTiles::OpenTile(int tile, const std::string& folder)
 
     // A short index leaves the missing cells as open sea rather than failing the tile.
     const int entries = mapformat::TileIndexEntries(tile);
-    std::vector<unsigned char> bytes(size_t(entries) * 4, 0xFF);
+    std::vector<unsigned char> bytes(size_t(entries) * mapformat::kTileIndexEntryBytes, 0xFF);
     const ssize_t got = index.ReadAt(bytes.data(), bytes.size(), 0);
     if (got < 0) return false;
     std::vector<int32_t>& table = m_aIndex[tile];
     table.assign(size_t(entries), -1);
-    for (int i = 0; i < entries; ++i) table[size_t(i)] = mapformat::ReadInt32(&bytes[size_t(i) * 4]);
+    for (int i = 0; i < entries; ++i)
+        table[size_t(i)] = mapformat::ReadInt32(&bytes[size_t(i) * mapformat::kTileIndexEntryBytes]);
     m_files[tile] = std::move(data);
     return true;
 }
@@ -82,9 +83,10 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
     // Positions outside the globe's range (a caller's bad input) have no data.
     if (x < 0.0 || x >= 360.0 || y < 0.0 || y >= 180.0) return 1;
     const int u = int(x), v = int(y);
-    const int tile = u / 40 + mapformat::kTileColumns * (v / 50);
+    const int tile = mapformat::TileOf(u, v);
     if (!m_abAvailable[tile]) return 1;
-    const int32_t offset = m_aIndex[tile][size_t(u % 40 + 40 * (v % 50))];
+    const int32_t offset =
+        m_aIndex[tile][size_t(mapformat::TileIndexEntry(u % mapformat::kTileColumnDegrees, v % mapformat::kTileRowDegrees))];
     if (offset < 0) {
         if (cache) cache->Invalidate();
         return 1;

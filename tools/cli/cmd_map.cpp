@@ -1,9 +1,9 @@
 // marivane-cli map render|project|elevation: the world map without a window.
 #include "tools/cli/Cli.h"
 
+#include "explorer/map/MapDataFolder.h"
 #include "explorer/map/WorldMap.h"
 #include "platform/CodePage.h"
-#include "platform/Paths.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -23,8 +23,6 @@ const char* kUsage =
     "       map project [--data DIR] --center LON,LAT --magnify M --size WxH [--inverse]"
     "   (LON LAT lines on standard input; X Y with --inverse)\n"
     "       map elevation [--data DIR] LON LAT";
-
-std::string DefaultDataFolder() { return platform::JoinPath(platform::ProgramDataFolder(), "map"); }
 
 bool ParsePair(const std::string& text, char separator, double& a, double& b)
 {
@@ -78,7 +76,7 @@ void ApplyView(CMapProjection& map, const View& view)
 
 int Render(cli::Args args)
 {
-    std::string folder = DefaultDataFolder(), names, out;
+    std::string folder = mapdata::DefaultDataFolder(), names, out;
     cli::TakeOption(args, "--data", folder);
     View view;
     if (const std::string error = TakeView(args, view); !error.empty()) return cli::Fail(error);
@@ -181,7 +179,7 @@ int Project(cli::Args args)
 
 int Elevation(cli::Args args)
 {
-    std::string folder = DefaultDataFolder();
+    std::string folder = mapdata::DefaultDataFolder();
     cli::TakeOption(args, "--data", folder);
     double lon, lat;
     if (args.size() != 2 || !cli::ParseDouble(args[0], lon) || !cli::ParseDouble(args[1], lat))
