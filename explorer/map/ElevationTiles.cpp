@@ -100,7 +100,7 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
         unsigned char byte = mapformat::kNoData;
         const ssize_t got = file.ReadAt(&byte, 1, int64_t(offset) + within);
         if (got < 0) {
-            m_strError = TileBaseName(tile) + ".dat: " + platform::SystemErrorText(file.LastError());
+            SetError(tile, file.LastError());
             return 0;
         }
         *sample = got == 1 ? byte : mapformat::kNoData; // beyond the end of a short file: no data
@@ -110,7 +110,7 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
         const ssize_t got = file.ReadAt(cache->m_aucBlock, sizeof cache->m_aucBlock, offset);
         if (got < 0) {
             cache->Invalidate();
-            m_strError = TileBaseName(tile) + ".dat: " + platform::SystemErrorText(file.LastError());
+            SetError(tile, file.LastError());
             return 0;
         }
         if (size_t(got) < sizeof cache->m_aucBlock)
@@ -121,6 +121,19 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
     }
     *sample = cache->m_aucBlock[within];
     return 1;
+}
+
+void CElevationTiles::SetError(int tile, int error)
+{
+    std::string text = TileBaseName(tile) + ".dat: " + platform::SystemErrorText(error);
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    m_strError = std::move(text);
+}
+
+std::string CElevationTiles::ErrorText() const
+{
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    return m_strError;
 }
 
 int CElevationTiles::Elevation(double longitude, double latitude)

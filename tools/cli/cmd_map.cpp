@@ -1,13 +1,14 @@
 // marivane-cli map render|project|elevation: the world map without a window.
 #include "tools/cli/Cli.h"
+#include "tools/cli/Files.h"
 
 #include "explorer/map/MapDataFolder.h"
 #include "explorer/map/WorldMap.h"
 #include "platform/CodePage.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,11 @@ int Render(cli::Args args)
     const std::vector<std::string> sites = cli::TakeOptions(args, "--site");
     if (!cli::TakeOption(args, "--out", out)) return cli::Fail("--out FILE.png is required");
     if (!args.empty()) return cli::Usage(kUsage);
+    // Where the PNG goes is settled before the drawing: an existing file is
+    // replaced, a folder refused, a pipe or device written into.
+    cli::OutputTarget target;
+    std::string error;
+    if (!cli::PlanOutput("", out, false, true, false, target, error)) return cli::Fail(error);
 
     std::vector<CMapSite> parsed;
     for (const std::string& text : sites) {
@@ -125,20 +131,17 @@ int Render(cli::Args args)
     }
     ApplyView(map, view);
 
-    // As the map window's drawing thread does it: vectors, then elevation colours, then the overlay again.
+    // The map window's whole sequence, into memory; the file is then replaced
+    // at once, so it is never half a PNG.
     QImage image(view.width, view.height, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        map.m_iContour = 0;
-        map.Draw(painter);
-        map.m_iContour = contour ? 1 : 0;
-    }
-    if (map.WantsElevationPass()) {
-        if (!map.DrawElevation(image)) std::fprintf(stderr, "marivane-cli: %s\n", map.ErrorText().c_str());
-        QPainter painter(&image);
-        map.Draw(painter, true);
-    }
-    if (!image.save(QString::fromStdString(out), "PNG")) return cli::Fail("cannot write " + out);
+    if (image.isNull()) return cli::Fail("not enough memory for a " + std::to_string(view.width) + " x " +
+                                         std::to_string(view.height) + " image");
+    if (map.Render(image) == CWorldMap::kRenderElevationFailed)
+        std::fprintf(stderr, "marivane-cli: %s\n", map.ErrorText().c_str());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return cli::Fail("cannot encode the PNG");
+    if (!cli::WriteOutput(target, std::string(png.constData(), size_t(png.size())), error)) return cli::Fail(error);
     return 0;
 }
 
