@@ -4,18 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr const char* kCdRomMarker = "/Marivane.id";
 constexpr const char* kCdRomDataFolder = "/data";
-
-bool FileExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 } // namespace
 
@@ -28,6 +21,7 @@ std::string CElevationTiles::TileBaseName(int tile)
 bool CElevationTiles::OpenTile(int tile, const std::string& folder)
 {
     const std::string base = folder + "/" + TileBaseName(tile);
+    if (!mapformat::IsRegularFile(base + ".idx") || !mapformat::IsRegularFile(base + ".dat")) return false;
     platform::SharedFile index;
     if (!index.Open(base + ".idx", platform::ShareMode::ReadDenyWrite)) return false;
     platform::SharedFile data;
@@ -146,7 +140,7 @@ int CElevationTiles::Elevation(double longitude, double latitude)
 std::string CElevationTiles::FindCdRomDataFolder(const std::vector<std::string>& mountPoints)
 {
     for (const std::string& root : mountPoints)
-        if (FileExists(root + kCdRomMarker)) return root + kCdRomDataFolder;
+        if (mapformat::IsRegularFile(root + kCdRomMarker)) return root + kCdRomDataFolder;
     return {};
 }
 

@@ -5,6 +5,8 @@
 #include "platform/ByteCodec.h"
 
 #include <cstdint>
+#include <string>
+#include <sys/stat.h>
 
 namespace mapformat {
 
@@ -94,6 +96,14 @@ inline const char* TileRowName(int row)
 {
     static const char* names[4] = {"n90", "n40", "s10", "s60"};
     return names[row];
+}
+
+// Map files and tiles are plain files; a pipe, a device or a folder in their
+// place is not opened (opening a pipe would wait for a writer).
+inline bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Little-endian readers over a byte buffer whose bounds the caller has checked.

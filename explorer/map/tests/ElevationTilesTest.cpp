@@ -163,11 +163,12 @@ TEST(ElevationTilesTest, ReadErrorIsReportedAndShortDataIsNoData)
     EXPECT_EQ(tiles.Sample(120, 60, &sample, &cache, 0.01), 1);
     EXPECT_EQ(sample, 255);
 
-    // A data "file" that cannot be read at all (a folder) is a file error.
+    // A data file that opens but cannot be read (the process's own memory,
+    // unmapped at the offsets the index gives) is a file error.
     const std::string broken = NewFolder("tiles-error-2");
     WriteTile(broken, 7, 60);
     std::filesystem::remove(broken + "/e100n90.dat");
-    std::filesystem::create_directory(broken + "/e100n90.dat");
+    std::filesystem::create_symlink("/proc/self/mem", broken + "/e100n90.dat");
     CElevationTiles bad;
     bad.OpenTiles(broken, "");
     ASSERT_EQ(bad.AvailableTiles(), 1);
