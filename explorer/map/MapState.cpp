@@ -110,6 +110,16 @@ void CMapState::SetLayers(const CMapLayers& layers)
         &CMapState::layersChanged);
 }
 
+void CMapState::EditLayers(const std::function<void(CMapLayers&)>& edit)
+{
+    Update(
+        [&] {
+            edit(m_layers);
+            return true;
+        },
+        &CMapState::layersChanged);
+}
+
 void CMapState::SetSelectedSite(const CMapSite& site)
 {
     Update(

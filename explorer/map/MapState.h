@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     void SetViewRect(const QRect& rect);
     // Layers: all of them, or the parts that change while the map is shown.
     void SetLayers(const CMapLayers& layers);
+    // Changes some layers in place under the lock, for instance the switches
+    // when the settings are applied: edit gets the current layers.
+    void EditLayers(const std::function<void(CMapLayers&)>& edit);
     void SetSelectedSite(const CMapSite& site);
     void SetFolderSites(const std::vector<CMapSite>& sites);
     void SetFrameCorners(double longitude1, double latitude1, double longitude2, double latitude2);

@@ -178,7 +178,8 @@ CWorldMap::RenderResult CWorldMap::Render(QImage& image, const std::function<boo
     }
     if (present) present(image.rect());
     if (stop && stop()) return kRenderStopped;
-    if (!WantsElevationPass()) return kRenderDone;
+    // While the user drags, the vector map alone.
+    if (m_iQuick || !WantsElevationPass()) return kRenderDone;
     const int result = DrawElevation(image, stop, present);
     if (result < 0) return kRenderStopped;
     {

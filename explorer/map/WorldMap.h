@@ -1,6 +1,9 @@
-// The map object of one map window: the layers' switches, colours and fonts,
-// the site markers and the view, and one drawing pass onto any paint device.
-// It knows no window; the windows add input, timers and the drawing thread.
+// The drawing map: the layers' switches, colours and fonts, the site markers
+// and the view, and one drawing pass onto any paint device (Draw) or the
+// whole sequence of a map window into an image (Render). It knows no window
+// and no thread: whoever draws owns it. A map window keeps its view and
+// layers in a CMapState instead, and its drawing thread draws a snapshot of
+// that with a CWorldMap of its own.
 #pragma once
 
 #include "explorer/map/ContourColorTable.h"
@@ -125,10 +128,10 @@ public:
     enum RenderResult { kRenderStopped = -1, kRenderElevationFailed = 0, kRenderDone = 1 };
     // The map window's whole drawing into an RGB32 image of the view's size:
     // the vector map with the contour switch off, handed out through present;
-    // then, when WantsElevationPass, the elevation colours strip by strip
-    // (present after each strip) and the overlay again (present of the whole
-    // image). stop is asked after the vector pass and after every pixel of
-    // the elevation pass.
+    // then, when WantsElevationPass and the quick flag is off, the elevation
+    // colours strip by strip (present after each strip) and the overlay
+    // again (present of the whole image). stop is asked after the vector pass
+    // and after every pixel of the elevation pass.
     RenderResult Render(QImage& image, const std::function<bool()>& stop = {},
                         const std::function<void(const QRect& area)>& present = {});
     // Elevation colours into an RGB32 image of the view's size, in strips from

@@ -299,6 +299,14 @@ TEST_F(MapDrawThreadTest, RenderIsTheWholeSequenceAndStopsWhenAsked)
               CWorldMap::kRenderStopped);
     EXPECT_EQ(areas.size(), 1u);
     EXPECT_EQ(map.m_iContour, 1);
+
+    // While the user drags: the vector map alone.
+    areas.clear();
+    map.m_iQuick = 1;
+    map.SetViewRect(0, 0, 320, 240);
+    EXPECT_EQ(map.Render(image, {}, [&](const QRect& area) { areas.push_back(area); }), CWorldMap::kRenderDone);
+    EXPECT_EQ(areas.size(), 1u);
+    EXPECT_EQ(image.pixel(135, 120), CWorldMap::ToQColor(map.m_uiLandColor).rgb());
 }
 
 TEST(MapStateTest, SettersCountChangesSayWhatChangedAndNormaliseTheCentre)
@@ -326,8 +334,10 @@ TEST(MapStateTest, SettersCountChangesSayWhatChangedAndNormaliseTheCentre)
     state.SetFolderSites({{136, 36, 0, "b", 0, 0, 0}});
     state.SetFrameCorners(1, 2, 3, 4);
     state.SetFrameCorners(1, 2, 3, 4);
-    EXPECT_EQ(layers, 3);
-    EXPECT_EQ(state.Generation(), start + 7);
+    state.EditLayers([](CMapLayers& l) { l.m_iBorder = 0; });
+    EXPECT_EQ(layers, 4);
+    EXPECT_EQ(state.Generation(), start + 8);
+    EXPECT_EQ(state.Layers().m_iBorder, 0);
 
     const CMapSnapshot snapshot = state.Snapshot();
     EXPECT_EQ(snapshot.generation, state.Generation());
