@@ -92,8 +92,11 @@ void CMapDrawThread::run()
         const bool quit = m_bQuit.load(std::memory_order_relaxed);
         if (result == CWorldMap::kRenderStopped) {
             if (quit) {
-                // The part done stays on the window.
+                // The part done stays on the window, but the pass is not
+                // finished: the next one must draw it all again.
                 Q_EMIT Presented(m_bitmap.copy(), m_bitmap.rect(), generation);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_passGeneration = 0;
                 break;
             }
             // A newer state is waiting: start over on it.

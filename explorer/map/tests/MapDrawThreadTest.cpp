@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <thread>
 
 using namespace maptest;
 
@@ -166,6 +167,28 @@ TEST_F(MapDrawThreadTest, StopsWithinTheElevationPassAndStartsAgain)
     ASSERT_TRUE(WaitFor([&] { return drawn.load() > before; }));
     thread.Stop();
     EXPECT_EQ(Last().pixel(135, 120), ContourColor(40));
+}
+
+// Stopping a pass half way leaves a redraw to be made, not an idle window.
+TEST_F(MapDrawThreadTest, AStoppedPassStillNeedsARedraw)
+{
+    Hold(true);
+    thread.StartDrawing();
+    ASSERT_TRUE(WaitFor([&] { return presented.load() == 1; }));
+    // The pass is held inside its vector-pass hand-over; Stop asks it to end
+    // there and the gate opens once the request is made.
+    std::thread release([this] {
+        QThread::msleep(50);
+        Hold(false);
+    });
+    thread.Stop();
+    release.join();
+    EXPECT_EQ(drawn.load(), 0);
+    EXPECT_EQ(thread.State(), CMapDrawThread::DrawState::RedrawNeeded);
+    thread.StartDrawing();
+    ASSERT_TRUE(WaitFor([&] { return drawn.load() == 1; }));
+    EXPECT_EQ(thread.State(), CMapDrawThread::DrawState::Done);
+    thread.Stop();
 }
 
 TEST_F(MapDrawThreadTest, SkipsTheElevationPassAtLowMagnification)
