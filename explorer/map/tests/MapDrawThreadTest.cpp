@@ -3,7 +3,9 @@
 //   cmake -S . -B build-tsan -G Ninja -DMARIVANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread
 //         -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 //   ninja -C build-tsan map_test
-//   QT_QPA_PLATFORM=offscreen build-tsan/tests/map_test --gtest_filter='MapDrawThread*:MapState*'
+//   TSAN_OPTIONS=suppressions=explorer/map/tests/tsan.supp QT_QPA_PLATFORM=offscreen \
+//         build-tsan/tests/map_test --gtest_filter='MapDrawThread*:MapState*' --gtest_repeat=5
+// (the suppressions cover Qt's own thread ending, which the sanitizer cannot see).
 #include "explorer/map/MapDrawThread.h"
 #include "explorer/map/MapState.h"
 #include "explorer/map/WorldMap.h"
