@@ -3,7 +3,7 @@
 //   cmake -S . -B build-tsan -G Ninja -DMARIVANE_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread
 //         -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 //   ninja -C build-tsan map_test
-//   TSAN_OPTIONS=suppressions=explorer/map/tests/tsan.supp QT_QPA_PLATFORM=offscreen \
+//   TSAN_OPTIONS=suppressions=explorer/map/tests/tsan.supp QT_QPA_PLATFORM=offscreen
 //         build-tsan/tests/map_test --gtest_filter='MapDrawThread*:MapState*' --gtest_repeat=5
 // (the suppressions cover Qt's own thread ending, which the sanitizer cannot see).
 #include "explorer/map/MapDrawThread.h"
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <atomic>
@@ -154,6 +155,37 @@ TEST_F(MapDrawThreadTest, DrawsTheVectorMapThenTheElevationColoursThenTellsTheWi
     EXPECT_EQ(thread.State(), CMapDrawThread::DrawState::RedrawNeeded);
     thread.Stop();
     EXPECT_FALSE(thread.isRunning());
+}
+
+// As a window receives them: queued to its own thread's event loop.
+TEST_F(MapDrawThreadTest, TheWindowGetsTheImagesAndTheEndOfThePassThroughItsEventLoop)
+{
+    QObject window;
+    QImage shownImage;
+    quint64 drawnGeneration = 0;
+    int markerAnswers = 0;
+    QObject::connect(&thread, &CMapDrawThread::Presented, &window,
+                     [&](const QImage& image, const QRect& area, quint64) {
+                         EXPECT_EQ(QThread::currentThread(), window.thread());
+                         if (shownImage.isNull()) shownImage = QImage(320, 240, QImage::Format_RGB32);
+                         QPainter paste(&shownImage);
+                         paste.drawImage(area.topLeft(), image);
+                     });
+    QObject::connect(&thread, &CMapDrawThread::Drawn, &window, [&](quint64 generation) {
+        drawnGeneration = generation;
+        thread.AcknowledgeDrawn();
+    });
+    QObject::connect(&state, &CMapState::markersPlaced, &window, [&] { ++markerAnswers; });
+    thread.StartDrawing();
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return drawnGeneration != 0;
+    }));
+    EXPECT_EQ(drawnGeneration, state.Generation());
+    EXPECT_EQ(thread.State(), CMapDrawThread::DrawState::Idle);
+    EXPECT_EQ(markerAnswers, 1);
+    EXPECT_EQ(shownImage, Last());
+    thread.Stop();
 }
 
 TEST_F(MapDrawThreadTest, StopsWithinTheElevationPassAndStartsAgain)
