@@ -37,7 +37,9 @@ public:
     };
 
     // state is read (and its markers published) by the thread; data is the
-    // loaded map data. Both must outlive the thread.
+    // loaded map data, which the thread only reads. Both must outlive the
+    // thread, and the thread must be stopped (Stop) before the data is
+    // loaded again, freed, or its elevation tiles reopened or closed.
     CMapDrawThread(CMapState* state, CWorldMapData* data, QObject* parent = nullptr);
     ~CMapDrawThread() override;
 

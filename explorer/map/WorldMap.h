@@ -66,8 +66,9 @@ struct CMapLayers {
     QFont m_fontLabel;
     QFont m_fontPositionLabel;
     QFont m_fontFolderLabel;
-    // Markers: image list and image number.
-    const std::vector<QImage>* m_pPositionImages = nullptr; // nullptr: the built-in pictures
+    // Markers: image list and image number. The lists are borrowed and must
+    // outlive every pass that draws them; nullptr: the built-in pictures.
+    const std::vector<QImage>* m_pPositionImages = nullptr;
     int m_iPositionImage = 0;
     const std::vector<QImage>* m_pFolderImages = nullptr;
     int m_iFolderImage = 3;
@@ -159,7 +160,6 @@ public:
     // The 255 colours of the off-screen bitmap: 16 standard, the layer and text colours, the contour table.
     QVector<QRgb> Palette() const;
     void SetContourColors(const std::array<uint32_t, CContourColorTable::kStops>& colors);
-
     const CContourColorTable& ColorTable() const { return m_colorTable; }
     static QColor ToQColor(uint32_t colorRef);
     static void DrawLabel(QPainter& painter, const QString& text, int x, int y, LabelPosition position,
