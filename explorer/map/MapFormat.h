@@ -94,7 +94,7 @@ inline const char* TileColumnName(int column)
 }
 inline const char* TileRowName(int row)
 {
-    static const char* names[4] = {"n90", "n40", "s10", "s60"};
+    static const char* names[kTileRows] = {"n90", "n40", "s10", "s60"};
     return names[row];
 }
 
