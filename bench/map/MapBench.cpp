@@ -1,9 +1,12 @@
 // World map speed on the built map data at 1920 x 1080: the vector pass at
-// x1, x8 and x64 over Japan and Europe, the elevation pass at x4 and x16, and
-// the projection per point beside PROJ's orthographic projection on a sphere.
-// Run from the build folder with MARIVANE_BUILD_DIR set (or MARIVANE_MAP_DATA
-// naming a map data folder); MAP_BENCH_NO_NAMES=1 leaves the place names out
+// x1, x8 and x64 over Japan and Europe, the elevation pass at x4 and x16, the
+// drawing thread's snapshot of the map state per pass, and the projection
+// per point beside PROJ's orthographic projection on a sphere.
+// Reads the map data folder of the build it belongs to (MARIVANE_MAP_DATA
+// names another one); MAP_BENCH_NO_NAMES=1 leaves the place names out
 // of the vector pass, to see what the text costs.
+#include "explorer/map/MapDataFolder.h"
+#include "explorer/map/MapState.h"
 #include "explorer/map/WorldMap.h"
 
 #include <benchmark/benchmark.h>
@@ -31,9 +34,7 @@ constexpr Place kPlaces[] = {{"Japan", 137.0, 36.0}, {"Europe", 10.0, 50.0}};
 CWorldMapData* Data()
 {
     static std::unique_ptr<CWorldMapData> data = [] {
-        const char* build = std::getenv("MARIVANE_BUILD_DIR");
-        std::string folder = std::string(build ? build : ".") + "/share/marivane/map";
-        if (const char* own = std::getenv("MARIVANE_MAP_DATA")) folder = own;
+        const std::string folder = mapdata::DefaultDataFolder();
         auto d = std::make_unique<CWorldMapData>();
         if (!d->Load(folder, folder, "")) d.reset();
         return d;
@@ -51,7 +52,7 @@ void Setup(CWorldMap& map, double magnify, const Place& place)
 
 void VectorPass(benchmark::State& state)
 {
-    if (!Data()) return state.SkipWithError("map data not built (set MARIVANE_BUILD_DIR or MARIVANE_MAP_DATA)");
+    if (!Data()) return state.SkipWithError("map data not built (scripts/prepare.d/50-mapdata.sh, or set MARIVANE_MAP_DATA)");
     const Place& place = kPlaces[state.range(1)];
     CWorldMap map(Data());
     map.m_iLabel = std::getenv("MAP_BENCH_NO_NAMES") ? 0 : 1;
@@ -77,6 +78,27 @@ void ElevationPass(benchmark::State& state)
     state.SetLabel("Japan x" + std::to_string(state.range(0)));
 }
 BENCHMARK(ElevationPass)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// What a drawing thread adds to each pass: copying the view and the layers
+// (with the 100 same-folder sites of the main map) under the state's lock and
+// taking them into its own map object.
+void SnapshotPerPass(benchmark::State& state)
+{
+    CMapState shared;
+    CMapLayers layers;
+    layers.m_sitesFolder.assign(100, CMapSite{137.0, 36.0, 100, std::string(40, 'x'), 0, 0, 0});
+    shared.SetLayers(layers);
+    CMapViewState view;
+    view.m_rect = QRect(0, 0, kWidth, kHeight);
+    shared.SetView(view);
+    CWorldMap map(Data());
+    for (auto _ : state) {
+        const CMapSnapshot snapshot = shared.Snapshot();
+        map.ApplySnapshot(snapshot);
+        benchmark::DoNotOptimize(map.Radius());
+    }
+}
+BENCHMARK(SnapshotPerPass);
 
 std::vector<std::pair<double, double>> Points()
 {

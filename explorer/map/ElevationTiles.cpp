@@ -4,18 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
 constexpr const char* kCdRomMarker = "/Marivane.id";
 constexpr const char* kCdRomDataFolder = "/data";
-
-bool FileExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 } // namespace
 
@@ -28,6 +21,7 @@ std::string CElevationTiles::TileBaseName(int tile)
 bool CElevationTiles::OpenTile(int tile, const std::string& folder)
 {
     const std::string base = folder + "/" + TileBaseName(tile);
+    if (!mapformat::IsRegularFile(base + ".idx") || !mapformat::IsRegularFile(base + ".dat")) return false;
     platform::SharedFile index;
     if (!index.Open(base + ".idx", platform::ShareMode::ReadDenyWrite)) return false;
     platform::SharedFile data;
@@ -35,12 +29,13 @@ bool CElevationTiles::OpenTile(int tile, const std::string& folder)
 
     // A short index leaves the missing cells as open sea rather than failing the tile.
     const int entries = mapformat::TileIndexEntries(tile);
-    std::vector<unsigned char> bytes(size_t(entries) * 4, 0xFF);
+    std::vector<unsigned char> bytes(size_t(entries) * mapformat::kTileIndexEntryBytes, 0xFF);
     const ssize_t got = index.ReadAt(bytes.data(), bytes.size(), 0);
     if (got < 0) return false;
     std::vector<int32_t>& table = m_aIndex[tile];
     table.assign(size_t(entries), -1);
-    for (int i = 0; i < entries; ++i) table[size_t(i)] = mapformat::ReadInt32(&bytes[size_t(i) * 4]);
+    for (int i = 0; i < entries; ++i)
+        table[size_t(i)] = mapformat::ReadInt32(&bytes[size_t(i) * mapformat::kTileIndexEntryBytes]);
     m_files[tile] = std::move(data);
     return true;
 }
@@ -82,9 +77,10 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
     // Positions outside the globe's range (a caller's bad input) have no data.
     if (x < 0.0 || x >= 360.0 || y < 0.0 || y >= 180.0) return 1;
     const int u = int(x), v = int(y);
-    const int tile = u / 40 + mapformat::kTileColumns * (v / 50);
+    const int tile = mapformat::TileOf(u, v);
     if (!m_abAvailable[tile]) return 1;
-    const int32_t offset = m_aIndex[tile][size_t(u % 40 + 40 * (v % 50))];
+    const int32_t offset =
+        m_aIndex[tile][size_t(mapformat::TileIndexEntry(u % mapformat::kTileColumnDegrees, v % mapformat::kTileRowDegrees))];
     if (offset < 0) {
         if (cache) cache->Invalidate();
         return 1;
@@ -98,7 +94,7 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
         unsigned char byte = mapformat::kNoData;
         const ssize_t got = file.ReadAt(&byte, 1, int64_t(offset) + within);
         if (got < 0) {
-            m_strError = TileBaseName(tile) + ".dat: " + platform::SystemErrorText(file.LastError());
+            SetError(tile, file.LastError());
             return 0;
         }
         *sample = got == 1 ? byte : mapformat::kNoData; // beyond the end of a short file: no data
@@ -108,7 +104,7 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
         const ssize_t got = file.ReadAt(cache->m_aucBlock, sizeof cache->m_aucBlock, offset);
         if (got < 0) {
             cache->Invalidate();
-            m_strError = TileBaseName(tile) + ".dat: " + platform::SystemErrorText(file.LastError());
+            SetError(tile, file.LastError());
             return 0;
         }
         if (size_t(got) < sizeof cache->m_aucBlock)
@@ -121,6 +117,19 @@ int CElevationTiles::Sample(double longitude, double latitude, unsigned char* sa
     return 1;
 }
 
+void CElevationTiles::SetError(int tile, int error)
+{
+    std::string text = TileBaseName(tile) + ".dat: " + platform::SystemErrorText(error);
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    m_strError = std::move(text);
+}
+
+std::string CElevationTiles::ErrorText() const
+{
+    std::lock_guard<std::mutex> lock(m_errorLock);
+    return m_strError;
+}
+
 int CElevationTiles::Elevation(double longitude, double latitude)
 {
     unsigned char sample = mapformat::kNoData;
@@ -131,7 +140,7 @@ int CElevationTiles::Elevation(double longitude, double latitude)
 std::string CElevationTiles::FindCdRomDataFolder(const std::vector<std::string>& mountPoints)
 {
     for (const std::string& root : mountPoints)
-        if (FileExists(root + kCdRomMarker)) return root + kCdRomDataFolder;
+        if (mapformat::IsRegularFile(root + kCdRomMarker)) return root + kCdRomDataFolder;
     return {};
 }
 

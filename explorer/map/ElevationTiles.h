@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
                double step = 1.0);
     // Metres above sea level; no data (or a read error) gives 0.
     int Elevation(double longitude, double latitude);
-    const std::string& ErrorText() const { return m_strError; }
+    // The last file error; a copy, as the drawing thread and the window read the same tiles.
+    std::string ErrorText() const;
 
     // The data folder of the first mounted CD-ROM whose root holds the data
     // disc's marker file; empty when there is none.
@@ -40,10 +42,12 @@ public:
 
 private:
     bool OpenTile(int tile, const std::string& folder);
+    void SetError(int tile, int error);
 
     std::array<bool, mapformat::kTiles> m_abAvailable{};
     std::array<platform::SharedFile, mapformat::kTiles> m_files;
     std::array<std::vector<int32_t>, mapformat::kTiles> m_aIndex;
     int m_iAvailable = 0;
+    mutable std::mutex m_errorLock;
     std::string m_strError;
 };

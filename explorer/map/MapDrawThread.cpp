@@ -1,88 +1,118 @@
 #include "explorer/map/MapDrawThread.h"
 
-#include "explorer/map/WorldMap.h"
-
-#include <QPainter>
-
-CMapDrawThread::CMapDrawThread(QObject* parent) : QThread(parent) {}
+CMapDrawThread::CMapDrawThread(CMapState* state, CWorldMapData* data, QObject* parent)
+    : QThread(parent), m_pState(state), m_map(data)
+{
+}
 
 CMapDrawThread::~CMapDrawThread() { Stop(); }
 
-void CMapDrawThread::StartDrawing(CWorldMap* map, QImage* bitmap, const QRect& rect)
+void CMapDrawThread::StartDrawing()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bRestart.store(true, std::memory_order_relaxed);
     if (!isRunning()) {
-        wait();
-        m_start.Reset();
-        m_exited.Reset();
-        m_quit.Reset();
-        m_idle.Set();
-        // Handed over before the thread exists, so it sees them at start.
-        m_pMap = map;
-        m_pBitmap = bitmap;
-        m_rect = rect;
+        wait(); // a thread that has just left run() is finished before it starts again
+        m_bQuit.store(false, std::memory_order_relaxed);
         start();
-    } else {
-        // A running thread is idle here: the window stops it before changing
-        // anything, and a finished run waits for its next start signal.
-        m_idle.Wait();
-        m_pMap = map;
-        m_pBitmap = bitmap;
-        m_rect = rect;
-        m_quit.Reset();
     }
-    m_start.Set();
+    m_wake.notify_one();
 }
 
 void CMapDrawThread::Stop()
 {
-    if (!isRunning()) {
-        wait();
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bQuit.store(true, std::memory_order_relaxed);
+        m_wake.notify_one();
     }
-    m_quit.Set();
-    m_start.Set();
-    m_exited.Wait();
     wait();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bRunning = false;
+    m_bRestart.store(false, std::memory_order_relaxed);
+}
+
+CMapDrawThread::DrawState CMapDrawThread::State() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_bRestart.load(std::memory_order_relaxed) || m_pState->Generation() != m_passGeneration)
+        return DrawState::RedrawNeeded;
+    if (m_bRunning) return DrawState::Drawing;
+    return m_bDone ? DrawState::Done : DrawState::Idle;
+}
+
+void CMapDrawThread::AcknowledgeDrawn()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bDone = false;
+}
+
+bool CMapDrawThread::IsIdle() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_bRunning && !m_bRestart.load(std::memory_order_relaxed);
 }
 
 void CMapDrawThread::run()
 {
     for (;;) {
-        m_start.Wait();
-        if (m_quit.TryWait()) break;
-        m_idle.Reset();
-        CWorldMap* map = m_pMap;
-        QImage* bitmap = m_pBitmap;
-        bool unfinished = false;
         {
-            QPainter painter(bitmap);
-            const int contour = map->m_iContour;
-            map->m_iContour = 0;
-            map->Draw(painter);
-            map->m_iContour = contour;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] {
+                return m_bQuit.load(std::memory_order_relaxed) || m_bRestart.load(std::memory_order_relaxed);
+            });
+            if (m_bQuit.load(std::memory_order_relaxed)) break;
+            m_bRestart.store(false, std::memory_order_relaxed);
+            m_bRunning = true;
+            m_bDone = false;
         }
-        const QRect whole = bitmap->rect();
-        Q_EMIT Presented(bitmap->copy(), whole);
-        if (m_quit.TryWait()) {
-            unfinished = true;
-        } else if (map->WantsElevationPass()) {
-            const int result = map->DrawElevation(
-                *bitmap, [this] { return m_quit.TryWait(); },
-                [&](const QRect& strip) { Q_EMIT Presented(bitmap->copy(strip), strip); });
-            if (result < 0) {
-                unfinished = true;
-                Q_EMIT Presented(bitmap->copy(), whole);
-            } else {
-                if (result == 0) Q_EMIT ElevationFailed(QString::fromStdString(map->ErrorText()));
-                QPainter painter(bitmap);
-                map->Draw(painter, true);
-                painter.end();
-                Q_EMIT Presented(bitmap->copy(), whole);
+        // Every input of the pass in one copy: changes made from here on wait for the next pass.
+        const CMapSnapshot snapshot = m_pState->Snapshot();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_passGeneration = snapshot.generation;
+        }
+        m_map.ApplySnapshot(snapshot);
+        const QSize size = snapshot.view.m_rect.size().expandedTo(QSize(0, 0));
+        if (m_bitmap.size() != size) m_bitmap = QImage(size, QImage::Format_RGB32);
+        const quint64 generation = snapshot.generation;
+
+        CWorldMap::RenderResult result = CWorldMap::kRenderDone;
+        if (!m_bitmap.isNull()) {
+            bool vectorPass = true;
+            result = m_map.Render(m_bitmap, [this] { return ShouldStop(); }, [&](const QRect& area) {
+                if (vectorPass) {
+                    // The markers of this pass, for the marker search, once they are all placed.
+                    m_pState->PublishMarkers(generation, m_map);
+                    vectorPass = false;
+                }
+                Q_EMIT Presented(area == m_bitmap.rect() ? m_bitmap.copy() : m_bitmap.copy(area), area, generation);
+            });
+        }
+        const bool quit = m_bQuit.load(std::memory_order_relaxed);
+        if (result == CWorldMap::kRenderStopped) {
+            if (quit) {
+                // The part done stays on the window, but the pass is not
+                // finished: the next one must draw it all again.
+                Q_EMIT Presented(m_bitmap.copy(), m_bitmap.rect(), generation);
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_passGeneration = 0;
+                break;
             }
+            // A newer state is waiting: start over on it.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bRunning = false;
+            continue;
         }
-        m_idle.Set();
-        if (unfinished) break;
-        Q_EMIT Drawn();
+        if (result == CWorldMap::kRenderElevationFailed)
+            Q_EMIT ElevationFailed(QString::fromStdString(m_map.ErrorText()));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bRunning = false;
+            m_bDone = true;
+        }
+        Q_EMIT Drawn(generation);
     }
-    m_exited.Set();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bRunning = false;
 }

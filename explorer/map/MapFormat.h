@@ -2,8 +2,11 @@
 // names their sizes, so the loader, the builder and the tests cannot drift.
 #pragma once
 
+#include "platform/ByteCodec.h"
+
 #include <cstdint>
-#include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace mapformat {
 
@@ -62,15 +65,27 @@ inline void CellBox(int n, double& lon1, double& lon2, double& lat1, double& lat
     }
 }
 
-// Elevation tiles: 9 columns of 40 degrees, 4 rows (50, 50, 50 and 30 degrees).
+// Elevation tiles: 9 columns of 40 degrees from 180 W, 4 rows from the north
+// pole (50, 50, 50 and 30 degrees); one index entry per whole-degree cell,
+// one block of 120 x 120 samples (30 seconds of arc each) per cell with data.
 inline constexpr int kTiles = 36;
 inline constexpr int kTileColumns = 9;
+inline constexpr int kTileRows = 4;
+inline constexpr int kTileColumnDegrees = 40;
+inline constexpr int kTileRowDegrees = 50;     // rows 0..2
+inline constexpr int kTileLastRowDegrees = 30; // row 3, 60 S to 90 S
+inline constexpr int kTileIndexEntryBytes = 4;
 inline constexpr int kBlockSide = 120;
 inline constexpr int kBlockBytes = kBlockSide * kBlockSide; // 14400
 inline constexpr uint8_t kNoData = 255;
 inline constexpr int kColorTableSize = 229;
-inline int TileRowDegrees(int row) { return row == 3 ? 30 : 50; }
-inline int TileIndexEntries(int tile) { return 40 * TileRowDegrees(tile / kTileColumns); }
+inline constexpr int TileRowDegrees(int row) { return row == kTileRows - 1 ? kTileLastRowDegrees : kTileRowDegrees; }
+// Entries of a tile's index file: 2000 (8000 bytes) in rows 0..2, 1200 (4800 bytes) in row 3.
+inline constexpr int TileIndexEntries(int tile) { return kTileColumnDegrees * TileRowDegrees(tile / kTileColumns); }
+// Position of cell (u, v) in a tile's index: u degrees east of its west edge, v south of its north edge.
+inline constexpr int TileIndexEntry(int u, int v) { return u + kTileColumnDegrees * v; }
+// Tile of a whole-degree cell counted from 180 W (u, 0..359) and from the north pole (v, 0..179).
+inline constexpr int TileOf(int u, int v) { return u / kTileColumnDegrees + kTileColumns * (v / kTileRowDegrees); }
 inline const char* TileColumnName(int column)
 {
     static const char* names[kTileColumns] = {"w180", "w140", "w100", "w060", "w020",
@@ -79,21 +94,20 @@ inline const char* TileColumnName(int column)
 }
 inline const char* TileRowName(int row)
 {
-    static const char* names[4] = {"n90", "n40", "s10", "s60"};
+    static const char* names[kTileRows] = {"n90", "n40", "s10", "s60"};
     return names[row];
 }
 
+// Map files and tiles are plain files; a pipe, a device or a folder in their
+// place is not opened (opening a pipe would wait for a writer).
+inline bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Little-endian readers over a byte buffer whose bounds the caller has checked.
-inline int32_t ReadInt32(const unsigned char* p)
-{
-    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-inline float ReadFloat(const unsigned char* p)
-{
-    const uint32_t bits = uint32_t(ReadInt32(p));
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+inline int32_t ReadInt32(const unsigned char* p) { return platform::DecodeFixedI32(p); }
+inline float ReadFloat(const unsigned char* p) { return platform::DecodeFloat(p); }
 
 } // namespace mapformat

@@ -18,10 +18,6 @@ constexpr QRgb kStandardColors[16] = {
     qRgb(192, 192, 192), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
     qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
 
-// Default contour stops, red in the lowest byte.
-constexpr std::array<uint32_t, CContourColorTable::kStops> kDefaultContour = {
-    0x008000, 0x40FF00, 0x68FDBE, 0x78EDDE, 0x277BD8, 0x1C5596, 0x143F6E, 0x11355E, 0xFFFFFF};
-
 // Steps along a meridian or parallel edge; a damaged file cannot make it spin.
 int EdgeSteps(double difference, double step)
 {
@@ -57,11 +53,36 @@ CWorldMap::CWorldMap(CWorldMapData* data) : m_pData(data)
     m_pFolderImages = &FolderMarkerImages();
 }
 
+void CWorldMap::SetLayers(const CMapLayers& layers)
+{
+    static_cast<CMapLayers&>(*this) = layers;
+    if (!m_pPositionImages) m_pPositionImages = &SelectedMarkerImages();
+    if (!m_pFolderImages) m_pFolderImages = &FolderMarkerImages();
+    if (m_auiContour != m_auiTableStops) SetContourColors(m_auiContour);
+}
+
+void CWorldMap::SetView(const CMapViewState& view)
+{
+    m_dMagnify = view.m_dMagnify;
+    m_dCenterLongitude = view.m_dCenterLongitude;
+    m_dCenterLatitude = view.m_dCenterLatitude;
+    m_iQuick = view.m_iQuick;
+    SetViewRect(view.m_rect.left(), view.m_rect.top(), view.m_rect.left() + view.m_rect.width(),
+                view.m_rect.top() + view.m_rect.height());
+}
+
+void CWorldMap::ApplySnapshot(const CMapSnapshot& snapshot)
+{
+    SetLayers(snapshot.layers);
+    SetView(snapshot.view);
+}
+
 QColor CWorldMap::ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 void CWorldMap::SetContourColors(const std::array<uint32_t, CContourColorTable::kStops>& colors)
 {
     m_auiContour = colors;
+    m_auiTableStops = colors;
     m_colorTable.Build(colors);
 }
 
@@ -143,6 +164,30 @@ void CWorldMap::Draw(QPainter& painter, bool overlayOnly)
     DrawSymbols(painter);
     painter.restore();
     m_pPainter = nullptr;
+}
+
+CWorldMap::RenderResult CWorldMap::Render(QImage& image, const std::function<bool()>& stop,
+                                          const std::function<void(const QRect&)>& present)
+{
+    {
+        QPainter painter(&image);
+        const int contour = m_iContour;
+        m_iContour = 0; // the elevation colours come after the vector map has been shown
+        Draw(painter);
+        m_iContour = contour;
+    }
+    if (present) present(image.rect());
+    if (stop && stop()) return kRenderStopped;
+    // While the user drags, the vector map alone.
+    if (m_iQuick || !WantsElevationPass()) return kRenderDone;
+    const int result = DrawElevation(image, stop, present);
+    if (result < 0) return kRenderStopped;
+    {
+        QPainter painter(&image);
+        Draw(painter, true);
+    }
+    if (present) present(image.rect());
+    return result == 0 ? kRenderElevationFailed : kRenderDone;
 }
 
 void CWorldMap::DrawRun(const QPoint* points, int count)
@@ -450,20 +495,26 @@ int CWorldMap::FindMarker(int x, int y, int radius) const
 {
     std::unique_lock<std::mutex> lock(m_markerLock, std::try_to_lock);
     if (!lock.owns_lock()) return kNoMarker;
+    return FindMarkerIn(m_siteSelected, m_iPosition != 0, m_sitesFolder, m_iFolderMarks != 0, x, y, radius);
+}
+
+int CWorldMap::FindMarkerIn(const CMapSite& selected, bool position, const std::vector<CMapSite>& folder,
+                            bool folderMarks, int x, int y, int radius)
+{
     int best = kNoMarker;
     long long bestDistance = std::numeric_limits<long long>::max();
     const long long limit = (long long)radius * radius;
     auto consider = [&](const CMapSite& site, int marker) {
         if (!site.m_iDrawn) return;
-        const long long dx = site.m_iX - x, dy = site.m_iY - y, d = dx * dx + dy * dy;
+        const long long dx = (long long)site.m_iX - x, dy = (long long)site.m_iY - y, d = dx * dx + dy * dy;
         if (d <= limit && d < bestDistance) {
             bestDistance = d;
             best = marker;
         }
     };
-    if (m_iPosition) consider(m_siteSelected, kSelectedMarker);
-    if (m_iFolderMarks)
-        for (size_t i = 0; i < m_sitesFolder.size(); ++i) consider(m_sitesFolder[i], int(i));
+    if (position) consider(selected, kSelectedMarker);
+    if (folderMarks)
+        for (size_t i = 0; i < folder.size(); ++i) consider(folder[i], int(i));
     return best;
 }
 

@@ -11,6 +11,8 @@ namespace {
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
 {
+    // Only plain files: opening a pipe would wait for a writer, a device has no size.
+    if (!mapformat::IsRegularFile(path)) return false;
     platform::SharedFile file;
     if (!file.Open(path, platform::ShareMode::ReadDenyWrite)) return false;
     const int64_t size = file.Size();

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the world map files and elevation tiles into the program's data
 # folder from Debian's data packages, once: a folder that already holds a
-# complete build is left alone.
+# complete build is left alone. The programs find this folder through
+# mapdata::DefaultDataFolder() (explorer/map/MapDataFolder.h): the "map"
+# folder of the program's data folder, share/marivane in the build; the
+# name of the builder's SOURCES.txt is defined there as well.
 set -euo pipefail
 build="${MARIVANE_BUILD_DIR:?MARIVANE_BUILD_DIR names the build folder}"
 builder="$build/bin/marivane-mapdata"

@@ -1,13 +1,14 @@
 // marivane-cli map render|project|elevation: the world map without a window.
 #include "tools/cli/Cli.h"
+#include "tools/cli/Files.h"
 
+#include "explorer/map/MapDataFolder.h"
 #include "explorer/map/WorldMap.h"
 #include "platform/CodePage.h"
-#include "platform/Paths.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,6 @@ const char* kUsage =
     "       map project [--data DIR] --center LON,LAT --magnify M --size WxH [--inverse]"
     "   (LON LAT lines on standard input; X Y with --inverse)\n"
     "       map elevation [--data DIR] LON LAT";
-
-std::string DefaultDataFolder() { return platform::JoinPath(platform::ProgramDataFolder(), "map"); }
 
 bool ParsePair(const std::string& text, char separator, double& a, double& b)
 {
@@ -78,7 +77,7 @@ void ApplyView(CMapProjection& map, const View& view)
 
 int Render(cli::Args args)
 {
-    std::string folder = DefaultDataFolder(), names, out;
+    std::string folder = mapdata::DefaultDataFolder(), names, out;
     cli::TakeOption(args, "--data", folder);
     View view;
     if (const std::string error = TakeView(args, view); !error.empty()) return cli::Fail(error);
@@ -88,6 +87,11 @@ int Render(cli::Args args)
     const std::vector<std::string> sites = cli::TakeOptions(args, "--site");
     if (!cli::TakeOption(args, "--out", out)) return cli::Fail("--out FILE.png is required");
     if (!args.empty()) return cli::Usage(kUsage);
+    // Where the PNG goes is settled before the drawing: an existing file is
+    // replaced, a folder refused, a pipe or device written into.
+    cli::OutputTarget target;
+    std::string error;
+    if (!cli::PlanOutput("", out, false, true, false, target, error)) return cli::Fail(error);
 
     std::vector<CMapSite> parsed;
     for (const std::string& text : sites) {
@@ -127,20 +131,17 @@ int Render(cli::Args args)
     }
     ApplyView(map, view);
 
-    // As the map window's drawing thread does it: vectors, then elevation colours, then the overlay again.
+    // The map window's whole sequence, into memory; the file is then replaced
+    // at once, so it is never half a PNG.
     QImage image(view.width, view.height, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        map.m_iContour = 0;
-        map.Draw(painter);
-        map.m_iContour = contour ? 1 : 0;
-    }
-    if (map.WantsElevationPass()) {
-        if (!map.DrawElevation(image)) std::fprintf(stderr, "marivane-cli: %s\n", map.ErrorText().c_str());
-        QPainter painter(&image);
-        map.Draw(painter, true);
-    }
-    if (!image.save(QString::fromStdString(out), "PNG")) return cli::Fail("cannot write " + out);
+    if (image.isNull()) return cli::Fail("not enough memory for a " + std::to_string(view.width) + " x " +
+                                         std::to_string(view.height) + " image");
+    if (map.Render(image) == CWorldMap::kRenderElevationFailed)
+        std::fprintf(stderr, "marivane-cli: %s\n", map.ErrorText().c_str());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return cli::Fail("cannot encode the PNG");
+    if (!cli::WriteOutput(target, std::string(png.constData(), size_t(png.size())), error)) return cli::Fail(error);
     return 0;
 }
 
@@ -181,7 +182,7 @@ int Project(cli::Args args)
 
 int Elevation(cli::Args args)
 {
-    std::string folder = DefaultDataFolder();
+    std::string folder = mapdata::DefaultDataFolder();
     cli::TakeOption(args, "--data", folder);
     double lon, lat;
     if (args.size() != 2 || !cli::ParseDouble(args[0], lon) || !cli::ParseDouble(args[1], lat))

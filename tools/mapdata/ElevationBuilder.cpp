@@ -109,14 +109,14 @@ bool CElevationBuilder::Write(CMapFileWriter& writer, bool verbose)
     constexpr int side = mapformat::kBlockSide;
     for (int tile = 0; tile < mapformat::kTiles; ++tile) {
         const int column = tile % mapformat::kTileColumns, row = tile / mapformat::kTileColumns;
-        const int west = -180 + 40 * column, north = 90 - 50 * row;
+        const int west = -180 + mapformat::kTileColumnDegrees * column, north = 90 - mapformat::kTileRowDegrees * row;
         const int rows = mapformat::TileRowDegrees(row);
-        std::vector<int32_t> index(size_t(40 * rows), -1);
+        std::vector<int32_t> index(size_t(mapformat::TileIndexEntries(tile)), -1);
         std::vector<unsigned char> data, block(size_t(mapformat::kBlockBytes));
         for (int v = 0; v < rows; ++v) {
             // Nothing is ever looked up north of 84 N.
             if (north - v - 1 >= 84) continue;
-            for (int u = 0; u < 40; ++u) {
+            for (int u = 0; u < mapformat::kTileColumnDegrees; ++u) {
                 bool any = false;
                 for (int r = 0; r < side; ++r) {
                     const double lat = north - v - (r + 0.5) / side;
@@ -131,7 +131,7 @@ bool CElevationBuilder::Write(CMapFileWriter& writer, bool verbose)
                     }
                 }
                 if (!any) continue;
-                index[size_t(u + 40 * v)] = int32_t(data.size());
+                index[size_t(mapformat::TileIndexEntry(u, v))] = int32_t(data.size());
                 data.insert(data.end(), block.begin(), block.end());
             }
         }

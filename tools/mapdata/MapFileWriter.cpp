@@ -1,26 +1,21 @@
 #include "tools/mapdata/MapFileWriter.h"
 
 #include "explorer/map/ElevationTiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/ByteCodec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
-void PutInt(std::string& out, int32_t v)
-{
-    for (int i = 0; i < 4; ++i) out += char((uint32_t(v) >> (8 * i)) & 0xFF);
-}
+void PutInt(std::string& out, int32_t v) { platform::PutFixed32(out, uint32_t(v)); }
 
-void PutFloat(std::string& out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    PutInt(out, int32_t(bits));
-}
+void PutFloat(std::string& out, float f) { platform::PutFloat(out, f); }
 
 void PutText(std::string& out, const std::string& text, size_t width)
 {
@@ -29,22 +24,28 @@ void PutText(std::string& out, const std::string& text, size_t width)
     out += field;
 }
 
+bool WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 } // namespace
 
 bool CMapFileWriter::Write(const std::string& name, const std::string& bytes)
 {
-    // Written under a temporary name and renamed, so a stopped build never leaves half a file.
-    const std::string path = m_strFolder + name, temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out) {
-            m_strError = "cannot write " + temporary;
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        m_strError = "cannot rename " + temporary;
+    // The file is either the old one or the whole new one, synced, never half a file.
+    const std::string path = m_strFolder + name;
+    if (const int failed = platform::ReplaceFile(path, [&bytes](int fd) { return WriteAll(fd, bytes); })) {
+        m_strError = "cannot write " + path + ": " + std::strerror(failed);
         return false;
     }
     return true;

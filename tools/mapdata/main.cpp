@@ -1,6 +1,7 @@
 // marivane-mapdata: builds the world map files and elevation tiles from
 // openly licensed data that Debian ships (GSHHG, DCW-GMT, GeoNames through
 // libgeonames, ETOPO5), or from GTOPO30 tiles when the user has them.
+#include "explorer/map/MapDataFolder.h"
 #include "explorer/map/MapFormat.h"
 #include "tools/mapdata/DcwRegions.h"
 #include "tools/mapdata/ElevationBuilder.h"
@@ -8,6 +9,7 @@
 #include "tools/mapdata/MapFileWriter.h"
 #include "tools/mapdata/PlaceNames.h"
 #include "tools/mapdata/PrefectureBorders.h"
+#include "platform/Paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -164,7 +166,8 @@ int main(int argc, char** argv)
     }
 
     // What built this folder, and under which terms its sources are shared.
-    std::ofstream sources(o.out + "/SOURCES.txt", std::ios::trunc);
+    const std::string sourcesPath = platform::JoinPath(o.out, mapdata::kSourcesFile);
+    std::ofstream sources(sourcesPath, std::ios::trunc);
     sources << "Built by marivane-mapdata on this computer, " << std::time(nullptr) << " (seconds since 1970).\n\n";
     for (const std::string& line : record) sources << line << "\n";
     sources << "\nLicences:\n"
@@ -174,6 +177,6 @@ int main(int argc, char** argv)
                "- ETOPO5 (elevation): NOAA National Geophysical Data Center, public domain.\n"
                "- R mapdata japan map (prefecture borders, when used): GNU GPL version 2, R package mapdata.\n"
                "- GTOPO30 (elevation, when used): U.S. Geological Survey, public domain.\n";
-    if (!sources) return Fail("cannot write " + o.out + "/SOURCES.txt");
+    if (!sources) return Fail("cannot write " + sourcesPath);
     return 0;
 }

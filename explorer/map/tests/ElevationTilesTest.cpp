@@ -13,11 +13,20 @@ namespace {
 // A block whose byte at (c, r) is distinct enough to show a wrong offset.
 std::vector<unsigned char> PatternBlock()
 {
-    std::vector<unsigned char> block(14400);
-    for (int r = 0; r < 120; ++r)
-        for (int c = 0; c < 120; ++c) block[size_t(120 * r + c)] = (unsigned char)((r * 7 + c) % 250);
+    constexpr int side = mapformat::kBlockSide;
+    std::vector<unsigned char> block(mapformat::kBlockBytes);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) block[size_t(side * r + c)] = (unsigned char)((r * 7 + c) % 250);
     return block;
 }
+
+// The tile layout as the files hold it.
+static_assert(mapformat::TileIndexEntries(0) * mapformat::kTileIndexEntryBytes == 8000);
+static_assert(mapformat::TileIndexEntries(26) * mapformat::kTileIndexEntryBytes == 8000);
+static_assert(mapformat::TileIndexEntries(27) * mapformat::kTileIndexEntryBytes == 4800);
+static_assert(mapformat::kBlockBytes == 14400);
+static_assert(mapformat::TileOf(319, 54) == 16 && mapformat::TileIndexEntry(39, 4) == 199);
+static_assert(mapformat::TileOf(359, 179) == 35);
 
 } // namespace
 
@@ -25,11 +34,11 @@ TEST(ElevationTilesTest, FindsTheTileCellAndSampleOfAPosition)
 {
     const std::string folder = NewFolder("tiles-lookup");
     // 139 45' E, 35 40' N: u = 319, v = 54, so tile 7 + 9 * 1 (e100n40), cell 39 + 40 * 4.
-    WriteTile(folder, 16, 100, {}, {{39 + 40 * 4, PatternBlock()}});
+    WriteTile(folder, 16, 100, {}, {{mapformat::TileIndexEntry(39, 4), PatternBlock()}});
     // w020n40 (column 4, row 1): 0 degrees east given as 360 falls at u = 180.
-    WriteTile(folder, 13, 0, {}, {{20 + 40 * 35, PatternBlock()}});
+    WriteTile(folder, 13, 0, {}, {{mapformat::TileIndexEntry(20, 35), PatternBlock()}});
     // w180s60 (row 3): the south pole is looked up as 89.999 S, v = 179 -> 29 in the row.
-    WriteTile(folder, 27, 0, {}, {{0 + 40 * 29, PatternBlock()}});
+    WriteTile(folder, 27, 0, {}, {{mapformat::TileIndexEntry(0, 29), PatternBlock()}});
 
     CElevationTiles tiles;
     EXPECT_EQ(tiles.OpenTiles(folder, ""), 1);
@@ -47,17 +56,17 @@ TEST(ElevationTilesTest, FindsTheTileCellAndSampleOfAPosition)
     for (const Case& c : cases) {
         unsigned char sample = 0;
         ASSERT_EQ(tiles.Sample(c.lon, c.lat, &sample), 1);
-        EXPECT_EQ(sample, PatternBlock()[size_t(120 * c.r + c.c)]) << c.lon << " " << c.lat;
+        EXPECT_EQ(sample, PatternBlock()[size_t(mapformat::kBlockSide * c.r + c.c)]) << c.lon << " " << c.lat;
         CElevationCache cache;
         ASSERT_EQ(tiles.Sample(c.lon, c.lat, &sample, &cache, 0.01), 1);
-        EXPECT_EQ(sample, PatternBlock()[size_t(120 * c.r + c.c)]) << "cached " << c.lon << " " << c.lat;
+        EXPECT_EQ(sample, PatternBlock()[size_t(mapformat::kBlockSide * c.r + c.c)]) << "cached " << c.lon << " " << c.lat;
     }
 }
 
 TEST(ElevationTilesTest, NoDataCases)
 {
     const std::string folder = NewFolder("tiles-nodata");
-    WriteTile(folder, 16, 50, {39 + 40 * 4});
+    WriteTile(folder, 16, 50, {mapformat::TileIndexEntry(39, 4)});
     CElevationTiles tiles;
     tiles.OpenTiles(folder, "");
     unsigned char sample = 0;
@@ -86,7 +95,7 @@ TEST(ElevationTilesTest, CacheHoldsOneBlockAndForgetsItAtSea)
 {
     const std::string folder = NewFolder("tiles-cache");
     // e100n40: cells (0, 0) and (1, 0) hold 20 and 30, cell (2, 0) is open sea.
-    WriteTile(folder, 16, 0, {2}, {{0, std::vector<unsigned char>(14400, 20)}, {1, std::vector<unsigned char>(14400, 30)}});
+    WriteTile(folder, 16, 0, {2}, {{0, std::vector<unsigned char>(mapformat::kBlockBytes, 20)}, {1, std::vector<unsigned char>(mapformat::kBlockBytes, 30)}});
     CElevationTiles tiles;
     tiles.OpenTiles(folder, "");
     CElevationCache cache;
@@ -154,11 +163,12 @@ TEST(ElevationTilesTest, ReadErrorIsReportedAndShortDataIsNoData)
     EXPECT_EQ(tiles.Sample(120, 60, &sample, &cache, 0.01), 1);
     EXPECT_EQ(sample, 255);
 
-    // A data "file" that cannot be read at all (a folder) is a file error.
+    // A data file that opens but cannot be read (the process's own memory,
+    // unmapped at the offsets the index gives) is a file error.
     const std::string broken = NewFolder("tiles-error-2");
     WriteTile(broken, 7, 60);
     std::filesystem::remove(broken + "/e100n90.dat");
-    std::filesystem::create_directory(broken + "/e100n90.dat");
+    std::filesystem::create_symlink("/proc/self/mem", broken + "/e100n90.dat");
     CElevationTiles bad;
     bad.OpenTiles(broken, "");
     ASSERT_EQ(bad.AvailableTiles(), 1);

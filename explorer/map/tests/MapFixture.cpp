@@ -1,5 +1,7 @@
 #include "explorer/map/tests/MapFixture.h"
 
+#include "explorer/map/MapFormat.h"
+
 #include <QGuiApplication>
 
 #include <cstring>
@@ -95,20 +97,20 @@ void WriteFile(const std::string& path, const std::string& bytes)
 
 void WriteMapSet(const std::string& folder, const MapSet& set)
 {
-    const char* names[6] = {"earth01", "earth02", "earth03", "earth04", "earth05", "earth06"};
-    for (int f = 0; f < 6; ++f) {
+    for (int f = 0; f < mapformat::kPolygonFiles; ++f) {
         Bytes index;
         const Bytes data = PolygonData(f < 3 ? set.land[f] : set.lakes[f - 3], index);
-        WriteFile(folder + "/" + names[f] + ".idx", index.data);
-        WriteFile(folder + "/" + names[f] + ".dat", data.data);
+        WriteFile(folder + mapformat::PolygonIndexName(f), index.data);
+        WriteFile(folder + mapformat::PolygonDataName(f), data.data);
     }
-    WriteFile(folder + "/earth07.dat", PolylineFile(set.borders).data);
-    WriteFile(folder + "/earth08.dat", PolylineFile(set.prefectures, set.prefectureBox[0], set.prefectureBox[1],
-                                                    set.prefectureBox[2], set.prefectureBox[3])
-                                           .data);
-    WriteFile(folder + "/earth09.dat",
+    WriteFile(folder + mapformat::PolylineName(0), PolylineFile(set.borders).data);
+    WriteFile(folder + mapformat::PolylineName(1),
+              PolylineFile(set.prefectures, set.prefectureBox[0], set.prefectureBox[1], set.prefectureBox[2],
+                           set.prefectureBox[3])
+                  .data);
+    WriteFile(folder + mapformat::PolylineName(2),
               PolylineFile(set.states, set.stateBox[0], set.stateBox[1], set.stateBox[2], set.stateBox[3]).data);
-    WriteFile(folder + "/earth10.dat", NameFile(set.names, 0, -90, 360, 90).data);
+    WriteFile(folder + mapformat::kNameFile, NameFile(set.names, 0, -90, 360, 90).data);
 }
 
 int CellOf(double lon, double lat)
@@ -121,12 +123,11 @@ int CellOf(double lon, double lat)
 void WriteTile(const std::string& folder, int tile, unsigned char value, const std::vector<int>& sea,
                const std::map<int, std::vector<unsigned char>>& blocks)
 {
-    static const char* columns[9] = {"w180", "w140", "w100", "w060", "w020", "e020", "e060", "e100", "e140"};
-    static const char* rows[4] = {"n90", "n40", "s10", "s60"};
-    const std::string base = folder + "/" + columns[tile % 9] + rows[tile / 9];
-    const int entries = tile / 9 == 3 ? 1200 : 2000;
+    const std::string base = folder + "/" + mapformat::TileColumnName(tile % mapformat::kTileColumns) +
+                             mapformat::TileRowName(tile / mapformat::kTileColumns);
+    const int entries = mapformat::TileIndexEntries(tile);
     // One shared block of the plain value, then one block per special cell.
-    std::string data(14400, char(value));
+    std::string data(mapformat::kBlockBytes, char(value));
     Bytes index;
     for (int e = 0; e < entries; ++e) {
         if (std::find(sea.begin(), sea.end(), e) != sea.end()) {
@@ -134,7 +135,7 @@ void WriteTile(const std::string& folder, int tile, unsigned char value, const s
         } else if (auto it = blocks.find(e); it != blocks.end()) {
             index.I32(int32_t(data.size()));
             std::string block(it->second.begin(), it->second.end());
-            block.resize(14400, char(value));
+            block.resize(mapformat::kBlockBytes, char(value));
             data += block;
         } else {
             index.I32(0);

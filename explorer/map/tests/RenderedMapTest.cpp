@@ -1,4 +1,5 @@
 // Draws the map data built by the set-up (skipped when it is not built).
+#include "explorer/map/MapDataFolder.h"
 #include "explorer/map/WorldMap.h"
 #include "explorer/map/tests/MapFixture.h"
 
@@ -6,16 +7,14 @@
 
 #include <QPainter>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 std::string BuiltMapFolder()
 {
-    const char* build = std::getenv("MARIVANE_BUILD_DIR");
-    const std::string folder = std::string(build ? build : ".") + "/share/marivane/map";
-    return std::filesystem::exists(folder + "/SOURCES.txt") ? folder : std::string();
+    const std::string folder = mapdata::DefaultDataFolder();
+    return std::filesystem::exists(folder + "/" + mapdata::kSourcesFile) ? folder : std::string();
 }
 
 } // namespace

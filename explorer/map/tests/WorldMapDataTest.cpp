@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 
@@ -91,6 +93,42 @@ TEST(WorldMapDataTest, AnyMissingMapFileFailsTheLoadButMissingTilesDoNot)
     CWorldMapData data;
     EXPECT_EQ(data.Load(folder, folder + "/nowhere", ""), 1);
     EXPECT_EQ(data.Tiles().AvailableTiles(), 0);
+}
+
+// A pipe, a folder or a device where a map file or a tile belongs is not a
+// map file: the load fails (or the tile is missing) at once, never waiting
+// for a writer on the pipe.
+TEST(WorldMapDataTest, PipesFoldersAndDevicesInPlaceOfMapFilesAreRefusedWithoutWaiting)
+{
+    enum Kind { kPipe, kFolder, kDevice };
+    auto replace = [](const std::string& path, Kind kind) {
+        std::filesystem::remove(path);
+        if (kind == kPipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        }
+        if (kind == kFolder) std::filesystem::create_directory(path);
+        if (kind == kDevice) std::filesystem::create_symlink("/dev/zero", path);
+    };
+    for (Kind kind : {kPipe, kFolder, kDevice}) {
+        for (const char* name : {"earth01.idx", "earth02.dat", "earth08.dat", "earth10.dat"}) {
+            const std::string folder = NewFolder("data-special-" + std::to_string(kind) + name);
+            WriteMapSet(folder, SmallSet());
+            replace(folder + "/" + name, kind);
+            CWorldMapData data;
+            EXPECT_EQ(data.Load(folder, folder, ""), 0) << kind << " " << name;
+        }
+        for (const char* name : {"e100n40.idx", "e100n40.dat"}) {
+            const std::string folder = NewFolder("tiles-special-" + std::to_string(kind) + name);
+            WriteMapSet(folder, SmallSet());
+            WriteTile(folder, 16, 40);
+            WriteTile(folder, 17, 40);
+            replace(folder + "/" + name, kind);
+            CWorldMapData data;
+            ASSERT_EQ(data.Load(folder, folder, ""), 1) << kind << " " << name;
+            EXPECT_FALSE(data.Tiles().IsTileAvailable(16)) << kind << " " << name;
+            EXPECT_TRUE(data.Tiles().IsTileAvailable(17)) << kind << " " << name;
+        }
+    }
 }
 
 TEST(WorldMapDataTest, DamagedPolygonFilesAreWalkedOnlyWithinTheirData)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # marivane-cli map elevation: positions out of range and missing data are
 # errors; a real position answers in metres with the tiles' sample code.
+# map render writes its picture whole or not at all.
 set -u
 cli="$1"
 work="$(mktemp -d)"
@@ -31,6 +32,20 @@ if out="$("$cli" map elevation 88 32 2>/dev/null)"; then
     { echo "FAIL Tibet: $out"; failures=$((failures + 1)); }
   out="$("$cli" map elevation -150 0)"
   [[ "$out" == "no data (sample 255)" ]] && passes=$((passes + 1)) || { echo "FAIL ocean: $out"; failures=$((failures + 1)); }
+  # map render replaces its output whole or not at all: a write cut short by
+  # the file size limit leaves the old file as it was and nothing beside it.
+  png="$work/out/map.png"
+  mkdir -p "$work/out"
+  echo "old picture" > "$png"
+  (trap '' XFSZ; ulimit -f 1; "$cli" map render --center 137,36 --magnify 8 --size 400x300 --out "$png" 2>/dev/null)
+  rc=$?
+  [[ $rc -eq 2 && "$(cat "$png")" == "old picture" && $(ls -A "$work/out" | wc -l) -eq 1 ]] &&
+    passes=$((passes + 1)) || { echo "FAIL cut-short render: exit $rc, $(ls -A "$work/out")"; failures=$((failures + 1)); }
+  "$cli" map render --center 137,36 --magnify 8 --size 400x300 --contour --out "$png" 2>/dev/null &&
+    [[ "$(head -c 8 "$png" | od -An -c | tr -d ' ')" == "211PNG\r\n032\n" ]] && passes=$((passes + 1)) ||
+    { echo "FAIL render did not replace the file with a PNG"; failures=$((failures + 1)); }
+  "$cli" map render --center 137,36 --magnify 1 --size 40x30 --out "$work/out" 2>/dev/null
+  [[ $? -eq 2 && -d "$work/out" ]] && passes=$((passes + 1)) || { echo "FAIL render into a folder"; failures=$((failures + 1)); }
 fi
 echo "map cli: $passes passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -76,3 +76,26 @@ TEST(MapFileWriterTest, PlaceNameHelpers)
     EXPECT_EQ(placenames::CutCp932("ab\x93\x8c", 3), "ab");
     EXPECT_EQ(placenames::CutCp932("abc", 3), "abc");
 }
+
+TEST(MapFileWriterTest, AFailedWriteLeavesTheFolderAsItWasAndAReplacedFileWhole)
+{
+    const char* base = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = std::string(base ? base : "/tmp") + "/mapwriter-fail-" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    CMapFileWriter writer(folder);
+    // A folder where the national borders belong cannot be replaced by a file.
+    std::filesystem::create_directory(folder + "/earth07.dat");
+    EXPECT_FALSE(writer.WritePolylines(0, {{35, 135, 36, 136}}));
+    EXPECT_NE(writer.Error().find("earth07.dat"), std::string::npos) << writer.Error();
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/earth07.dat"));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "a half-written file was left behind";
+
+    // An existing file is replaced by the whole new one.
+    ASSERT_TRUE(writer.WritePolylines(1, {{35, 135, 36, 136}}));
+    ASSERT_TRUE(writer.WritePolylines(1, {}));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/earth08.dat"), 5u * 4u);
+    std::filesystem::remove_all(folder);
+}
