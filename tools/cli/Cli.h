@@ -68,6 +68,9 @@ bool OpenForRead(CLocationFile& file, const std::string& path, std::string& erro
 // when it cannot be opened, is not a site file, or another program holds it.
 bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error);
 
+// One line saying why saving path failed (the disk full names the folders).
+std::string SaveFailure(const CLocationFile& file, const std::string& path);
+
 } // namespace cli
 
 // Usage: MV_CLI_COMMAND(dst, "dst list|zone|utc-to-local|local-to-utc ...", RunDst);

@@ -210,15 +210,17 @@ TempFile::TempFile(const std::string& name)
 {
     const std::string base = platform::TempFolder();
     if (base.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
-    std::string folder = base + "/OBSXXXXXX";
+    // Named like the platform's temporary files, with the process id.
+    std::string folder = base + "/OBS" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(folder.data())) return;
     folder_ = folder;
     path_ = folder + "/" + name;
+    platform::RegisterTemporaryFile(path_);
 }
 
 TempFile::~TempFile()
 {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) platform::RemoveTemporaryFile(path_);
     if (!folder_.empty()) ::rmdir(folder_.c_str());
 }
 

@@ -159,7 +159,7 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
         return cli::Fail(r.in + ": could not be imported as " + format + Reasons(messages) + "; " + r.siteFile +
                          " was left unchanged");
     }
-    if (!file.Close(1, 0)) return cli::Fail(r.siteFile + ": saving failed; the file was left unchanged");
+    if (!file.Close(1, 0)) return cli::Fail(cli::SaveFailure(file, r.siteFile));
     return 0;
 }
 

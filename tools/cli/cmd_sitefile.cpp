@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SharedFile.h"
+#include "platform/TempFolder.h"
 #include "sitefile/LocationFile.h"
 #include "sitefile/SiteValues.h"
 
@@ -427,7 +428,7 @@ bool addEntries(CLocationFile& file, int target, std::vector<FlatEntry>& entries
         const bool ok = last == -1 ? file.AddRecord(parentRecord, &record[i], &e.data, CLocationFile::posLastChild)
                                    : file.AddRecord(last, &record[i], &e.data, CLocationFile::posNextSibling);
         if (!ok) {
-            error = "writing \"" + utf8(e.data.m_strName1) + "\" failed";
+            error = "writing \"" + utf8(e.data.m_strName1) + "\" failed: " + file.GetLastErrorText();
             return false;
         }
         last = record[i];
@@ -490,11 +491,11 @@ int importJson(const TransferRequest& r)
     }
     file.BeginBatch();
     if (!addEntries(file, target, reader.entries, error) || !file.EndBatch()) {
-        if (error.empty()) error = "writing failed";
+        if (error.empty()) error = "writing failed: " + file.GetLastErrorText();
         file.Close(0, 0);
         return Fail(r.siteFile + ": " + error + "; the file was left unchanged");
     }
-    if (!file.Close(1, 0)) return Fail(r.siteFile + ": saving failed; the file was left unchanged");
+    if (!file.Close(1, 0)) return Fail(SaveFailure(file, r.siteFile));
     return 0;
 }
 
@@ -627,103 +628,15 @@ int runCheck(Args args)
 {
     if (args.size() != 1) return Usage("check");
     const std::string path = args[0];
-    CLocationFile file;
-    std::string error;
     // A file that cannot be reached is a failure; one that is no site file a fault.
     if (const std::string problem = PathProblem(path, false); !problem.empty()) return Fail(path + ": " + problem);
-    if (!OpenForRead(file, path, error)) {
-        std::printf("fault: %s\n", error.c_str());
+    const CLocationFileCheck check = CLocationFile::CheckPath(path);
+    if (!check.ok) {
+        std::printf("fault: %s\n", check.fault.c_str());
         return 1;
     }
-    const int slotCount = file.GetSlotCount();
-    const int R = CLocationFile::GetRecordSize(), H = CLocationFile::GetHeaderLength();
-    auto fault = [&](const std::string& what) {
-        std::printf("fault: %s\n", what.c_str());
-        file.Close(0, 0);
-        return 1;
-    };
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (slotCount < 1) return fault("the header's record count is " + std::to_string(slotCount));
-    if (!ec && size < uint64_t(H) + uint64_t(slotCount) * uint64_t(R))
-        return fault("the file is truncated: " + std::to_string(slotCount) + " records need " +
-                     std::to_string(uint64_t(H) + uint64_t(slotCount) * uint64_t(R)) + " bytes, it has " +
-                     std::to_string(size));
-    const int firstFree = file.GetFirstFreeRecord();
-    if (firstFree < 0 || firstFree > slotCount) return fault("the first free record " + std::to_string(firstFree) + " is out of range");
-
-    // 0 unseen, 1 entry, 2 URL record, 3 free
-    std::vector<uint8_t> seen(size_t(slotCount), 0);
-    auto claim = [&](int record, uint8_t as, const std::string& from) -> std::string {
-        if (record < 0 || record >= slotCount) return from + " links to record " + std::to_string(record) + ", outside the file";
-        if (seen[size_t(record)]) return "record " + std::to_string(record) + " is reached twice (" + from + ")";
-        seen[size_t(record)] = as;
-        return {};
-    };
-    std::string problem = claim(0, 1, "the root");
-    int entries = 0;
-    std::vector<int> stack{0};
-    CLocationData d(CLocationFile::GetNoteSize());
-    while (problem.empty() && !stack.empty()) {
-        const int r = stack.back();
-        stack.pop_back();
-        ++entries;
-        CLocationDataPtr p = linksOf(file, r);
-        if (p.m_iRecord < 0) {
-            problem = "record " + std::to_string(r) + " cannot be read";
-            break;
-        }
-        for (int u = p.m_iUrl, from = r; u != -1 && problem.empty();) {
-            problem = claim(u, 2, "the URL of record " + std::to_string(from));
-            if (!problem.empty()) break;
-            CLocationDataPtr up = linksOf(file, u);
-            if (up.m_iRecord < 0) problem = "URL record " + std::to_string(u) + " cannot be read";
-            from = u;
-            u = up.m_iUrl;
-        }
-        int expectedBack = r;
-        for (int c = p.m_iChild; c != -1 && problem.empty();) {
-            problem = claim(c, 1, "record " + std::to_string(expectedBack));
-            if (!problem.empty()) break;
-            CLocationDataPtr cp = linksOf(file, c);
-            if (cp.m_iRecord < 0) {
-                problem = "record " + std::to_string(c) + " cannot be read";
-                break;
-            }
-            if (cp.m_iBack != expectedBack)
-                problem = "record " + std::to_string(c) + " has back link " + std::to_string(cp.m_iBack) +
-                          ", expected " + std::to_string(expectedBack);
-            stack.push_back(c);
-            expectedBack = c;
-            c = cp.m_iNext;
-        }
-    }
-    if (problem.empty()) {
-        CLocationDataPtr p;
-        for (int f = firstFree; f != slotCount && f != -1 && problem.empty();) {
-            problem = claim(f, 3, "the free list");
-            if (!problem.empty()) break;
-            p = linksOf(file, f);
-            if (p.m_iRecord < 0) {
-                problem = "free record " + std::to_string(f) + " cannot be read";
-                break;
-            }
-            f = p.m_iChild;
-        }
-    }
-    if (problem.empty()) {
-        // Every entry must also read back whole (names, URL).
-        CLocationDataPtr p;
-        for (int r = 0; r < slotCount && problem.empty(); ++r)
-            if (seen[size_t(r)] == 1 && !file.ReadRecord(r, &p, &d))
-                problem = "record " + std::to_string(r) + " cannot be read";
-    }
-    if (!problem.empty()) return fault(problem);
-    int lost = 0;
-    for (uint8_t s : seen) lost += s == 0;
-    file.Close(0, 0);
-    std::printf("%d entries\n", entries);
-    if (lost) std::printf("note: %d records are neither in the tree nor free\n", lost);
+    std::printf("%d entries\n", check.entries);
+    if (check.lost) std::printf("note: %d records are neither in the tree nor free\n", check.lost);
     return 0;
 }
 
@@ -810,6 +723,17 @@ bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record,
     return true;
 }
 
+std::string SaveFailure(const CLocationFile& file, const std::string& path)
+{
+    std::string folder, name;
+    platform::SplitPath(path, folder, name);
+    std::string text = path + ": saving failed: " + file.GetLastErrorText();
+    if (file.GetLastStatus().code == CLocationFileStatus::diskFull)
+        text += " (in " + (folder.empty() ? std::string(".") : folder) + " or the temporary folder " +
+                platform::TempFolder() + ")";
+    return text + "; the file was left unchanged";
+}
+
 bool OpenForRead(CLocationFile& file, const std::string& path, std::string& error)
 {
     if (const std::string problem = PathProblem(path, false); !problem.empty()) {
@@ -823,7 +747,7 @@ bool OpenForRead(CLocationFile& file, const std::string& path, std::string& erro
         result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeReadCopy);
     }
     if (result & CLocationFile::resultOpen) return true;
-    error = path + ((result & CLocationFile::resultNotObsFile) ? ": not a Marivane site file" : ": cannot be opened");
+    error = path + ": " + file.GetLastErrorText();
     return false;
 }
 
@@ -836,12 +760,18 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
     std::string name = path;
     const int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit);
     if (!(result & CLocationFile::resultOpen)) {
-        error = path + ((result & CLocationFile::resultNotObsFile) ? ": not a Marivane site file" : ": cannot be opened");
+        error = path + ": " + file.GetLastErrorText() + "; nothing was written";
         return false;
     }
     if (result & CLocationFile::resultLockRefused) {
         file.Close(0, 0);
         error = path + ": locked by another program; nothing was written";
+        return false;
+    }
+    // A damaged file is never written to; say how it is damaged before any work.
+    if (const CLocationFileCheck check = file.CheckFile(); !check.ok) {
+        file.Close(0, 0);
+        error = path + ": damaged: " + check.fault + "; nothing was written (run 'marivane-cli check')";
         return false;
     }
     return true;

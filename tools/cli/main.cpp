@@ -3,6 +3,7 @@
 
 #include "explorer/resources/StringTable.h"
 #include "platform/Prompt.h"
+#include "platform/TempFolder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +75,8 @@ int main(int argc, char** argv)
     // reports the cause itself, once, on standard error.
     platform::SilentPrompt silent;
     platform::SetPrompt(&silent);
+    // Leftovers of killed runs go; a run ended by a signal removes its own.
+    platform::InstallTemporaryFileCleanup();
     Args args(argv + 2, argv + argc);
     const int rc = it->second.run(args);
     platform::SetPrompt(nullptr);
