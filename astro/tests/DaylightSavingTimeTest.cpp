@@ -58,9 +58,10 @@ std::string RulesBytes()
     return bytes;
 }
 
+// ctest runs the cases side by side: each process writes files of its own.
 std::string WriteFile(const std::string& name, const std::string& bytes)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = testing::TempDir() + std::to_string(getpid()) + "-" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
