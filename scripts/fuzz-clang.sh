@@ -34,10 +34,7 @@ if ! ninja -C "$build" -j "$jobs" "${targets[@]}" >"$build/fuzz-build.log" 2>&1;
 fi
 echo "fuzz-clang: built ${#targets[@]} targets in $((SECONDS - started)) s; ${seconds} s each"
 
-# The platform library is linked into each shared library as well as into the
-# program, so its type names exist more than once; only copies that differ in
-# size are an error (detect_odr_violation=1).
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:detect_odr_violation=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
