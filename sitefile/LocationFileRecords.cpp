@@ -1,6 +1,7 @@
 // Reading and writing single records: link blocks, entries, URL chains and
-// the free list. Every byte that moves between the file and memory goes
-// through ReadBlock / WriteBlock, which check the record number and the size.
+// the free list, and the undo of a failed change. Every byte that moves
+// between the file and memory goes through IoRead / IoWrite, and every
+// transfer is judged by Transfer, which records why it failed.
 #include "sitefile/LocationFile.h"
 
 #include "platform/Prompt.h"
@@ -45,7 +46,6 @@ std::string textAt(const unsigned char* p, size_t limit)
 }
 
 } // namespace
-
 
 int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t offset)
 {
@@ -549,10 +549,8 @@ void CLocationFile::EndUndo(bool success)
         m_iModified = m_iUndoModified;
         WriteFreeHeader();
         // Records appended by the failed operation need not reach the file.
-        if (m_bBatch) {
-            const int64_t end = RecordOffset(m_iSlotCount);
-            if (end >= m_iTailStart && size_t(end - m_iTailStart) < m_Tail.size()) m_Tail.resize(size_t(end - m_iTailStart));
-        }
+        if (m_bBatch && end >= m_iTailStart && size_t(end - m_iTailStart) < m_Tail.size())
+            m_Tail.resize(size_t(end - m_iTailStart));
         // What each record is gets worked out again before the next write.
         m_bVerified = false;
         ForgetImages();
