@@ -87,13 +87,17 @@ ssize_t CLocationFile::IoRead(void* buffer, size_t size, int64_t offset)
     return ssize_t(done);
 }
 
-ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
+ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset, const void* before)
 {
     if (m_iUndoDepth > 0 && offset < RecordOffset(m_iUndoSlotCount)) {
         // What the write replaces. Records appended by this operation need no
         // saving, and a part of a record just read or written is known already.
         const size_t at = m_UndoBytes.size();
-        if (const unsigned char* known = KnownBytes(offset, size)) {
+        if (before) {
+            const auto* known = static_cast<const unsigned char*>(before);
+            m_UndoBytes.insert(m_UndoBytes.end(), known, known + size);
+            m_Undo.push_back({offset, size, at});
+        } else if (const unsigned char* known = KnownBytes(offset, size)) {
             m_UndoBytes.insert(m_UndoBytes.end(), known, known + size);
             m_Undo.push_back({offset, size, at});
         } else {
@@ -104,7 +108,7 @@ ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
             if (kept) m_Undo.push_back({offset, kept, at});
         }
     }
-    UpdateImages(buffer, size, offset);
+    if (m_iUndoDepth > 0) UpdateImages(buffer, size, offset);
     if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.WriteAt(buffer, size, offset);
     const auto* in = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
@@ -171,6 +175,8 @@ int CLocationFile::EndBatch()
 
 void CLocationFile::RememberImage(int record, const unsigned char* bytes, bool links, bool data)
 {
+    // Only a change in progress needs them; they are forgotten when it ends.
+    if (m_iUndoDepth == 0) return;
     const size_t R = size_t(m_iRecordBytes);
     RecordImage* image = nullptr;
     for (RecordImage& i : m_Images)
@@ -248,15 +254,16 @@ int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
     return 1;
 }
 
-int CLocationFile::WritePtr(const CLocationDataPtr* ptr)
+int CLocationFile::WritePtr(const CLocationDataPtr* ptr, const CLocationDataPtr* before)
 {
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(ptr->m_iRecord))
         return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(ptr->m_iRecord) + " is outside the file");
-    unsigned char block[kLinkBlockSize];
+    unsigned char block[kLinkBlockSize], old[kLinkBlockSize];
     encodeLinks(block, ptr);
+    if (before) encodeLinks(old, before);
     const int64_t offset = RecordOffset(ptr->m_iRecord);
-    return Transfer(IoWrite(block, sizeof block, offset), sizeof block, true, offset);
+    return Transfer(IoWrite(block, sizeof block, offset, before ? old : nullptr), sizeof block, true, offset);
 }
 
 int CLocationFile::WriteFreeHeader()
@@ -508,9 +515,10 @@ int CLocationFile::ReleaseChain(int first, bool byUrlLinks, int* budget)
         ptr.m_iRecord = r;
         if (!ReadPtr(&ptr)) return 0;
         const int next = byUrlLinks ? ptr.m_iUrl : ptr.m_iNext;
+        const CLocationDataPtr before = ptr;
         ptr.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
         m_iFirstFree = r;
-        if (!WritePtr(&ptr)) return 0;
+        if (!WritePtr(&ptr, &before)) return 0;
         MarkState(r, stateFree);
         r = next;
     }
@@ -558,6 +566,7 @@ void CLocationFile::EndUndo(bool success)
     }
     m_Undo.clear();
     m_UndoBytes.clear();
+    ForgetImages();
 }
 
 // ---- public record operations ----
