@@ -507,8 +507,11 @@ int CLocationFile::IsValidFile(const std::string& path)
     int valid = 0;
     if (!platform::EndsWithNoCase(path, ".obs")) {
         NotifyMessageBox(m_lfileInfo.m_uiNotObsFileMessageID);
-    } else if (!fileExists(path)) {
+    } else if (struct stat st {}; !fileExists(path, &st)) {
         valid = 1;
+    } else if (!S_ISREG(st.st_mode)) {
+        // A folder, a pipe or a device is never a site file.
+        NotifyMessageBox(m_lfileInfo.m_uiNotObsFileMessageID);
     } else {
         SharedFile file;
         if (!file.Open(path, ShareMode::ReadDenyWrite)) {

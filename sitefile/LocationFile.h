@@ -189,7 +189,8 @@ protected:
     int IsEnableWriteAccess() const;
 
     int DoReadData(int record, CLocationData* data, CLocationDataPtr* ptr, bool localZoneForCodeOne);
-    int WritePtr(const CLocationDataPtr* ptr);
+    // before: the links as they are in the file, when the caller knows them.
+    int WritePtr(const CLocationDataPtr* ptr, const CLocationDataPtr* before = nullptr);
     int WriteData(int record, CLocationData* data);
     // Write access, a file that passed the check, and (record >= 0) an entry
     // of its tree; otherwise 0 with the reason set.
@@ -239,7 +240,8 @@ protected:
     int ReleaseChain(int first, bool byUrlLinks, int* budget);
     int WriteFreeHeader();
     ssize_t IoRead(void* buffer, size_t size, int64_t offset);
-    ssize_t IoWrite(const void* buffer, size_t size, int64_t offset);
+    // before: the bytes the write replaces, when the caller knows them.
+    ssize_t IoWrite(const void* buffer, size_t size, int64_t offset, const void* before = nullptr);
     int FlushBatch();
     bool ValidRecord(int record) const { return record >= 0 && record < RecordBound(); }
     int64_t RecordOffset(int record) const { return int64_t(m_iHeaderBytes) + int64_t(record) * m_iRecordBytes; }

@@ -1,6 +1,7 @@
 // Reading and writing single records: link blocks, entries, URL chains and
-// the free list. Every byte that moves between the file and memory goes
-// through ReadBlock / WriteBlock, which check the record number and the size.
+// the free list, and the undo of a failed change. Every byte that moves
+// between the file and memory goes through IoRead / IoWrite, and every
+// transfer is judged by Transfer, which records why it failed.
 #include "sitefile/LocationFile.h"
 
 #include "platform/Prompt.h"
@@ -46,7 +47,6 @@ std::string textAt(const unsigned char* p, size_t limit)
 
 } // namespace
 
-
 int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t offset)
 {
     if (done == ssize_t(wanted)) return 1;
@@ -87,13 +87,17 @@ ssize_t CLocationFile::IoRead(void* buffer, size_t size, int64_t offset)
     return ssize_t(done);
 }
 
-ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
+ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset, const void* before)
 {
     if (m_iUndoDepth > 0 && offset < RecordOffset(m_iUndoSlotCount)) {
         // What the write replaces. Records appended by this operation need no
         // saving, and a part of a record just read or written is known already.
         const size_t at = m_UndoBytes.size();
-        if (const unsigned char* known = KnownBytes(offset, size)) {
+        if (before) {
+            const auto* known = static_cast<const unsigned char*>(before);
+            m_UndoBytes.insert(m_UndoBytes.end(), known, known + size);
+            m_Undo.push_back({offset, size, at});
+        } else if (const unsigned char* known = KnownBytes(offset, size)) {
             m_UndoBytes.insert(m_UndoBytes.end(), known, known + size);
             m_Undo.push_back({offset, size, at});
         } else {
@@ -104,7 +108,7 @@ ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset)
             if (kept) m_Undo.push_back({offset, kept, at});
         }
     }
-    UpdateImages(buffer, size, offset);
+    if (m_iUndoDepth > 0) UpdateImages(buffer, size, offset);
     if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.WriteAt(buffer, size, offset);
     const auto* in = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
@@ -171,6 +175,8 @@ int CLocationFile::EndBatch()
 
 void CLocationFile::RememberImage(int record, const unsigned char* bytes, bool links, bool data)
 {
+    // Only a change in progress needs them; they are forgotten when it ends.
+    if (m_iUndoDepth == 0) return;
     const size_t R = size_t(m_iRecordBytes);
     RecordImage* image = nullptr;
     for (RecordImage& i : m_Images)
@@ -248,15 +254,16 @@ int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
     return 1;
 }
 
-int CLocationFile::WritePtr(const CLocationDataPtr* ptr)
+int CLocationFile::WritePtr(const CLocationDataPtr* ptr, const CLocationDataPtr* before)
 {
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(ptr->m_iRecord))
         return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(ptr->m_iRecord) + " is outside the file");
-    unsigned char block[kLinkBlockSize];
+    unsigned char block[kLinkBlockSize], old[kLinkBlockSize];
     encodeLinks(block, ptr);
+    if (before) encodeLinks(old, before);
     const int64_t offset = RecordOffset(ptr->m_iRecord);
-    return Transfer(IoWrite(block, sizeof block, offset), sizeof block, true, offset);
+    return Transfer(IoWrite(block, sizeof block, offset, before ? old : nullptr), sizeof block, true, offset);
 }
 
 int CLocationFile::WriteFreeHeader()
@@ -508,9 +515,10 @@ int CLocationFile::ReleaseChain(int first, bool byUrlLinks, int* budget)
         ptr.m_iRecord = r;
         if (!ReadPtr(&ptr)) return 0;
         const int next = byUrlLinks ? ptr.m_iUrl : ptr.m_iNext;
+        const CLocationDataPtr before = ptr;
         ptr.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
         m_iFirstFree = r;
-        if (!WritePtr(&ptr)) return 0;
+        if (!WritePtr(&ptr, &before)) return 0;
         MarkState(r, stateFree);
         r = next;
     }
@@ -549,10 +557,8 @@ void CLocationFile::EndUndo(bool success)
         m_iModified = m_iUndoModified;
         WriteFreeHeader();
         // Records appended by the failed operation need not reach the file.
-        if (m_bBatch) {
-            const int64_t end = RecordOffset(m_iSlotCount);
-            if (end >= m_iTailStart && size_t(end - m_iTailStart) < m_Tail.size()) m_Tail.resize(size_t(end - m_iTailStart));
-        }
+        if (m_bBatch && end >= m_iTailStart && size_t(end - m_iTailStart) < m_Tail.size())
+            m_Tail.resize(size_t(end - m_iTailStart));
         // What each record is gets worked out again before the next write.
         m_bVerified = false;
         ForgetImages();
@@ -560,6 +566,7 @@ void CLocationFile::EndUndo(bool success)
     }
     m_Undo.clear();
     m_UndoBytes.clear();
+    ForgetImages();
 }
 
 // ---- public record operations ----

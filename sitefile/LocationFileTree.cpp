@@ -125,9 +125,10 @@ int CLocationFile::DoDeleteRecord(int record)
                 continue;
             }
             if (p.m_iUrl != -1 && !ReleaseChain(p.m_iUrl, true, &budget)) return 0;
+            const CLocationDataPtr before = p;
             p.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
             m_iFirstFree = r;
-            if (!WritePtr(&p)) return 0;
+            if (!WritePtr(&p, &before)) return 0;
             MarkState(r, stateFree);
             r = p.m_iNext;
         }
@@ -136,9 +137,10 @@ int CLocationFile::DoDeleteRecord(int record)
         pending.pop_back();
         if (p.m_iUrl != -1 && !ReleaseChain(p.m_iUrl, true, &budget)) return 0;
         const int next = p.m_iNext;
+        const CLocationDataPtr before = p;
         p.m_iChild = m_iFirstFree == m_iSlotCount ? -1 : m_iFirstFree;
         m_iFirstFree = p.m_iRecord;
-        if (!WritePtr(&p)) return 0;
+        if (!WritePtr(&p, &before)) return 0;
         MarkState(p.m_iRecord, stateFree);
         r = next;
     }
@@ -311,16 +313,21 @@ int CLocationFile::MoveRecord(int source, int target, int position, CLocationFil
 int CLocationFile::DoGetRecordCount(int single, int record, int* budget)
 {
     // -1 as soon as the tree shows damage: a partial count would pass for a
-    // smaller tree.
-    std::vector<bool> visited(size_t(RecordBound()), false);
+    // smaller tree. A file that passed the check has no record twice in its
+    // tree; any other is watched for one.
+    std::vector<bool> visited(m_bVerified ? 0 : size_t(RecordBound()), false);
+    const bool watch = !m_bVerified;
     int count = 0;
     std::vector<int> pending; // next siblings still to visit
     int r = record;
     bool first = true;
     for (;;) {
         while (r != -1) {
-            if (--*budget < 0 || !ValidRecord(r) || visited[size_t(r)]) return -1;
-            visited[size_t(r)] = true;
+            if (--*budget < 0 || !ValidRecord(r)) return -1;
+            if (watch) {
+                if (visited[size_t(r)]) return -1;
+                visited[size_t(r)] = true;
+            }
             Links p(r);
             if (!ReadPtr(&p)) return -1;
             ++count;

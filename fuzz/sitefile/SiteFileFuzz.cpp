@@ -5,6 +5,7 @@
 #include "platform/SharedFile.h"
 #include "platform/TempFolder.h"
 #include "sitefile/LocationFile.h"
+#include "sitefile/RecordLayout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -115,4 +116,20 @@ extern "C" void MarivaneFuzzSeeds(std::vector<std::string>* seeds)
     }
     seeds->push_back(bytes);
     std::remove(path.c_str());
+
+    // The same file damaged the ways that once hung or grew files: a sibling
+    // chain that turns back, a header that claims far more records than the
+    // file holds, and a URL chain that leads to itself.
+    const size_t H = size_t(CLocationFile::GetHeaderLength()), R = size_t(CLocationFile::GetRecordSize());
+    auto poked = [&](size_t offset, int32_t value) {
+        std::string b = bytes;
+        if (offset + 4 <= b.size()) sitefile::PutI32(reinterpret_cast<unsigned char*>(b.data()) + offset, value);
+        return b;
+    };
+    // Records: 1 folder > 2 site (URL 3, 4), 5 site (URL 6, 7).
+    if (bytes.size() >= H + 8 * R) {
+        seeds->push_back(poked(H + 5 * R + sitefile::kNextAt, 2));
+        seeds->push_back(poked(sitefile::kSlotCountAt, 1600000000));
+        seeds->push_back(poked(H + 3 * R + sitefile::kUrlAt, 3));
+    }
 }

@@ -1,6 +1,7 @@
 // Damaged and special files, refused writes, failing writes and the reasons
 // the engine gives.
 #include "platform/SharedFile.h"
+#include "platform/TempFolder.h"
 #include "sitefile/RecordLayout.h"
 #include "sitefile/tests/SiteFileFixture.h"
 
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Status = CLocationFileStatus;
@@ -248,6 +251,8 @@ TEST_F(DamageTest, SpecialFilesAreRefusedWithoutWaiting)
             f.Close(1, 0);
         }
         EXPECT_FALSE(CLocationFile::CheckPath(c.path).ok);
+        CLocationFile f;
+        EXPECT_EQ(f.IsValidFile(c.path), 0);
     }
     struct stat st {};
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
@@ -373,5 +378,41 @@ TEST_F(DamageTest, AFailedNewFileLeavesNothingBehind)
             }
             f.Close(0, 0);
         }
+    }
+}
+
+// Ctrl-C or SIGTERM while a file is open for editing: the working copy goes
+// with the process, the file itself stays as it was.
+TEST_F(DamageTest, AnInterruptedEditLeavesNoWorkingCopy)
+{
+    const std::string clean = MakeClean("edit.obs");
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::InstallTemporaryFileCleanup();
+            CLocationFile f;
+            std::string name = Path("edit.obs");
+            if (f.Open(name, 0, CLocationFile::modeEdit) != 0x0001) ::_exit(2);
+            Add(f, 0, Site("unsaved"), 2);
+            const std::string line = f.GetFileNameTemp() + "\n";
+            if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(3);
+            ::raise(signal);
+            ::_exit(4);
+        }
+        ::close(fds[1]);
+        std::string copy;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') copy += c;
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        ASSERT_FALSE(copy.empty());
+        EXPECT_FALSE(Exists(copy));
+        EXPECT_EQ(ReadBytes(Path("edit.obs")), clean);
     }
 }
