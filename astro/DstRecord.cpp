@@ -1,5 +1,6 @@
 #include "astro/DstRecord.h"
 
+#include "platform/ByteCodec.h"
 #include "platform/CodePage.h"
 
 #include <cerrno>
@@ -59,8 +60,7 @@ void WriteName(char* p, const std::string& name)
 
 void WriteDate(char* p, const SYSTEMTIME& d)
 {
-    p[0] = char(d.wYear & 0xFF);
-    p[1] = char(d.wYear >> 8);
+    platform::EncodeFixed16(reinterpret_cast<unsigned char*>(p), d.wYear);
     p[4] = char(int8_t(int16_t(d.wMonth)));
     p[5] = char(int8_t(int16_t(d.wDay)));
     p[6] = char(int8_t(int16_t(d.wDayOfWeek)));
@@ -75,7 +75,7 @@ SYSTEMTIME DecodeDate(const char* p)
     // Signed bytes widen to signed 16-bit values stored in the unsigned fields.
     auto field = [](char c) { return uint16_t(int16_t(int8_t(c))); };
     SYSTEMTIME d;
-    d.wYear = uint16_t(uint8_t(p[0]) | (uint8_t(p[1]) << 8));
+    d.wYear = platform::DecodeFixed16(reinterpret_cast<const unsigned char*>(p));
     d.wMonth = field(p[4]);
     d.wDay = field(p[5]);
     d.wDayOfWeek = field(p[6]);

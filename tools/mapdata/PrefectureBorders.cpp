@@ -1,6 +1,7 @@
 #include "tools/mapdata/PrefectureBorders.h"
 
 #include "explorer/map/MapFormat.h"
+#include "platform/ByteCodec.h"
 
 #include <cmath>
 #include <fstream>
@@ -30,8 +31,6 @@ const unsigned char* At(const std::string& bytes, size_t offset)
     return reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
 }
 
-uint16_t ReadUShort(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-
 } // namespace
 
 bool Load(const std::string& folder, std::vector<std::vector<float>>& lines, std::string& error)
@@ -56,7 +55,7 @@ bool Load(const std::string& folder, std::vector<std::vector<float>>& lines, std
         error = folder + ": japan map files too short";
         return false;
     }
-    const int polygons = int16_t(ReadUShort(At(polygonFile, 0)));
+    const int polygons = int16_t(platform::DecodeFixed16(At(polygonFile, 0)));
     const int32_t lineCount = mapformat::ReadInt32(At(lineFile, 4));
     if (lineCount < 0 || 8 + size_t(lineCount) * kLineHeader > lineFile.size()) {
         error = folder + ": japan.L damaged";
@@ -79,7 +78,7 @@ bool Load(const std::string& folder, std::vector<std::vector<float>>& lines, std
         if (prefectures.size() < 2 || line < 1 || line > lineCount) continue;
         const unsigned char* header = At(lineFile, 8 + size_t(line - 1) * kLineHeader);
         const int32_t offset = mapformat::ReadInt32(header);
-        const size_t points = ReadUShort(header + 4);
+        const size_t points = platform::DecodeFixed16(header + 4);
         if (offset < 0 || size_t(offset) + points * 8 > lineFile.size() || points < 2) continue;
         std::vector<float> out;
         for (size_t k = 0; k < points; ++k) {

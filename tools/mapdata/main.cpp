@@ -3,6 +3,7 @@
 // libgeonames, ETOPO5), or from GTOPO30 tiles when the user has them.
 #include "explorer/map/MapDataFolder.h"
 #include "explorer/map/MapFormat.h"
+#include "tools/args/ToolArgs.h"
 #include "tools/mapdata/DcwRegions.h"
 #include "tools/mapdata/ElevationBuilder.h"
 #include "tools/mapdata/GshhgBins.h"
@@ -50,26 +51,15 @@ int Fail(const std::string& message)
 
 bool ParseOptions(int argc, char** argv, Options& o)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= argc) return false;
-            target = argv[++i];
-            return true;
-        };
-        if (a == "--out") { if (!value(o.out)) return false; }
-        else if (a == "--gshhg") { if (!value(o.gshhg)) return false; }
-        else if (a == "--dcw") { if (!value(o.dcw)) return false; }
-        else if (a == "--etopo") { if (!value(o.etopo)) return false; }
-        else if (a == "--gtopo30") { if (!value(o.gtopo30)) return false; }
-        else if (a == "--japan") { if (!value(o.japan)) return false; }
-        else if (a == "--resolutions") { if (!value(o.resolutions)) return false; }
-        else if (a == "--no-elevation") o.elevation = false;
-        else if (a == "--no-names") o.names = false;
-        else if (a == "--verbose") o.verbose = true;
-        else return false;
-    }
-    return !o.out.empty() && o.resolutions.size() == 3 &&
+    toolargs::Args args(argv + 1, argv + argc);
+    for (auto [name, target] : {std::pair{"--out", &o.out}, {"--gshhg", &o.gshhg}, {"--dcw", &o.dcw},
+                                {"--etopo", &o.etopo}, {"--gtopo30", &o.gtopo30}, {"--japan", &o.japan},
+                                {"--resolutions", &o.resolutions}})
+        toolargs::TakeOption(args, name, *target);
+    if (toolargs::TakeFlag(args, "--no-elevation")) o.elevation = false;
+    if (toolargs::TakeFlag(args, "--no-names")) o.names = false;
+    if (toolargs::TakeFlag(args, "--verbose")) o.verbose = true;
+    return args.empty() && !o.out.empty() && o.resolutions.size() == 3 &&
            o.resolutions.find_first_not_of("cilhf") == std::string::npos;
 }
 
