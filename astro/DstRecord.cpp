@@ -2,6 +2,7 @@
 
 #include "platform/ByteCodec.h"
 #include "platform/CodePage.h"
+#include "platform/Paths.h"
 
 #include <cerrno>
 #include <climits>
@@ -140,6 +141,8 @@ std::string Implausible(const char* p)
     }
     return {};
 }
+
+std::string ShippedRulesFile() { return platform::JoinPath(platform::ProgramDataFolder(), kFileName); }
 
 size_t CountRecords(const std::string& bytes)
 {

@@ -30,6 +30,11 @@ SYSTEMTIME DecodeDate(const char* date);
 // CDaylightSavingTimeData::m_ciNotGiven is written as not given.
 std::string Encode(const CDaylightSavingTimeData& rule);
 
+// The rules file's name, and the one that ships with the program (in the
+// program's data folder).
+inline constexpr const char* kFileName = "DstData.dst";
+std::string ShippedRulesFile();
+
 // A rules file is small: 65,536 codes of 200 bytes at most.
 constexpr size_t kMaxFileSize = 65536 * kSize;
 

@@ -1,5 +1,6 @@
 #include "clientsupport/AstroAppCtrl.h"
 
+#include "astro/DstRecord.h"
 #include "astro/TimeEx.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -83,7 +84,7 @@ bool CAstroAppCtrl::GetDstDataFileName(std::string& path)
         platform::MessageBox(platform::LoadString(m_cuiDstFileNotFindID), platform::Icon::Error,
                              platform::Buttons::Ok);
         platform::FileDialogRequest request;
-        request.proposedPath = platform::JoinPath(GetExePath(), "DstData.dst");
+        request.proposedPath = platform::JoinPath(GetExePath(), dstrecord::kFileName);
         request.defaultExtension = "dst";
         request.filter = platform::LoadString(m_cuiDstFileFilterID);
         request.pathMustExist = true;

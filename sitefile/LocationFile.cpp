@@ -214,7 +214,7 @@ int CLocationFile::Open(std::string& name, int fileType, int accessMode)
 
 int CLocationFile::OpenDefautName(const std::string& folder, int fileType, int accessMode)
 {
-    std::string name = platform::JoinPath(folder, fileType == typeFavorite ? "Favorite.obs" : "Standard.obs");
+    std::string name = platform::JoinPath(folder, DefaultNameOf(fileType));
     return Open(name, fileType, accessMode);
 }
 
@@ -540,7 +540,7 @@ std::string CLocationFile::GetDefaultFileName(int fileType)
 
 void CLocationFile::SetDefaultFileName(int fileType, const std::string& folder, const std::string& name)
 {
-    const std::string file = !name.empty() ? name : (fileType == typeStandard ? "Standard.obs" : "Favorite.obs");
+    const std::string file = !name.empty() ? name : std::string(DefaultNameOf(fileType));
     platform::Settings(platform::kSharedDocumentsApp, "")
         .WriteString(fileType == typeStandard ? kStandardValue : kFavoriteValue, platform::JoinPath(folder, file));
 }

@@ -119,6 +119,14 @@ public:
     // opened gives the reason as its fault.
     static CLocationFileCheck CheckPath(const std::string& path);
 
+    // The names the two default site files get in their folder.
+    static constexpr const char* kDefaultStandardName = "Standard.obs";
+    static constexpr const char* kDefaultFavoriteName = "Favorite.obs";
+    static const char* DefaultNameOf(int fileType)
+    {
+        return fileType == typeFavorite ? kDefaultFavoriteName : kDefaultStandardName;
+    }
+
     static std::string GetDefaultObsFileName();
     static std::string GetDefaultObsFileNameFavorite();
     static void SetDefaultObsFileName(const std::string& folder, const std::string& name);

@@ -1,5 +1,6 @@
 #include "explorer/core/MarivaneApp.h"
 
+#include "astro/DstRecord.h"
 #include "astro/TimeEx.h"
 #include "clientsupport/AstroAppCtrl.h"
 #include "explorer/resources/Resource.h"
@@ -46,7 +47,7 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
     // A first start takes the rules file that ships with the program, as an
     // installer would have recorded it.
     if (CTimeEx::GetDefaultDstFileName().empty())
-        CTimeEx::SetDefaultDstFileName(platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst"));
+        CTimeEx::SetDefaultDstFileName(dstrecord::ShippedRulesFile());
     if (!CAstroAppCtrl::GetDstDataFileName(m_strDstFile)) return false;
     CTimeEx::Create(m_strDstFile, IDS_DST_GAP, IDS_DST_OVERLAP, IDS_FORMAT_DATE, IDS_FORMAT_TIME, IDS_FORMAT_DATETIME);
     m_bRulesLoaded = true;

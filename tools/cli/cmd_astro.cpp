@@ -131,7 +131,7 @@ public:
     bool Load(Args& args)
     {
         std::string file;
-        if (!cli::TakeOption(args, "--rules", file)) file = platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst");
+        if (!cli::TakeOption(args, "--rules", file)) file = dstrecord::ShippedRulesFile();
         std::string bytes;
         std::string why = dstrecord::ReadRulesFile(file, bytes);
         if (why.empty()) why = dstrecord::CheckRecords(bytes);

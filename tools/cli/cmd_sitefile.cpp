@@ -440,7 +440,7 @@ bool addEntries(CLocationFile& file, int target, std::vector<FlatEntry>& entries
 int RuleCount()
 {
     std::string bytes;
-    if (!dstrecord::ReadRulesFile(platform::JoinPath(platform::ProgramDataFolder(), "DstData.dst"), bytes).empty())
+    if (!dstrecord::ReadRulesFile(dstrecord::ShippedRulesFile(), bytes).empty())
         return 0;
     return int(dstrecord::CountRecords(bytes));
 }
@@ -649,11 +649,11 @@ int runDefaults(Args args)
     if (ensure) {
         const std::string docs = platform::DocumentsFolder();
         if (paths[0].empty()) {
-            CLocationFile::SetDefaultObsFileName(docs, "Standard.obs");
+            CLocationFile::SetDefaultObsFileName(docs, CLocationFile::kDefaultStandardName);
             paths[0] = CLocationFile::GetDefaultObsFileName();
         }
         if (paths[1].empty()) {
-            CLocationFile::SetDefaultObsFileNameFavorite(docs, "Favorite.obs");
+            CLocationFile::SetDefaultObsFileNameFavorite(docs, CLocationFile::kDefaultFavoriteName);
             paths[1] = CLocationFile::GetDefaultObsFileNameFavorite();
         }
         for (int type = 0; type < 2; ++type) {
