@@ -60,6 +60,20 @@ int createSibling(const std::string& folder, const std::string& name, bool exist
 
 } // namespace
 
+bool WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 int ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write, bool* siblingCreated)
 {
     if (siblingCreated) *siblingCreated = false;

@@ -15,6 +15,10 @@ namespace platform {
 // folder the caller may not write in stops there).
 int ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write, bool* siblingCreated = nullptr);
 
+// Writes all of bytes to fd, through short writes and interruptions; false
+// with errno set (EIO for a write that made no progress).
+bool WriteAll(int fd, const std::string& bytes);
+
 // Copies the whole of one file into another by positioned reads and writes
 // from offset 0; false with errno set on failure.
 bool CopyDescriptor(int from, int to);

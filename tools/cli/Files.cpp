@@ -15,19 +15,7 @@
 namespace cli {
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
+using platform::WriteAll;
 
 bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& error)
 {
