@@ -57,10 +57,18 @@ CConvartOutlineFile::ReadResult CConvartTextFile::ReadEntry(CLocationData& data,
         if (unsigned field = CheckSiteValues(data)) return Malformed(data.m_strName1, field, m_strNext);
         if (ReadResult r = next(data.m_strName1, IDS_FIELD_NOTES); r != kEntry) return r;
         if (m_strNext.size() != data.m_Notes.size() * 3) return Malformed(data.m_strName1, IDS_FIELD_NOTES, m_strNext);
+        // Three digits a byte (leading blanks allowed), each at most 255.
         for (size_t i = 0; i < data.m_Notes.size(); ++i) {
-            int value = 0;
-            if (!ParseStrictDigits(std::string_view(m_strNext).substr(i * 3, 3), &value) || value > 255)
-                return Malformed(data.m_strName1, IDS_FIELD_NOTES, m_strNext);
+            const char* p = m_strNext.data() + 3 * i;
+            int value = 0, digits = 0;
+            for (int k = 0; k < 3; ++k) {
+                const char c = p[k];
+                if (c == ' ' && digits == 0) continue;
+                if (c < '0' || c > '9') return Malformed(data.m_strName1, IDS_FIELD_NOTES, m_strNext);
+                value = value * 10 + (c - '0');
+                ++digits;
+            }
+            if (digits == 0 || value > 255) return Malformed(data.m_strName1, IDS_FIELD_NOTES, m_strNext);
             data.m_Notes[i] = static_cast<unsigned char>(value);
         }
         if (ReadResult r = next(data.m_strName1, IDS_FIELD_URL); r != kEntry) return r;
