@@ -11,6 +11,7 @@
 #include "sitefile/LocationFile.h"
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -97,6 +98,20 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
     return converter;
 }
 
+// Runs one conversion on the open site file with a progress line, Ctrl-C as
+// cancel, and the converter's messages kept for the failure line.
+int Convert(CLocationFile& file, int record, std::vector<std::string>& messages,
+            const std::function<int(CFileConvartNotify&)>& run)
+{
+    InterruptToCancel interrupt;
+    ProgressLine line;
+    CFileConvartNotify notify(&file, record, [&](int percent, const std::string& text) {
+        return line.Report(percent, text);
+    });
+    notify.SetMessageHandler([&](const std::string& text, bool) { messages.push_back(text); });
+    return run(notify);
+}
+
 // The converter's own words on a failure, joined into the CLI's one line.
 std::string Reasons(const std::vector<std::string>& messages)
 {
@@ -138,17 +153,10 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
         file.Close(0, 0);
         return cli::Fail(error);
     }
-    int result;
     std::vector<std::string> messages;
-    {
-        InterruptToCancel interrupt;
-        ProgressLine line;
-        CFileConvartNotify notify(&file, target, [&](int percent, const std::string& text) {
-            return line.Report(percent, text);
-        });
-        notify.SetMessageHandler([&](const std::string& text, bool) { messages.push_back(text); });
-        result = converter->Import(&notify, in);
-    }
+    const int result = Convert(file, target, messages, [&](CFileConvartNotify& notify) {
+        return converter->Import(&notify, in);
+    });
     // Only a complete import is saved: the site file stays as it was otherwise.
     if (result != 0) {
         file.Close(0, 0);
@@ -188,17 +196,10 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
         file.Close(0, 0);
         return cli::Fail(error);
     }
-    int result;
     std::vector<std::string> messages;
-    {
-        InterruptToCancel interrupt;
-        ProgressLine line;
-        CFileConvartNotify notify(&file, start, [&](int percent, const std::string& text) {
-            return line.Report(percent, text);
-        });
-        notify.SetMessageHandler([&](const std::string& text, bool) { messages.push_back(text); });
-        result = converter->Export(&notify, written);
-    }
+    const int result = Convert(file, start, messages, [&](CFileConvartNotify& notify) {
+        return converter->Export(&notify, written);
+    });
     file.Close(0, 0);
     if (result == 1) {
         std::fprintf(stderr, "marivane-cli: export cancelled; %s was left as it was\n", r.out.c_str());
