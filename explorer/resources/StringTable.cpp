@@ -83,17 +83,6 @@ void RegisterProgramStrings()
             {IDS_LABEL_TIME_DIFFERENCE, "世界標準時との時差"},
             {IDS_LABEL_DST, "サマータイム種別"},
             {IDS_SEARCH_NOT_FOUND, "指定された条件に該当する観測地情報は検出できませんでした。"},
-            {IDS_FILEKIND_TITLE_NEW, "ファイル新規作成"},
-            {IDS_FILEKIND_TITLE_OPEN, "ファイルを開く"},
-            {IDS_FILEKIND_TITLE_SAVE, "ファイルを保存"},
-            {IDS_FILEKIND_TITLE_SAVEAS, "ファイル新規保存"},
-            {IDS_FILEKIND_PROMPT_NEW, "新規作成するファイルの種別を選択してください。"},
-            {IDS_FILEKIND_PROMPT_OPEN, "開くファイルの種別を選択してください。"},
-            {IDS_FILEKIND_PROMPT_SAVE, "保存するファイルの種別を選択してください。"},
-            {IDS_FILEKIND_PROMPT_SAVEAS, "新規保存するファイルの種別を選択してください。"},
-            {IDS_FILEKIND_STANDARD, "標準観測地情報ファイル"},
-            {IDS_FILEKIND_FAVORITE, "よく行く観測地情報ファイル"},
-            {IDS_FILEKIND_BOTH, "標準および、よく行く観測地情報ファイル"},
         });
 }
 
