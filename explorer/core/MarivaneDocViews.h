@@ -1,0 +1,20 @@
+// Helpers the views need from the document: one item per record, so the
+// tree, the list and the search name an entry by the same index.
+#pragma once
+
+#include <vector>
+
+class CMarivaneDoc;
+
+// The item that holds the record of a file, -1 when none was read yet. Items
+// of records deleted since are never returned: the newest item of a record
+// wins, and it must still describe that record.
+int FindRecordItem(const CMarivaneDoc& doc, int fileType, int record);
+
+// The item of the record, read into a new item when the table has none.
+int FindOrReadRecordItem(CMarivaneDoc& doc, int fileType, int record);
+
+// The children of folder in file order (registration order), reusing the
+// items already in the table and reading the others. Marks the folder's
+// children as read. Stops at a damaged link (a record seen twice).
+std::vector<int> ReadChildItems(CMarivaneDoc& doc, int folder);

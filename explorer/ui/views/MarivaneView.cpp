@@ -1,0 +1,238 @@
+#include "explorer/ui/views/MarivaneView.h"
+
+#include "explorer/core/MarivaneDoc.h"
+#include "explorer/core/SettingKeys.h"
+#include "explorer/ui/views/SiteListModel.h"
+#include "explorer/ui/views/ViewText.h"
+#include "platform/SettingKeys.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+namespace k = explorer::keys;
+
+// Initial column widths in widths of "T".
+constexpr int kInitialWidthInT[SiteListModel::kColumnCount] = {15, 15, 14, 14, 7, 7, 15};
+
+// Name editing: at most the bytes a name holds, Shift-JIS only.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(new views::SjisLengthValidator(views::kNameMaxBytes, line));
+        return editor;
+    }
+};
+
+} // namespace
+
+CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_model(new SiteListModel(doc, this)),
+      m_selection(new QItemSelectionModel(m_model, this)), m_stack(new QStackedWidget(this)),
+      m_list(new QListView(m_stack)), m_details(new QTreeView(m_stack))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+        view->setModel(m_model);
+        view->setSelectionModel(m_selection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        view->setItemDelegate(new NameDelegate(view));
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, &CMarivaneView::OnDoubleClicked);
+        m_stack->addWidget(view);
+    }
+    m_list->setUniformItemSizes(true);
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(500);
+    m_details->setRootIsDecorated(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_details->header()->setSectionsClickable(true);
+    m_details->header()->setSortIndicatorShown(false);
+    m_details->header()->setStretchLastSection(false);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this, &CMarivaneView::SortBy);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &CMarivaneView::OnSelectionChanged);
+    LoadColumnWidths();
+    SetStyle(kLargeIcons);
+}
+
+CMarivaneView::~CMarivaneView() { SaveColumnWidths(); }
+
+QAbstractItemView* CMarivaneView::ActiveView() const
+{
+    return m_style == kDetails ? static_cast<QAbstractItemView*>(m_details) : static_cast<QAbstractItemView*>(m_list);
+}
+
+int CMarivaneView::InitialColumnWidth(int column) const
+{
+    if (column < 0 || column >= SiteListModel::kColumnCount) return 100;
+    return kInitialWidthInT[column] * m_details->fontMetrics().horizontalAdvance(QLatin1Char('T'));
+}
+
+void CMarivaneView::LoadColumnWidths()
+{
+    const long long count = platform::ReadSettingInt(k::kStateColumnCount);
+    for (int i = 0; i < SiteListModel::kColumnCount; ++i) {
+        int width = InitialColumnWidth(i);
+        if (count >= 0 && i < count) {
+            // The default of the declared key is the width of a lost entry.
+            const long long stored = platform::ReadSettingInt(k::kStateColumnWidth, {}, i);
+            width = stored > 0 && stored < 10000 ? int(stored) : int(k::kStateColumnWidth.defaultInt);
+        }
+        m_details->header()->resizeSection(i, width);
+    }
+}
+
+void CMarivaneView::SaveColumnWidths() const
+{
+    platform::WriteSetting(k::kStateColumnCount, SiteListModel::kColumnCount);
+    for (int i = 0; i < SiteListModel::kColumnCount; ++i)
+        platform::WriteSetting(k::kStateColumnWidth, m_details->header()->sectionSize(i), {}, i);
+}
+
+void CMarivaneView::SetStyle(int style)
+{
+    if (style < kLargeIcons || style > kDetails) return;
+    const bool hadFocus = ActiveView()->hasFocus();
+    m_style = style;
+    switch (style) {
+    case kLargeIcons:
+        m_list->setViewMode(QListView::IconMode);
+        m_list->setFlow(QListView::LeftToRight);
+        m_list->setWrapping(true);
+        m_list->setIconSize(QSize(32, 32));
+        m_list->setGridSize(QSize(96, 64));
+        m_list->setWordWrap(true);
+        break;
+    case kSmallIcons:
+        m_list->setViewMode(QListView::ListMode);
+        m_list->setFlow(QListView::LeftToRight);
+        m_list->setWrapping(true);
+        m_list->setIconSize(QSize(16, 16));
+        m_list->setGridSize(QSize(160, 20));
+        m_list->setWordWrap(false);
+        break;
+    case kList:
+        m_list->setViewMode(QListView::ListMode);
+        m_list->setFlow(QListView::TopToBottom);
+        m_list->setWrapping(true);
+        m_list->setIconSize(QSize(16, 16));
+        m_list->setGridSize(QSize(160, 20));
+        m_list->setWordWrap(false);
+        break;
+    case kDetails: break;
+    }
+    m_stack->setCurrentWidget(ActiveView());
+    if (hadFocus) ActiveView()->setFocus();
+}
+
+void CMarivaneView::SortBy(int kind) { m_model->Sort(kind); }
+
+void CMarivaneView::Refresh()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model->Refill();
+    QApplication::restoreOverrideCursor();
+}
+
+void CMarivaneView::ShowFolder(int folder)
+{
+    if (!m_doc || !m_doc->GetItem(folder) || !m_doc->GetItem(folder)->m_Data.IsFolder()) return;
+    m_doc->m_iCurrentFolder = folder;
+    Refresh();
+}
+
+void CMarivaneView::AddRecordItem(int item, bool startEditing)
+{
+    const QModelIndex index = m_model->AppendItem(item);
+    if (!index.isValid() || !startEditing) return;
+    QAbstractItemView* view = ActiveView();
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+    view->edit(index);
+}
+
+void CMarivaneView::RenameSelected()
+{
+    const QModelIndexList rows = m_selection->selectedRows();
+    if (rows.size() != 1) return;
+    QAbstractItemView* view = ActiveView();
+    view->scrollTo(rows.first());
+    m_selection->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+    view->edit(rows.first());
+}
+
+void CMarivaneView::SelectItem(int item)
+{
+    const int row = m_model->RowOf(item);
+    if (row < 0) return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ActiveView()->scrollTo(index);
+}
+
+std::vector<int> CMarivaneView::SelectedItems() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_selection->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> items;
+    items.reserve(rows.size());
+    for (int row : rows) items.push_back(m_model->ItemAt(row));
+    return items;
+}
+
+int CMarivaneView::SelectedRecord() const
+{
+    const QModelIndexList rows = m_selection->selectedRows();
+    if (rows.isEmpty()) return kNoRecord;
+    if (rows.size() > 1) return kSeveralRecords;
+    return m_model->ItemAt(rows.first().row());
+}
+
+void CMarivaneView::OnSelectionChanged()
+{
+    const int handle = SelectedRecord();
+    if (m_doc) m_doc->m_iCurrentItem = handle >= 0 ? handle : -1;
+    Q_EMIT activated();
+    Q_EMIT showRecord(handle);
+}
+
+void CMarivaneView::OnDoubleClicked(const QModelIndex& index)
+{
+    const int item = m_model->ItemAt(index.row());
+    if (!m_doc || item < 0) return;
+    m_doc->m_iCurrentItem = item;
+    Q_EMIT itemOpened(item);
+    Q_EMIT m_doc->notice(CMarivaneDoc::kShowItem, item);
+}
+
+bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_list || watched == m_details)) {
+        Q_EMIT activated();
+        Q_EMIT showRecord(SelectedRecord());
+    }
+    return QWidget::eventFilter(watched, event);
+}
