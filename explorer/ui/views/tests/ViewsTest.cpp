@@ -206,3 +206,201 @@ TEST_F(Views, ChildItemsAreSharedWithItemsAlreadyRead)
     EXPECT_EQ(FindRecordItem(*doc_, doc_->GetItem(sites_[2])->m_iFileType, doc_->GetItem(sites_[2])->m_Ptr.m_iRecord),
               sites_[2]);
 }
+
+// ---- property bar ----
+
+#include "explorer/ui/views/PropertyBar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+class Bar : public Views {
+protected:
+    void SetUp() override
+    {
+        Views::SetUp();
+        MakeFolder();
+        bar_ = std::make_unique<CPropertyBar>(doc_);
+        bar_->show();
+        QApplication::setActiveWindow(bar_.get());
+    }
+    void TearDown() override
+    {
+        bar_.reset();
+        Views::TearDown();
+    }
+    void Type(CPropertyBar::Field f, const QString& text)
+    {
+        bar_->FieldEdit(f)->Edit()->setText(text);
+        Q_EMIT bar_->FieldEdit(f)->Edit()->textEdited(text);
+    }
+    std::string FileBytes(int item)
+    {
+        CLocationData d(CLocationFile::GetNoteSize());
+        CLocationDataPtr p;
+        const CSiteItem* it = doc_->GetItem(item);
+        EXPECT_TRUE(doc_->File(it->m_iFileType)->ReadData(it->m_Ptr.m_iRecord, &d, &p));
+        return d.m_strName1 + "|" + std::to_string(d.m_Position.m_uiLongitudeD) + "|" +
+               std::to_string(d.m_Position.m_uiLongitudeS) + "|" + std::to_string(d.m_iTimeDifferencePlus) +
+               std::to_string(d.m_iTimeDifferenceH) + std::to_string(d.m_iTimeDifferenceM) + "|" +
+               std::to_string(d.m_Position.m_iLandHeight) + "|" + std::to_string(d.m_iDstCode);
+    }
+    std::unique_ptr<CPropertyBar> bar_;
+};
+
+} // namespace
+
+TEST_F(Bar, FieldRangesAndMessages)
+{
+    using F = CPropertyBar::Field;
+    const struct {
+        std::vector<std::pair<F, const char*>> typed;
+        bool accepted;
+        const char* message; // part of the message shown
+        F focus;
+    } cases[] = {
+        {{{F::kLonD, "180"}, {F::kLonM, "0"}, {F::kLonS, "1"}}, false, "東経180°00’00”", F::kLonD},
+        {{{F::kLonD, "180"}, {F::kLonM, "0"}, {F::kLonS, "0"}}, true, "", F::kLonD},
+        {{{F::kLonD, "181"}}, false, "0 から 180 まで", F::kLonD},
+        {{{F::kLatD, "90"}, {F::kLatS, "1"}}, false, "北緯90°00’00”", F::kLatD},
+        {{{F::kLatM, "60"}}, false, "0 から 59 まで", F::kLatM},
+        {{{F::kTdH, "15"}}, false, "-14 から 14 まで", F::kTdH},
+        {{{F::kTdH, "-5"}, {F::kTdM, "30"}}, true, "", F::kTdH},
+        {{{F::kHeight, "-500"}}, true, "", F::kHeight},
+        {{{F::kHeight, "-501"}}, false, "-500 から 9999 まで", F::kHeight},
+        {{{F::kHeight, "12a"}}, false, "整数を入力してください", F::kHeight},
+        {{{F::kLonS, ""}}, false, "整数を入力してください", F::kLonS},
+    };
+    const int site = sites_[0];
+    for (const auto& c : cases) {
+        bar_->ShowRecord(site);
+        const std::string before = FileBytes(site);
+        prompt_.messages.clear();
+        for (const auto& [f, text] : c.typed) Type(f, QString::fromUtf8(text));
+        ASSERT_TRUE(bar_->IsModified());
+        EXPECT_EQ(bar_->Confirm(), c.accepted) << c.message;
+        if (c.accepted) {
+            EXPECT_TRUE(prompt_.messages.empty());
+            EXPECT_FALSE(bar_->IsModified());
+        } else {
+            ASSERT_EQ(prompt_.messages.size(), 1u) << c.message;
+            EXPECT_NE(prompt_.messages[0].text.find(c.message), std::string::npos) << prompt_.messages[0].text;
+            EXPECT_EQ(FileBytes(site), before) << c.message;
+            EXPECT_TRUE(bar_->IsModified());
+            EXPECT_TRUE(bar_->FieldEdit(c.focus)->Edit()->hasFocus()) << c.message;
+        }
+    }
+    const CLocationData& d = doc_->GetItem(site)->m_Data;
+    EXPECT_EQ(d.m_iTimeDifferencePlus, 0);
+    EXPECT_EQ(d.m_iTimeDifferenceH, 5);
+    EXPECT_EQ(d.m_iTimeDifferenceM, 30);
+    EXPECT_EQ(d.m_Position.m_iLandHeight, -500);
+    EXPECT_EQ(d.m_Position.m_uiLongitudeD, 180u);
+    EXPECT_EQ(FileBytes(site), d.m_strName1 + "|180|0|0530|-500|4");
+}
+
+TEST_F(Bar, RuleListNamesThePoleAndMinusZeroHoursRoundTrip)
+{
+    ASSERT_GE(bar_->DstList()->count(), 3);
+    const int site = sites_[2]; // +00:00, rule 0
+    doc_->GetItem(site)->m_Data.m_iTimeDifferencePlus = 0;
+    doc_->GetItem(site)->m_Data.m_iTimeDifferenceM = 30;
+    bar_->ShowRecord(site);
+    EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kTdH)->Edit()->text(), QStringLiteral("-0"));
+    bar_->DstList()->setCurrentIndex(2);
+    Q_EMIT bar_->DstList()->activated(2);
+    bar_->PoleSouth()->click();
+    bar_->Name2()->setText(QStringLiteral("南"));
+    Q_EMIT bar_->Name2()->textEdited(bar_->Name2()->text());
+    ASSERT_TRUE(bar_->Confirm());
+    const CLocationData& d = doc_->GetItem(site)->m_Data;
+    EXPECT_EQ(d.m_iDstCode, 2);
+    EXPECT_EQ(d.m_Notes[0], 1);
+    EXPECT_EQ(d.m_strName2, viewstest::Sjis("南"));
+    EXPECT_EQ(d.m_iTimeDifferencePlus, 0);
+    EXPECT_EQ(d.m_iTimeDifferenceM, 30);
+    EXPECT_EQ(doc_->FormatItemText(site, 5), QStringLiteral("-00：30"));
+}
+
+TEST_F(Bar, StatesOfNoneSeveralRootFolderAndSite)
+{
+    bar_->SetNotifyState(true, true);
+    const struct {
+        int handle;
+        QString name1;
+        bool namesEditable, pages, textCopy, notify;
+    } cases[] = {
+        {CPropertyBar::kNoRecord, QStringLiteral("観測地が選択されていません。"), false, false, false, false},
+        {CPropertyBar::kSeveralRecords, QStringLiteral("複数の観測地が選択されています。"), false, false, false, false},
+        {CMarivaneDoc::kStandardRoot, QStringLiteral("観測地"), false, false, false, false},
+        {doc_->m_iCurrentFolder, QStringLiteral("Folder"), true, false, true, false},
+        {sites_[0], QStringLiteral("Tokyo"), true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        bar_->ShowRecord(c.handle);
+        EXPECT_EQ(bar_->Name1()->text(), c.name1);
+        EXPECT_EQ(bar_->Name1()->isReadOnly(), !c.namesEditable) << c.handle;
+        EXPECT_EQ(bar_->Name2()->isReadOnly(), !c.namesEditable) << c.handle;
+        EXPECT_EQ(bar_->Tabs()->widget(0)->isEnabled(), c.pages) << c.handle;
+        EXPECT_EQ(bar_->Tabs()->widget(1)->isEnabled(), c.pages) << c.handle;
+        EXPECT_EQ(bar_->TextCopyButton()->isEnabled(), c.textCopy) << c.handle;
+        EXPECT_EQ(bar_->NotifyButton()->isEnabled(), c.notify) << c.handle;
+        EXPECT_EQ(bar_->NotifyExitButton()->isEnabled(), c.notify) << c.handle;
+        EXPECT_FALSE(bar_->UndoButton()->isEnabled());
+        EXPECT_FALSE(bar_->ConfirmButton()->isEnabled());
+        EXPECT_TRUE(bar_->ExitButton()->isEnabled());
+        if (!c.pages) {
+            EXPECT_FALSE(bar_->East()->isChecked() || bar_->West()->isChecked());
+            EXPECT_TRUE(bar_->Url()->text().isEmpty());
+        }
+    }
+    // A folder's names are confirmed without touching its other fields.
+    const int folder = doc_->m_iCurrentFolder;
+    const CLocationData before = doc_->GetItem(folder)->m_Data;
+    bar_->ShowRecord(folder);
+    bar_->Name1()->setText(QStringLiteral("Renamed"));
+    Q_EMIT bar_->Name1()->textEdited(QStringLiteral("Renamed"));
+    EXPECT_TRUE(bar_->UndoButton()->isEnabled());
+    ASSERT_TRUE(bar_->Confirm());
+    EXPECT_EQ(doc_->GetItem(folder)->m_Data.m_strName1, "Renamed");
+    EXPECT_EQ(doc_->GetItem(folder)->m_Data.m_Position.m_iLandHeight, before.m_Position.m_iLandHeight);
+    EXPECT_EQ(doc_->GetItem(folder)->m_Data.m_strUrl, before.m_strUrl);
+}
+
+TEST_F(Bar, TakeBackSwitchingTextCopyAndBrowse)
+{
+    bar_->ShowRecord(sites_[3]);
+    Type(CPropertyBar::kHeight, QStringLiteral("1"));
+    bar_->ShowRecord(sites_[4]);
+    bar_->ShowRecord(sites_[3]);
+    EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->text(), QStringLiteral("776"));
+    Type(CPropertyBar::kHeight, QStringLiteral("2"));
+    bar_->TakeBack();
+    EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->text(), QStringLiteral("776"));
+    EXPECT_FALSE(bar_->IsModified());
+
+    bar_->TextCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), doc_->FormatItemText(sites_[3], 255) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Boston  c 経度:")));
+
+    prompt_.paths.push_back("/srv/maps/boston.html");
+    bar_->BrowseButton()->click();
+    ASSERT_EQ(prompt_.dialogs.size(), 1u);
+    EXPECT_EQ(prompt_.dialogs[0].filter, "すべてのファイル (*.*) |*.*||");
+    EXPECT_EQ(bar_->Url()->text(), QStringLiteral("/srv/maps/boston.html"));
+    EXPECT_TRUE(bar_->IsModified());
+    ASSERT_TRUE(bar_->Confirm());
+    EXPECT_EQ(doc_->GetItem(sites_[3])->m_Data.m_strUrl, "/srv/maps/boston.html");
+    // The spin stops at its own range, typing does not.
+    bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->setText(QStringLiteral("-100"));
+    bar_->FieldEdit(CPropertyBar::kHeight)->Step(-1);
+    EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->text(), QStringLiteral("-100"));
+}
