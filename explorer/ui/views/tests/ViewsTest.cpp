@@ -404,3 +404,127 @@ TEST_F(Bar, TakeBackSwitchingTextCopyAndBrowse)
     bar_->FieldEdit(CPropertyBar::kHeight)->Step(-1);
     EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->text(), QStringLiteral("-100"));
 }
+
+// ---- search dialog ----
+
+#include "explorer/ui/views/SearchDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+TEST_F(Views, SearchDialogEnablingRules)
+{
+    MakeFolder();
+    const struct {
+        int start; // -1: the folder (no current item)
+        bool byName;
+        const char* text;
+        bool byHeight, near;
+        bool search, nearEnabled, nearValue, textField, height;
+    } cases[] = {
+        {-1, true, "", false, false, false, false, false, true, false},
+        {-1, true, "x", false, false, true, false, false, true, false},
+        {-1, false, "x", false, true, false, false, false, false, false},
+        {-1, false, "", true, false, true, false, false, false, true},
+        {0, false, "", false, true, true, true, true, false, false},
+        {0, false, "", false, false, false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        doc_->m_iCurrentItem = c.start < 0 ? -1 : sites_[size_t(c.start)];
+        CSearchDialog dialog(doc_);
+        dialog.ByName()->setChecked(c.byName);
+        dialog.TextBox()->setEditText(QString::fromUtf8(c.text));
+        dialog.ByHeight()->setChecked(c.byHeight);
+        dialog.Near()->setChecked(c.near);
+        const std::string label = std::to_string(&c - cases);
+        EXPECT_EQ(dialog.SearchButton()->isEnabled(), c.search) << label;
+        EXPECT_EQ(dialog.Near()->isEnabled(), c.nearEnabled) << label;
+        EXPECT_EQ(dialog.NearValue()->isEnabled(), c.nearValue) << label;
+        EXPECT_EQ(dialog.TextBox()->isEnabled(), c.textField) << label;
+        EXPECT_EQ(dialog.Whole()->isEnabled(), c.textField) << label;
+        EXPECT_EQ(dialog.Height()->isEnabled(), c.height) << label;
+        EXPECT_FALSE(dialog.StopButton()->isEnabled());
+        EXPECT_TRUE(dialog.CloseButton()->isEnabled());
+        EXPECT_EQ(dialog.ResultBox()->title(), QStringLiteral("検索結果"));
+    }
+}
+
+TEST_F(Views, SearchFindsContinuesAndReportsNotFound)
+{
+    const int folder = MakeFolder();
+    doc_->m_iCurrentItem = -1; // starts from the current folder
+    CSearchDialog dialog(doc_);
+    QSignalSpy notices(doc_, &CMarivaneDoc::notice);
+    dialog.ByName()->setChecked(true);
+    dialog.Whole()->setChecked(true);
+    dialog.TextBox()->setEditText(QStringLiteral("austin"));
+    dialog.StartSearch();
+    // A whole name ignores the case of A-Z: "Austin" comes first.
+    ASSERT_EQ(dialog.FoundItem(), sites_[1]);
+    EXPECT_EQ(prompt_.beeps, 1);
+    EXPECT_TRUE(prompt_.messages.empty());
+    ASSERT_GE(notices.count(), 1);
+    EXPECT_EQ(notices.last().at(0).toInt(), int(CMarivaneDoc::kShowItem));
+    EXPECT_EQ(notices.last().at(1).toInt(), sites_[1]);
+    EXPECT_EQ(dialog.ResultLine(0)->text(), QStringLiteral("Austin (b)"));
+    // The next run continues from the entry found.
+    dialog.StartSearch();
+    EXPECT_EQ(dialog.FoundItem(), sites_[2]);
+    EXPECT_EQ(dialog.StartItem(), sites_[2]);
+    // Part of a name is case-sensitive: "AUS" finds nothing.
+    dialog.Part()->setChecked(true);
+    dialog.TextBox()->setEditText(QStringLiteral("AUS"));
+    dialog.StartSearch();
+    EXPECT_EQ(dialog.FoundItem(), -1);
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text, "指定された条件に該当する観測地情報は検出できませんでした。");
+    EXPECT_EQ(prompt_.messages[0].icon, platform::Icon::Error);
+    EXPECT_EQ(dialog.StartItem(), sites_[2]);
+    EXPECT_FALSE(dialog.IsSearching());
+    // The criteria and the history are kept.
+    EXPECT_EQ(doc_->m_ctrl.m_strSearchText, "AUS");
+    EXPECT_EQ(doc_->m_ctrl.m_iSearchTextCondition, 1);
+    EXPECT_EQ(dialog.HistoryTexts(), (std::vector<std::string>{"AUS", "austin"}));
+    dialog.CloseDialog();
+    EXPECT_EQ(CMarivaneCtrl::LoadSearchHistory(), (std::vector<std::string>{"AUS", "austin"}));
+    (void)folder;
+}
+
+TEST_F(Views, SearchOutOfRangeValueDoesNotStartAndStopEndsTheWalk)
+{
+    MakeFolder();
+    CSearchDialog dialog(doc_);
+    dialog.ByName()->setChecked(false);
+    dialog.ByHeight()->setChecked(true);
+    dialog.Height()->Edit()->setText(QStringLiteral("10000"));
+    QSignalSpy notices(doc_, &CMarivaneDoc::notice);
+    dialog.StartSearch();
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_NE(prompt_.messages[0].text.find("0 から 9999"), std::string::npos);
+    EXPECT_EQ(notices.count(), 0);
+    EXPECT_EQ(prompt_.beeps, 0);
+
+    // A walk that finds nothing over many entries, stopped from the event loop.
+    for (int i = 0; i < 300; ++i) {
+        SiteSpec s;
+        s.name1 = "x" + std::to_string(i);
+        sandbox_->Add(CMarivaneDoc::kStandardRoot, s);
+    }
+    prompt_.messages.clear();
+    dialog.Height()->Edit()->setText(QStringLiteral("9999"));
+    bool sawSearching = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        sawSearching = dialog.IsSearching() && dialog.StopButton()->isEnabled() &&
+                       !dialog.SearchButton()->isEnabled() && !dialog.CloseButton()->isEnabled() &&
+                       dialog.ResultBox()->title() == QStringLiteral("検索中です・・・");
+        dialog.StopButton()->click();
+    });
+    dialog.StartSearch();
+    EXPECT_TRUE(sawSearching);
+    EXPECT_FALSE(dialog.IsSearching());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(prompt_.messages[0].text, "指定された条件に該当する観測地情報は検出できませんでした。");
+}
