@@ -59,7 +59,6 @@ CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
         connect(view, &QAbstractItemView::doubleClicked, this, &CMarivaneView::OnDoubleClicked);
         m_stack->addWidget(view);
     }
-    m_list->setUniformItemSizes(true);
     m_list->setMovement(QListView::Static);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setLayoutMode(QListView::Batched);
@@ -87,7 +86,14 @@ QAbstractItemView* CMarivaneView::ActiveView() const
 int CMarivaneView::InitialColumnWidth(int column) const
 {
     if (column < 0 || column >= SiteListModel::kColumnCount) return 100;
-    return kInitialWidthInT[column] * m_details->fontMetrics().horizontalAdvance(QLatin1Char('T'));
+    const QFontMetrics metrics = m_details->fontMetrics();
+    const int width = kInitialWidthInT[column] * metrics.horizontalAdvance(QLatin1Char('T'));
+    // Fonts whose "T" is narrow for the digits and signs still show a whole
+    // longitude, latitude, elevation and time difference.
+    static const char* const samples[SiteListModel::kColumnCount] = {"", "", "東経180°00’00”", "北緯90°00’00”",
+                                                                     "+9999", "+00：00", ""};
+    const int sample = *samples[column] ? metrics.horizontalAdvance(QString::fromUtf8(samples[column])) + 16 : 0;
+    return std::max(width, sample);
 }
 
 void CMarivaneView::LoadColumnWidths()
@@ -122,8 +128,9 @@ void CMarivaneView::SetStyle(int style)
         m_list->setFlow(QListView::LeftToRight);
         m_list->setWrapping(true);
         m_list->setIconSize(QSize(32, 32));
-        m_list->setGridSize(QSize(96, 64));
+        m_list->setGridSize(QSize(100, 72));
         m_list->setWordWrap(true);
+        m_list->setUniformItemSizes(false);
         break;
     case kSmallIcons:
         m_list->setViewMode(QListView::ListMode);
@@ -132,6 +139,7 @@ void CMarivaneView::SetStyle(int style)
         m_list->setIconSize(QSize(16, 16));
         m_list->setGridSize(QSize(160, 20));
         m_list->setWordWrap(false);
+        m_list->setUniformItemSizes(true);
         break;
     case kList:
         m_list->setViewMode(QListView::ListMode);
@@ -140,6 +148,7 @@ void CMarivaneView::SetStyle(int style)
         m_list->setIconSize(QSize(16, 16));
         m_list->setGridSize(QSize(160, 20));
         m_list->setWordWrap(false);
+        m_list->setUniformItemSizes(true);
         break;
     case kDetails: break;
     }

@@ -54,6 +54,8 @@ CSearchDialog::CSearchDialog(CMarivaneDoc* doc, QWidget* parent) : QDialog(paren
     m_near = new QCheckBox(Text(IDC_SEARCH_NEAR), this);
     m_nearValue = new CSpinEdit(1, 5000, this);
     m_nearUnit = new QLabel(Text(IDC_SEARCH_NEAR_UNIT), this);
+    for (CSpinEdit* spin : {m_height, m_nearValue}) spin->Edit()->setMaximumWidth(64);
+    for (CSpinEdit* spin : {m_height, m_nearValue}) spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     tip(m_byName, IDC_SEARCH_BY_NAME);
     tip(m_text, IDC_SEARCH_TEXT);
     tip(m_whole, IDC_SEARCH_WHOLE);
@@ -77,6 +79,7 @@ CSearchDialog::CSearchDialog(CMarivaneDoc* doc, QWidget* parent) : QDialog(paren
     criteria->addWidget(m_near, 4, 0);
     criteria->addWidget(m_nearValue, 4, 1);
     criteria->addWidget(m_nearUnit, 4, 2);
+    criteria->setColumnStretch(2, 1);
     layout->addLayout(criteria);
 
     auto group = [&](unsigned title, QRadioButton*& a, QRadioButton*& b, unsigned ta, unsigned tb) {

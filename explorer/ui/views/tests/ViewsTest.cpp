@@ -177,7 +177,8 @@ TEST_F(Views, ColumnWidthsSurviveRecreationAndFallBack)
         CMarivaneView view(doc_);
         const int t = view.DetailsView()->fontMetrics().horizontalAdvance(QLatin1Char('T'));
         EXPECT_EQ(view.DetailsView()->header()->sectionSize(0), 15 * t);
-        EXPECT_EQ(view.DetailsView()->header()->sectionSize(4), 7 * t);
+        EXPECT_GE(view.DetailsView()->header()->sectionSize(4), 7 * t);
+        EXPECT_EQ(view.DetailsView()->header()->sectionSize(4), view.InitialColumnWidth(4));
         view.DetailsView()->header()->resizeSection(2, 222);
     }
     EXPECT_EQ(platform::ReadSettingInt(k::kStateColumnCount), 7);
@@ -193,7 +194,7 @@ TEST_F(Views, ColumnWidthsSurviveRecreationAndFallBack)
     const int t = view.DetailsView()->fontMetrics().horizontalAdvance(QLatin1Char('T'));
     EXPECT_EQ(view.DetailsView()->header()->sectionSize(1), 100);
     EXPECT_EQ(view.DetailsView()->header()->sectionSize(2), 222);
-    EXPECT_EQ(view.DetailsView()->header()->sectionSize(5), 7 * t);
+    EXPECT_EQ(view.DetailsView()->header()->sectionSize(6), 15 * t);
 }
 
 TEST_F(Views, ChildItemsAreSharedWithItemsAlreadyRead)
@@ -527,4 +528,47 @@ TEST_F(Views, SearchOutOfRangeValueDoesNotStartAndStopEndsTheWalk)
     EXPECT_FALSE(dialog.IsSearching());
     ASSERT_EQ(prompt_.messages.size(), 1u);
     EXPECT_EQ(prompt_.messages[0].text, "指定された条件に該当する観測地情報は検出できませんでした。");
+}
+
+// ---- pictures for a person to look at ----
+
+#include <QDir>
+#include <QPixmap>
+
+// Renders the widgets to PNG files when MARIVANE_VIEWS_SHOTS names a folder.
+TEST_F(Views, RenderToPng)
+{
+    const char* dir = std::getenv("MARIVANE_VIEWS_SHOTS");
+    if (!dir) GTEST_SKIP() << "set MARIVANE_VIEWS_SHOTS to a folder to get the pictures";
+    QDir().mkpath(QString::fromUtf8(dir));
+    MakeFolder();
+    auto save = [&](QWidget& w, const char* name) {
+        w.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name)));
+    };
+    CMarivaneView view(doc_);
+    view.resize(900, 260);
+    view.Refresh();
+    const char* names[] = {"list-large.png", "list-small.png", "list-list.png", "list-details.png"};
+    for (int style = 0; style < 4; ++style) {
+        view.SetStyle(style);
+        view.SelectItem(sites_[1]);
+        save(view, names[style]);
+    }
+    CPropertyBar bar(doc_);
+    bar.resize(640, 300);
+    bar.ShowRecord(sites_[0]);
+    save(bar, "bar-site.png");
+    bar.Tabs()->setCurrentIndex(1);
+    save(bar, "bar-link.png");
+    bar.Tabs()->setCurrentIndex(2);
+    save(bar, "bar-tarvo.png");
+    bar.Tabs()->setCurrentIndex(0);
+    bar.ShowRecord(CPropertyBar::kSeveralRecords);
+    save(bar, "bar-several.png");
+    doc_->m_iCurrentItem = sites_[0];
+    CSearchDialog dialog(doc_);
+    dialog.Near()->setChecked(true);
+    save(dialog, "search.png");
 }
