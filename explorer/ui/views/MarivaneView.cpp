@@ -1,12 +1,17 @@
 #include "explorer/ui/views/MarivaneView.h"
 
 #include "explorer/core/MarivaneDoc.h"
+#include "explorer/core/MarivaneDocViews.h"
 #include "explorer/core/SettingKeys.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "explorer/ui/views/ViewText.h"
 #include "platform/SettingKeys.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -57,6 +62,9 @@ CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this, &CMarivaneView::OnDoubleClicked);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { ShowContextMenu(view, pos); });
         m_stack->addWidget(view);
     }
     m_list->setMovement(QListView::Static);
@@ -244,4 +252,81 @@ bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
         Q_EMIT showRecord(SelectedRecord());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CMarivaneView::ShowContextMenu(QWidget* view, const QPoint& pos)
+{
+    if (!m_contextMenu) return;
+    Q_EMIT activated();
+    m_contextMenu->popup(static_cast<QAbstractItemView*>(view)->viewport()->mapToGlobal(pos));
+}
+
+// ---- edit commands ----
+
+bool CMarivaneView::CanRename() const { return m_selection->selectedRows().size() == 1; }
+
+bool CMarivaneView::CanCopy() const { return m_selection->hasSelection(); }
+
+bool CMarivaneView::CanPaste() const
+{
+    if (!m_doc || !m_doc->GetItem(m_model->Folder()) || !CMarivaneDoc::IsTransferOnClipboard()) return false;
+    const std::vector<int> items = SelectedItems();
+    if (items.empty()) return true;
+    const CSiteItem* it = items.size() == 1 ? m_doc->GetItem(items.front()) : nullptr;
+    return it && it->m_Data.IsFolder();
+}
+
+bool CMarivaneView::OnEditCopy()
+{
+    const std::vector<int> items = SelectedItems();
+    return m_doc && !items.empty() && m_doc->PutOnTransfer(0, items, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool CMarivaneView::OnEditCut()
+{
+    if (!OnEditCopy()) return false;
+    OnEditDelete();
+    return true;
+}
+
+bool CMarivaneView::DeleteEntry(int item)
+{
+    if (m_deleteRoutine) return m_deleteRoutine(item);
+    const CSiteItem* it = m_doc->GetItem(item);
+    if (!it || m_doc->IsRootItem(item)) return false;
+    const int type = it->m_iFileType;
+    const CSiteItem* parent = m_doc->GetItem(m_model->Folder());
+    // The neighbours whose links change with the deletion.
+    const int back = it->m_Ptr.m_iBack, next = it->m_Ptr.m_iNext;
+    const bool first = parent && parent->m_iFileType == type && parent->m_Ptr.m_iChild == it->m_Ptr.m_iRecord;
+    const int previousItem = first || back < 0 ? -1 : FindRecordItem(*m_doc, type, back);
+    const int nextItem = next < 0 ? -1 : FindRecordItem(*m_doc, type, next);
+    return m_doc->DeleteItem(item, m_model->Folder(), previousItem, nextItem) != 0;
+}
+
+void CMarivaneView::OnEditDelete()
+{
+    if (!m_doc) return;
+    QList<int> deleted;
+    for (int item : SelectedItems())
+        if (DeleteEntry(item)) deleted.push_back(item);
+    m_model->RemoveItems(std::vector<int>(deleted.begin(), deleted.end()));
+    if (!deleted.isEmpty()) Q_EMIT itemsDeleted(deleted);
+}
+
+bool CMarivaneView::OnEditPaste()
+{
+    if (!CanPaste()) return false;
+    const std::vector<int> selected = SelectedItems();
+    const int folder = selected.empty() ? m_model->Folder() : selected.front();
+    // After the folder's last child, or as its first child when it has none.
+    const std::vector<int> children = ReadChildItems(*m_doc, folder);
+    const bool empty = children.empty();
+    const int target = empty ? folder : children.back();
+    std::vector<int> added;
+    const bool ok = m_doc->InsertFromTransfer(target, -1, empty, QApplication::clipboard()->mimeData(), true, added);
+    if (folder == m_model->Folder())
+        for (int item : added) m_model->AppendItem(item);
+    if (!added.empty()) Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
+    return ok;
 }

@@ -4,14 +4,17 @@
 // signals; the view talks only to the document.
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class CMarivaneDoc;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QTreeView;
 class SiteListModel;
@@ -46,6 +49,21 @@ public:
     // Width of column i before any stored value: a multiple of the width of "T".
     int InitialColumnWidth(int column) const;
 
+    // Edit commands while the list has the focus, and their enable rules.
+    bool CanRename() const;
+    bool CanCopy() const; // also cut and delete: at least one item selected
+    bool CanPaste() const;
+    bool OnEditCopy();
+    bool OnEditCut();
+    void OnEditDelete();
+    bool OnEditPaste();
+
+    // The folder tree's delete routine (removes the entry with its subtree
+    // and its tree node); without one the document deletes the entry itself.
+    std::function<bool(int item)> m_deleteRoutine;
+    // The full context menu; the frame owns it.
+    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+
 public Q_SLOTS:
     void SetStyle(int style);
     // Sorts by a kind (0-6 a column, 7 file order).
@@ -67,6 +85,10 @@ Q_SIGNALS:
     void activated();
     // An item was double-clicked: the document made it current (notice 8 sent).
     void itemOpened(int item);
+    // Entries were pasted into folder (the tree adds their nodes).
+    void itemsInserted(int folder, const QList<int>& items);
+    // Entries were deleted from the shown folder.
+    void itemsDeleted(const QList<int>& items);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +96,8 @@ protected:
 private:
     void OnSelectionChanged();
     void OnDoubleClicked(const QModelIndex& index);
+    bool DeleteEntry(int item);
+    void ShowContextMenu(QWidget* view, const QPoint& pos);
 
     CMarivaneDoc* m_doc;
     SiteListModel* m_model;
@@ -82,4 +106,5 @@ private:
     QListView* m_list;
     QTreeView* m_details;
     int m_style = kLargeIcons;
+    QMenu* m_contextMenu = nullptr;
 };

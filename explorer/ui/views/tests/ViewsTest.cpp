@@ -572,3 +572,66 @@ TEST_F(Views, RenderToPng)
     dialog.Near()->setChecked(true);
     save(dialog, "search.png");
 }
+
+// ---- edit commands ----
+
+TEST_F(Views, CopyPasteCutAndDeleteWithTheirEnableRules)
+{
+    const int folder = MakeFolder();
+    const int empty = sandbox_->Add(folder, viewstest::FolderSpec("Empty"));
+    CMarivaneView view(doc_);
+    view.Refresh();
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(view.CanCopy());
+    EXPECT_FALSE(view.CanPaste());
+    view.SelectItem(sites_[0]);
+    view.SelectionModel()->select(view.Model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_TRUE(view.CanCopy());
+    EXPECT_FALSE(view.CanRename());
+    ASSERT_TRUE(view.OnEditCopy());
+    // Several selected, or one site: no paste.
+    EXPECT_FALSE(view.CanPaste());
+    view.SelectItem(sites_[0]);
+    EXPECT_FALSE(view.CanPaste());
+    // One folder selected: into that folder, as its first children.
+    QSignalSpy inserted(&view, &CMarivaneView::itemsInserted);
+    view.SelectItem(empty);
+    ASSERT_TRUE(view.CanPaste());
+    ASSERT_TRUE(view.OnEditPaste());
+    EXPECT_EQ(view.Model()->rowCount(), 6);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][0].toInt(), empty);
+    std::vector<std::string> names;
+    for (int item : ReadChildItems(*doc_, empty)) names.push_back(doc_->GetItem(item)->m_Data.m_strName1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Tokyo", "Austin"}));
+    // Nothing selected: into the shown folder, after its last child.
+    view.SelectionModel()->clearSelection();
+    ASSERT_TRUE(view.OnEditPaste());
+    EXPECT_EQ(view.Model()->rowCount(), 8);
+    EXPECT_EQ(view.Model()->index(7, 0).data().toString(), QStringLiteral("Austin"));
+    EXPECT_EQ(ReadChildItems(*doc_, folder).size(), 8u);
+
+    // Cut: the copy goes to the clipboard and the entries leave the folder.
+    view.SelectItem(sites_[3]);
+    view.SelectionModel()->select(view.Model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy deleted(&view, &CMarivaneView::itemsDeleted);
+    ASSERT_TRUE(view.OnEditCut());
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(view.Model()->rowCount(), 6);
+    view.Refresh();
+    names.clear();
+    for (int r = 0; r < view.Model()->rowCount(); ++r)
+        names.push_back(view.Model()->index(r, 0).data().toString().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tokyo", "Austin", "austin", "Empty", "Tokyo", "Austin"}));
+    // Deleting the first and the last child keeps the links sound.
+    view.SelectItem(view.Model()->ItemAt(0));
+    view.SelectionModel()->select(view.Model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.OnEditDelete();
+    view.Refresh();
+    EXPECT_EQ(view.Model()->rowCount(), 4);
+    EXPECT_EQ(view.Model()->index(0, 0).data().toString(), QStringLiteral("Austin"));
+    // The cut entries paste back.
+    view.SelectionModel()->clearSelection();
+    ASSERT_TRUE(view.OnEditPaste());
+    EXPECT_EQ(view.Model()->index(5, 0).data().toString(), QStringLiteral("Delhi"));
+}
