@@ -9,6 +9,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
@@ -43,12 +49,70 @@ public:
     }
 };
 
+// The list's two widgets hand drags and drops to the view.
+template <class Base>
+class DragView : public Base {
+public:
+    DragView(CMarivaneView* owner, QWidget* parent) : Base(parent), m_owner(owner)
+    {
+        this->setDragEnabled(true);
+        this->setAcceptDrops(true);
+        this->setDropIndicatorShown(true);
+        this->setDragDropMode(QAbstractItemView::DragDrop);
+        this->setAutoScrollMargin(10);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_press = event->position().toPoint();
+        Base::mousePressEvent(event);
+    }
+    void startDrag(Qt::DropActions) override { m_owner->StartDrag(this, m_press); }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!event->mimeData()->hasFormat(QString::fromLatin1(CMarivaneDoc::kMimeType))) {
+            event->ignore();
+            return;
+        }
+        event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        Base::dragMoveEvent(event); // auto-scroll near the edges
+        const Qt::DropAction action = m_owner->DropActionAt(this, event->mimeData(), event->position().toPoint(),
+                                                            event->modifiers());
+        if (action == Qt::IgnoreAction) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(action);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        const Qt::DropAction action =
+            m_owner->Drop(this, event->mimeData(), event->position().toPoint(), event->modifiers());
+        if (action == Qt::IgnoreAction) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(action);
+        event->accept();
+        this->stopAutoScroll();
+    }
+
+private:
+    CMarivaneView* m_owner;
+    QPoint m_press;
+};
+
 } // namespace
 
 CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_model(new SiteListModel(doc, this)),
       m_selection(new QItemSelectionModel(m_model, this)), m_stack(new QStackedWidget(this)),
-      m_list(new QListView(m_stack)), m_details(new QTreeView(m_stack))
+      m_list(new DragView<QListView>(this, m_stack)), m_details(new DragView<QTreeView>(this, m_stack))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -329,4 +393,100 @@ bool CMarivaneView::OnEditPaste()
         for (int item : added) m_model->AppendItem(item);
     if (!added.empty()) Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
     return ok;
+}
+
+// ---- drag and drop ----
+
+void CMarivaneView::StartDrag(QAbstractItemView* view, const QPoint& pressPos)
+{
+    if (!m_doc) return;
+    const QModelIndex pressed = view->indexAt(pressPos);
+    if (pressed.isValid() && !m_selection->isRowSelected(pressed.row()))
+        m_selection->select(pressed, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::vector<int> items = SelectedItems();
+    if (items.empty()) return;
+    // The image: the selected items as they are drawn, inside their union.
+    QRect bounds;
+    std::vector<QRect> rects;
+    for (int item : items) {
+        QRect r = view->visualRect(m_model->index(m_model->RowOf(item), 0));
+        if (m_style == kDetails) r = r.united(view->visualRect(m_model->index(m_model->RowOf(item), 1)));
+        rects.push_back(r);
+        bounds = bounds.united(r);
+    }
+    bounds = bounds.intersected(view->viewport()->rect());
+    QImage image;
+    QPoint hotSpot = pressPos - bounds.topLeft();
+    if (!bounds.isEmpty()) image = view->viewport()->grab(bounds).toImage();
+    // In the icon styles each item carries its place relative to the drag start.
+    const bool icons = m_style == kLargeIcons || m_style == kSmallIcons;
+    std::vector<QPoint> points;
+    if (icons) {
+        const QPoint origin(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        for (const QRect& r : rects) points.push_back(r.topLeft() - pressPos + origin);
+    }
+    auto* data = new QMimeData;
+    if (!m_doc->PutOnTransfer(icons ? quint32(CMarivaneDoc::kPointsRelative) : quint32(0), items, icons ? &points : nullptr, data,
+                              image.isNull() ? nullptr : &image, &hotSpot)) {
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(view);
+    drag->setMimeData(data);
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(hotSpot);
+    }
+    m_dragItems = items;
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const std::vector<int> dragged = std::move(m_dragItems);
+    m_dragItems.clear();
+    if (result != Qt::MoveAction) return;
+    // Moved: the originals go as with the delete command.
+    QList<int> deleted;
+    for (int item : dragged)
+        if (DeleteEntry(item)) deleted.push_back(item);
+    m_model->RemoveItems(std::vector<int>(deleted.begin(), deleted.end()));
+    if (!deleted.isEmpty()) Q_EMIT itemsDeleted(deleted);
+}
+
+int CMarivaneView::DropFolderAt(QAbstractItemView* view, const QPoint& pos) const
+{
+    if (!m_doc) return -1;
+    const QModelIndex index = view->indexAt(pos);
+    const int item = index.isValid() ? m_model->ItemAt(index.row()) : -1;
+    const CSiteItem* it = m_doc->GetItem(item);
+    // Entries never go into themselves: a folder of this list's own drag takes none.
+    if (it && std::find(m_dragItems.begin(), m_dragItems.end(), item) != m_dragItems.end()) return -1;
+    if (it && it->m_Data.IsFolder()) return item;
+    // A site under the pointer: no drop in the list and details styles; in the
+    // icon styles the drop lands in the shown folder, as on empty space.
+    if (it && (m_style == kList || m_style == kDetails)) return -1;
+    return m_doc->GetItem(m_model->Folder()) ? m_model->Folder() : -1;
+}
+
+Qt::DropAction CMarivaneView::DropActionAt(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
+                                           Qt::KeyboardModifiers keys) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(CMarivaneDoc::kMimeType))) return Qt::IgnoreAction;
+    if (DropFolderAt(view, pos) < 0) return Qt::IgnoreAction;
+    return keys & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
+}
+
+Qt::DropAction CMarivaneView::Drop(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
+                                   Qt::KeyboardModifiers keys)
+{
+    const Qt::DropAction action = DropActionAt(view, data, pos, keys);
+    if (action == Qt::IgnoreAction) return action;
+    const int folder = DropFolderAt(view, pos);
+    const std::vector<int> children = ReadChildItems(*m_doc, folder);
+    const bool empty = children.empty();
+    std::vector<int> added;
+    const bool whole = m_doc->InsertFromTransfer(empty ? folder : children.back(), -1, empty, data, false, added);
+    if (added.empty()) return Qt::IgnoreAction;
+    if (folder == m_model->Folder())
+        for (int item : added) m_model->AppendItem(item);
+    Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
+    // Only part arrived: the source must keep its entries.
+    return whole ? action : Qt::CopyAction;
 }

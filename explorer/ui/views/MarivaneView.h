@@ -15,6 +15,7 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
 class QMenu;
+class QMimeData;
 class QStackedWidget;
 class QTreeView;
 class SiteListModel;
@@ -61,6 +62,16 @@ public:
     // The folder tree's delete routine (removes the entry with its subtree
     // and its tree node); without one the document deletes the entry itself.
     std::function<bool(int item)> m_deleteRoutine;
+    // Drag and drop, called by the list's two widgets.
+    void StartDrag(QAbstractItemView* view, const QPoint& pressPos);
+    // The effect a drop at pos would have (Qt::IgnoreAction: no drop).
+    Qt::DropAction DropActionAt(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
+                                Qt::KeyboardModifiers keys) const;
+    // Inserts the dropped entries; the effect, or Qt::IgnoreAction.
+    Qt::DropAction Drop(QAbstractItemView* view, const QMimeData* data, const QPoint& pos, Qt::KeyboardModifiers keys);
+    // The folder a drop at pos goes into, -1 for none.
+    int DropFolderAt(QAbstractItemView* view, const QPoint& pos) const;
+
     // The full context menu; the frame owns it.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
 
@@ -107,4 +118,5 @@ private:
     QTreeView* m_details;
     int m_style = kLargeIcons;
     QMenu* m_contextMenu = nullptr;
+    std::vector<int> m_dragItems; // the entries of this list's own drag
 };

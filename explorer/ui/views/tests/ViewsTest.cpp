@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -279,6 +280,8 @@ TEST_F(Bar, FieldRangesAndMessages)
         {{{F::kHeight, "-501"}}, false, "-500 から 9999 まで", F::kHeight},
         {{{F::kHeight, "12a"}}, false, "整数を入力してください", F::kHeight},
         {{{F::kLonS, ""}}, false, "整数を入力してください", F::kLonS},
+        {{{F::kTdM, "99999999999999999999"}}, false, "整数を入力してください", F::kTdM},
+        {{{F::kLatS, " 7 "}}, true, "", F::kLatS},
     };
     const int site = sites_[0];
     for (const auto& c : cases) {
@@ -626,7 +629,11 @@ TEST_F(Views, CopyPasteCutAndDeleteWithTheirEnableRules)
     // Deleting the first and the last child keeps the links sound.
     view.SelectItem(view.Model()->ItemAt(0));
     view.SelectionModel()->select(view.Model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy shown(&view, &CMarivaneView::showRecord);
     view.OnEditDelete();
+    // The bar lets go of the deleted entries.
+    ASSERT_GE(shown.count(), 1);
+    EXPECT_EQ(shown.last().at(0).toInt(), CMarivaneView::kNoRecord);
     view.Refresh();
     EXPECT_EQ(view.Model()->rowCount(), 4);
     EXPECT_EQ(view.Model()->index(0, 0).data().toString(), QStringLiteral("Austin"));
@@ -634,4 +641,59 @@ TEST_F(Views, CopyPasteCutAndDeleteWithTheirEnableRules)
     view.SelectionModel()->clearSelection();
     ASSERT_TRUE(view.OnEditPaste());
     EXPECT_EQ(view.Model()->index(5, 0).data().toString(), QStringLiteral("Delhi"));
+}
+
+TEST_F(Views, DropsGoIntoFoldersNeverIntoSites)
+{
+    const int folder = MakeFolder();
+    const int sub = sandbox_->Add(folder, viewstest::FolderSpec("Sub"));
+    CMarivaneView view(doc_);
+    view.resize(600, 400);
+    view.show();
+    view.Refresh();
+    auto dragOf = [&](int item) {
+        auto data = std::make_unique<QMimeData>();
+        EXPECT_TRUE(doc_->PutOnTransfer(0, {item}, nullptr, data.get(), nullptr, nullptr));
+        return data;
+    };
+    auto centre = [&](int item) {
+        QApplication::processEvents();
+        return view.ActiveView()->visualRect(view.Model()->index(view.Model()->RowOf(item), 0)).center();
+    };
+    const struct {
+        int style;
+        int onto; // item under the pointer, -1 empty space
+        Qt::KeyboardModifiers keys;
+        Qt::DropAction expected;
+        int receiver;
+    } cases[] = {
+        {CMarivaneView::kDetails, sub, Qt::NoModifier, Qt::MoveAction, sub},
+        {CMarivaneView::kDetails, sub, Qt::ControlModifier, Qt::CopyAction, sub},
+        {CMarivaneView::kDetails, sites_[1], Qt::NoModifier, Qt::IgnoreAction, -1},
+        {CMarivaneView::kList, sites_[1], Qt::ControlModifier, Qt::IgnoreAction, -1},
+        {CMarivaneView::kLargeIcons, sites_[1], Qt::ControlModifier, Qt::CopyAction, folder},
+        {CMarivaneView::kSmallIcons, sub, Qt::NoModifier, Qt::MoveAction, sub},
+        {CMarivaneView::kDetails, -1, Qt::NoModifier, Qt::MoveAction, folder},
+    };
+    for (const auto& c : cases) {
+        view.SetStyle(c.style);
+        view.Refresh();
+        const QPoint pos = c.onto >= 0 ? centre(c.onto) : QPoint(590, 390);
+        auto data = dragOf(sites_[0]);
+        const size_t before = ReadChildItems(*doc_, c.receiver >= 0 ? c.receiver : folder).size();
+        QSignalSpy inserted(&view, &CMarivaneView::itemsInserted);
+        EXPECT_EQ(view.Drop(view.ActiveView(), data.get(), pos, c.keys), c.expected) << (&c - cases);
+        if (c.receiver >= 0) {
+            EXPECT_EQ(ReadChildItems(*doc_, c.receiver).size(), before + 1) << (&c - cases);
+            ASSERT_EQ(inserted.count(), 1);
+            EXPECT_EQ(inserted[0][0].toInt(), c.receiver);
+        } else {
+            EXPECT_EQ(inserted.count(), 0);
+            EXPECT_EQ(ReadChildItems(*doc_, folder).size(), before);
+        }
+    }
+    // Data of other programs is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("Tokyo"));
+    EXPECT_EQ(view.Drop(view.ActiveView(), &text, centre(sub), Qt::NoModifier), Qt::IgnoreAction);
 }
