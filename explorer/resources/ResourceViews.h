@@ -12,6 +12,11 @@ enum MarivaneViewStringId : unsigned {
     IDS_COLUMN_TIME_DIFFERENCE = 4505,
     IDS_COLUMN_DST = 4506,
 
+    // The menu of a drop made with the right button.
+    IDS_DROP_COPY_HERE = 4510,
+    IDS_DROP_MOVE_HERE = 4511,
+    IDS_DROP_CANCEL = 4512,
+
     // Property bar texts.
     IDS_PROP_NO_RECORD = 4520,
     IDS_PROP_SEVERAL_RECORDS = 4521,

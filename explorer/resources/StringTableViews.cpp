@@ -16,6 +16,10 @@ void RegisterViewStrings()
             {IDS_COLUMN_TIME_DIFFERENCE, "世界標準時との時差"},
             {IDS_COLUMN_DST, "サマータイム種別"},
 
+            {IDS_DROP_COPY_HERE, "ここにコピー(&C)"},
+            {IDS_DROP_MOVE_HERE, "ここに移動(&M)"},
+            {IDS_DROP_CANCEL, "キャンセル"},
+
             {IDS_PROP_NO_RECORD, "観測地が選択されていません。"},
             {IDS_PROP_SEVERAL_RECORDS, "複数の観測地が選択されています。"},
             {IDS_PROP_TITLE, "プロパティ"},

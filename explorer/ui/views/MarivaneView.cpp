@@ -3,6 +3,7 @@
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/MarivaneDocViews.h"
 #include "explorer/core/SettingKeys.h"
+#include "explorer/resources/ResourceViews.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "explorer/ui/views/ViewText.h"
 #include "platform/SettingKeys.h"
@@ -75,6 +76,7 @@ protected:
             event->ignore();
             return;
         }
+        m_owner->SetRightButtonDrag(event->buttons() & Qt::RightButton);
         event->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* event) override
@@ -476,8 +478,24 @@ Qt::DropAction CMarivaneView::DropActionAt(QAbstractItemView* view, const QMimeD
 Qt::DropAction CMarivaneView::Drop(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
                                    Qt::KeyboardModifiers keys)
 {
-    const Qt::DropAction action = DropActionAt(view, data, pos, keys);
+    Qt::DropAction action = DropActionAt(view, data, pos, keys);
     if (action == Qt::IgnoreAction) return action;
+    if (m_rightDrag) {
+        m_rightDrag = false;
+        const QPoint global = view->viewport()->mapToGlobal(pos);
+        if (m_chooseDropAction) {
+            action = m_chooseDropAction(global);
+        } else {
+            QMenu menu;
+            QAction* copy = menu.addAction(views::Text(IDS_DROP_COPY_HERE));
+            QAction* move = menu.addAction(views::Text(IDS_DROP_MOVE_HERE));
+            menu.addSeparator();
+            menu.addAction(views::Text(IDS_DROP_CANCEL));
+            QAction* chosen = menu.exec(global);
+            action = chosen == copy ? Qt::CopyAction : chosen == move ? Qt::MoveAction : Qt::IgnoreAction;
+        }
+        if (action != Qt::CopyAction && action != Qt::MoveAction) return Qt::IgnoreAction;
+    }
     const int folder = DropFolderAt(view, pos);
     const std::vector<int> children = ReadChildItems(*m_doc, folder);
     const bool empty = children.empty();

@@ -69,6 +69,13 @@ public:
                                 Qt::KeyboardModifiers keys) const;
     // Inserts the dropped entries; the effect, or Qt::IgnoreAction.
     Qt::DropAction Drop(QAbstractItemView* view, const QMimeData* data, const QPoint& pos, Qt::KeyboardModifiers keys);
+    // After a drag with the right button: the choice of the drop menu at a
+    // global point (copy, move, or Qt::IgnoreAction to cancel). The default
+    // shows the menu; tests replace it.
+    std::function<Qt::DropAction(const QPoint& globalPos)> m_chooseDropAction;
+    // Whether the drag over the list was started with the right button.
+    void SetRightButtonDrag(bool right) { m_rightDrag = right; }
+
     // The folder a drop at pos goes into, -1 for none.
     int DropFolderAt(QAbstractItemView* view, const QPoint& pos) const;
 
@@ -119,4 +126,5 @@ private:
     int m_style = kLargeIcons;
     QMenu* m_contextMenu = nullptr;
     std::vector<int> m_dragItems; // the entries of this list's own drag
+    bool m_rightDrag = false;
 };

@@ -366,6 +366,10 @@ TEST_F(Bar, StatesOfNoneSeveralRootFolderAndSite)
             EXPECT_TRUE(bar_->Url()->text().isEmpty());
         }
     }
+    // Each control's tooltip is the string with the control's own number.
+    EXPECT_EQ(bar_->ConfirmButton()->toolTip(), QStringLiteral("編集内容を確定してファイルに書き込みます"));
+    EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->toolTip(), QStringLiteral("標高 (-500～9999 m)"));
+    EXPECT_EQ(bar_->ConfirmButton()->text(), QStringLiteral("変更を確定(&F)"));
     // A folder's names are confirmed without touching its other fields.
     const int folder = doc_->m_iCurrentFolder;
     const CLocationData before = doc_->GetItem(folder)->m_Data;
@@ -691,6 +695,21 @@ TEST_F(Views, DropsGoIntoFoldersNeverIntoSites)
             EXPECT_EQ(inserted.count(), 0);
             EXPECT_EQ(ReadChildItems(*doc_, folder).size(), before);
         }
+    }
+    // A drag with the right button asks; cancelling changes nothing.
+    view.SetStyle(CMarivaneView::kDetails);
+    for (Qt::DropAction choice : {Qt::IgnoreAction, Qt::CopyAction}) {
+        auto data = dragOf(sites_[0]);
+        const size_t before = ReadChildItems(*doc_, sub).size();
+        int asked = 0;
+        view.m_chooseDropAction = [&](const QPoint&) {
+            ++asked;
+            return choice;
+        };
+        view.SetRightButtonDrag(true);
+        EXPECT_EQ(view.Drop(view.ActiveView(), data.get(), centre(sub), Qt::NoModifier), choice);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(ReadChildItems(*doc_, sub).size(), before + (choice == Qt::CopyAction ? 1 : 0));
     }
     // Data of other programs is refused.
     QMimeData text;
