@@ -716,3 +716,41 @@ TEST_F(Views, DropsGoIntoFoldersNeverIntoSites)
     text.setText(QStringLiteral("Tokyo"));
     EXPECT_EQ(view.Drop(view.ActiveView(), &text, centre(sub), Qt::NoModifier), Qt::IgnoreAction);
 }
+
+// ---- a document without files, handles out of the table ----
+
+TEST_F(Views, NothingBreaksWithoutFilesOrWithForeignHandles)
+{
+    CMarivaneDoc bare(false); // started for a client: no files until asked
+    CMarivaneView view(&bare);
+    view.Refresh();
+    EXPECT_EQ(view.Model()->rowCount(), 0);
+    EXPECT_FALSE(view.CanPaste());
+    view.OnEditDelete();
+    EXPECT_FALSE(view.OnEditPaste());
+    CPropertyBar bar(&bare);
+    for (int handle : {0, 1, 12345, -7, CPropertyBar::kSeveralRecords}) {
+        bar.ShowRecord(handle);
+        EXPECT_TRUE(bar.Name1()->isReadOnly());
+        EXPECT_FALSE(bar.Confirm());
+    }
+    CSearchDialog dialog(&bare);
+    dialog.ByHeight()->setChecked(true);
+    dialog.Height()->Edit()->setText(QStringLiteral("100"));
+    dialog.StartSearch();
+    EXPECT_FALSE(dialog.IsSearching());
+    EXPECT_EQ(dialog.FoundItem(), -1);
+
+    // A handle far past the table in the real document.
+    MakeFolder();
+    CPropertyBar real(doc_);
+    real.ShowRecord(doc_->ItemCount() + 100);
+    EXPECT_EQ(real.Shown(), CPropertyBar::kNoRecord);
+    SiteListModel model(doc_);
+    doc_->m_iCurrentFolder = sites_[0]; // a site is no folder: an empty list
+    model.Refill();
+    EXPECT_EQ(model.rowCount(), 0);
+    doc_->m_iCurrentFolder = 99999;
+    model.Refill();
+    EXPECT_EQ(model.rowCount(), 0);
+}
