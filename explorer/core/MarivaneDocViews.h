@@ -18,3 +18,9 @@ int FindOrReadRecordItem(CMarivaneDoc& doc, int fileType, int record);
 // items already in the table and reading the others. Marks the folder's
 // children as read. Stops at a damaged link (a record seen twice).
 std::vector<int> ReadChildItems(CMarivaneDoc& doc, int folder);
+
+// The item of record in fileType reached down a chain of folder records (root
+// first, as the search walk gives them): every folder on the way gets its
+// children read into the table, so a tree can open the path to the item.
+// Falls back to FindOrReadRecordItem when the chain does not lead there.
+int ReadPathItem(CMarivaneDoc& doc, int fileType, const std::vector<int>& folders, int record);

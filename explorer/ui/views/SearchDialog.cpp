@@ -258,6 +258,7 @@ void CSearchDialog::StartSearch()
 
     CSiteSearchWalk::Outcome outcome = CSiteSearchWalk::kFailed;
     SearchPosition found;
+    std::vector<int> folders;
     if (const CSiteItem* start = m_doc->GetItem(m_startItem); start && m_doc->File(0) && m_doc->File(1)) {
         const SearchPosition from{start->m_iFileType, start->m_Ptr.m_iRecord};
         CSiteSearchWalk walk(m_doc->File(0), m_doc->File(1));
@@ -267,11 +268,12 @@ void CSearchDialog::StartSearch()
             QApplication::processEvents();
             return !m_cancel;
         });
+        if (outcome == CSiteSearchWalk::kFound) folders = walk.Ancestors();
     }
 
     QApplication::restoreOverrideCursor();
     m_searching = false;
-    const int item = outcome == CSiteSearchWalk::kFound ? FindOrReadRecordItem(*m_doc, found.file, found.record) : -1;
+    const int item = outcome == CSiteSearchWalk::kFound ? ReadPathItem(*m_doc, found.file, folders, found.record) : -1;
     if (item >= 0) {
         platform::CurrentPrompt().Beep();
         m_found = item;

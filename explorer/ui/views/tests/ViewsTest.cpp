@@ -754,3 +754,38 @@ TEST_F(Views, NothingBreaksWithoutFilesOrWithForeignHandles)
     model.Refill();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST_F(Views, AnEntryFoundDeepInsideComesWithItsFoldersRead)
+{
+    const int folder = MakeFolder();
+    const int sub = sandbox_->Add(folder, viewstest::FolderSpec("Sub"));
+    SiteSpec deep;
+    deep.name1 = "Deep";
+    const int deepItem = sandbox_->Add(sub, deep);
+    const CSiteItem* it = doc_->GetItem(deepItem);
+    const int type = it->m_iFileType, record = it->m_Ptr.m_iRecord;
+    // A fresh document state: only the two roots are in the table.
+    ASSERT_TRUE(doc_->OpenFiles(CMarivaneDoc::kOpenAfterOpen));
+    ASSERT_EQ(doc_->ItemCount(), 2);
+    doc_->m_iCurrentItem = -1;
+    doc_->m_iCurrentFolder = CMarivaneDoc::kFavoriteRoot;
+    CSearchDialog dialog(doc_);
+    dialog.ByName()->setChecked(true);
+    dialog.TextBox()->setEditText(QStringLiteral("Deep"));
+    dialog.StartSearch();
+    const int found = dialog.FoundItem();
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(doc_->GetItem(found)->m_Ptr.m_iRecord, record);
+    EXPECT_EQ(doc_->GetItem(found)->m_iFileType, type);
+    // Every folder above it has its children in the table, the entry among them.
+    const std::vector<int> top = ReadChildItems(*doc_, CMarivaneDoc::kFavoriteRoot);
+    ASSERT_EQ(top.size(), 1u);
+    const std::vector<int> inner = ReadChildItems(*doc_, top[0]);
+    ASSERT_EQ(inner.size(), 6u);
+    EXPECT_EQ(ReadChildItems(*doc_, inner[5]), std::vector<int>{found});
+    const int before = doc_->ItemCount();
+    ReadChildItems(*doc_, inner[5]);
+    EXPECT_EQ(doc_->ItemCount(), before);
+    (void)folder;
+    (void)sub;
+}
