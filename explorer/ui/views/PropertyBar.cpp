@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,6 +86,7 @@ CSpinEdit::CSpinEdit(int spinMin, int spinMax, QWidget* parent)
     }
     layout->addLayout(buttons);
     m_edit->setAlignment(Qt::AlignRight);
+    m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, &CSpinEdit::edited);
 }
 
@@ -92,14 +94,34 @@ void CSpinEdit::SetValue(int value) { m_edit->setText(QString::number(value)); }
 
 void CSpinEdit::Step(int direction)
 {
-    // Steps of 1, of 5 once the button has been held for 6 seconds.
-    const int step = m_held.isValid() && m_held.elapsed() >= 6000 ? 5 : 1;
+    const int step = StepFor(m_held.isValid() ? m_held.elapsed() : 0, m_steps);
     bool ok = false;
     int value = m_edit->text().trimmed().toInt(&ok);
     if (!ok) value = 0;
     value = std::clamp(value + direction * step, m_min, m_max);
     SetValue(value);
     Q_EMIT edited();
+}
+
+bool CSpinEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            m_held.invalidate();
+            Step(key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int CSpinEdit::StepFor(qint64 heldMs, const Accelerations& steps)
+{
+    int step = 1;
+    for (const auto& [after, by] : steps)
+        if (heldMs >= after) step = by;
+    return step;
 }
 
 // ---- bar ----

@@ -8,6 +8,9 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 
+#include <utility>
+#include <vector>
+
 class CMarivaneDoc;
 class QButtonGroup;
 class QComboBox;
@@ -19,22 +22,33 @@ class QTabWidget;
 class QToolButton;
 
 // An integer edit with up/down buttons whose range may be narrower than what
-// the field accepts by typing; holding a button for 6 seconds steps by 5.
+// the field accepts by typing; held buttons speed up (by default steps of 5
+// after 6 seconds).
 class CSpinEdit : public QWidget {
     Q_OBJECT
 public:
+    // (milliseconds held, step from then on), in rising order.
+    using Accelerations = std::vector<std::pair<int, int>>;
     CSpinEdit(int spinMin, int spinMax, QWidget* parent = nullptr);
     QLineEdit* Edit() const { return m_edit; }
     void SetValue(int value);
     void Step(int direction);
+    void SetAccelerations(Accelerations steps) { m_steps = std::move(steps); }
+    // The step after a button has been held for heldMs.
+    static int StepFor(qint64 heldMs, const Accelerations& steps);
 
 Q_SIGNALS:
     void edited();
+
+protected:
+    // The arrow keys in the field step as the buttons do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_edit;
     int m_min, m_max;
     QElapsedTimer m_held;
+    Accelerations m_steps{{6000, 5}};
 };
 
 class CPropertyBar : public QDockWidget {

@@ -55,6 +55,8 @@ CSearchDialog::CSearchDialog(CMarivaneDoc* doc, QWidget* parent) : QDialog(paren
     m_nearValue = new CSpinEdit(1, 5000, this);
     m_nearUnit = new QLabel(Text(IDC_SEARCH_NEAR_UNIT), this);
     for (CSpinEdit* spin : {m_height, m_nearValue}) spin->Edit()->setMaximumWidth(64);
+    // Held buttons: steps of 10 after 5 seconds, of 50 after 10.
+    for (CSpinEdit* spin : {m_height, m_nearValue}) spin->SetAccelerations({{5000, 10}, {10000, 50}});
     for (CSpinEdit* spin : {m_height, m_nearValue}) spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     tip(m_byName, IDC_SEARCH_BY_NAME);
     tip(m_text, IDC_SEARCH_TEXT);

@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -407,10 +408,22 @@ TEST_F(Bar, TakeBackSwitchingTextCopyAndBrowse)
     EXPECT_TRUE(bar_->IsModified());
     ASSERT_TRUE(bar_->Confirm());
     EXPECT_EQ(doc_->GetItem(sites_[3])->m_Data.m_strUrl, "/srv/maps/boston.html");
+    // Held buttons speed up.
+    const CSpinEdit::Accelerations bar{{6000, 5}}, search{{5000, 10}, {10000, 50}};
+    const struct {
+        qint64 held;
+        int barStep, searchStep;
+    } steps[] = {{0, 1, 1}, {4999, 1, 1}, {5000, 1, 10}, {6000, 5, 10}, {9999, 5, 10}, {10000, 5, 50}};
+    for (const auto& s : steps) {
+        EXPECT_EQ(CSpinEdit::StepFor(s.held, bar), s.barStep) << s.held;
+        EXPECT_EQ(CSpinEdit::StepFor(s.held, search), s.searchStep) << s.held;
+    }
     // The spin stops at its own range, typing does not.
     bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->setText(QStringLiteral("-100"));
     bar_->FieldEdit(CPropertyBar::kHeight)->Step(-1);
     EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->text(), QStringLiteral("-100"));
+    QTest::keyClick(bar_->FieldEdit(CPropertyBar::kHeight)->Edit(), Qt::Key_Up);
+    EXPECT_EQ(bar_->FieldEdit(CPropertyBar::kHeight)->Edit()->text(), QStringLiteral("-99"));
 }
 
 // ---- search dialog ----
