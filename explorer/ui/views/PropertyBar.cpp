@@ -190,6 +190,16 @@ CPropertyBar::CPropertyBar(CMarivaneDoc* doc, QWidget* parent) : QDockWidget(par
     connect(m_exit, &QPushButton::clicked, this, &CPropertyBar::exitRequested);
     ReloadRules();
     ShowRecord(kNoRecord);
+    if (m_doc) connect(m_doc, &CMarivaneDoc::notice, this, &CPropertyBar::OnNotice);
+}
+
+void CPropertyBar::OnNotice(int code, int item)
+{
+    // A rebuilt item table: the shown handle names nothing any more.
+    if (code == CMarivaneDoc::kReopened && m_shown >= 0) ShowRecord(kNoRecord);
+    // Changed elsewhere (a rename in the list): show it again unless the user
+    // is editing, so a later confirmation does not write the old values back.
+    if (code == CMarivaneDoc::kItemChanged && item == m_shown && !m_modified) ShowRecord(m_shown);
 }
 
 QWidget* CPropertyBar::BuildSitePage()

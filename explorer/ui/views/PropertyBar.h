@@ -105,6 +105,7 @@ Q_SIGNALS:
     void exitRequested();
 
 private:
+    void OnNotice(int code, int item);
     QWidget* BuildSitePage();
     QWidget* BuildLinkPage();
     QWidget* BuildTarvoPage();

@@ -167,6 +167,9 @@ void SiteListModel::OnNotice(int code, int item)
         break;
     }
     case CMarivaneDoc::kReopened:
+        // The item table was rebuilt: the rows name entries that are gone.
+        Refill();
+        break;
     case CMarivaneDoc::kUpFolder:
     case CMarivaneDoc::kNewSite:
     case CMarivaneDoc::kNewFolder:

@@ -85,12 +85,13 @@ TEST_F(Views, ListModelPassesTheModelTesterThroughRefillSortAndNotices)
     for (int c = 2; c < SiteListModel::kColumnCount; ++c) EXPECT_TRUE(model.index(5, c).data().toString().isEmpty());
     model.RemoveItems({added, sites_[1]});
     EXPECT_EQ(model.rowCount(), 4);
-    // Notices 1, 3-7 leave the list alone; 0, 8 and 9 refill it.
-    for (int code : {1, 3, 4, 5, 6, 7}) {
+    // Notices 3-7 leave the list alone; 0, 8 and 9 refill it, and so does 1
+    // (the item table was rebuilt).
+    for (int code : {3, 4, 5, 6, 7}) {
         Q_EMIT doc_->notice(code, -1);
         EXPECT_EQ(model.rowCount(), 4) << code;
     }
-    for (int code : {0, 8, 9}) {
+    for (int code : {0, 1, 8, 9}) {
         model.RemoveItems({sites_[2]});
         Q_EMIT doc_->notice(code, -1);
         EXPECT_EQ(model.rowCount(), 6) << code;
@@ -382,6 +383,26 @@ TEST_F(Bar, StatesOfNoneSeveralRootFolderAndSite)
     EXPECT_EQ(doc_->GetItem(folder)->m_Data.m_strName1, "Renamed");
     EXPECT_EQ(doc_->GetItem(folder)->m_Data.m_Position.m_iLandHeight, before.m_Position.m_iLandHeight);
     EXPECT_EQ(doc_->GetItem(folder)->m_Data.m_strUrl, before.m_strUrl);
+}
+
+TEST_F(Bar, ChangesMadeElsewhereAreNotWrittenBack)
+{
+    // A rename in the list while the bar shows the site without edits.
+    bar_->ShowRecord(sites_[1]);
+    SiteListModel model(doc_);
+    model.Refill();
+    ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("Renamed")));
+    EXPECT_EQ(bar_->Name1()->text(), QStringLiteral("Renamed"));
+    Type(CPropertyBar::kHeight, QStringLiteral("151"));
+    ASSERT_TRUE(bar_->Confirm());
+    EXPECT_EQ(doc_->GetItem(sites_[1])->m_Data.m_strName1, "Renamed");
+    // Both files reopened: the handle is gone, nothing can be confirmed.
+    ASSERT_TRUE(doc_->OpenFiles(CMarivaneDoc::kOpenAfterOpen));
+    EXPECT_EQ(bar_->Shown(), CPropertyBar::kNoRecord);
+    // The list shows the favourites root's children from the new table.
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_LT(model.ItemAt(0), doc_->ItemCount());
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("Folder"));
 }
 
 TEST_F(Bar, TakeBackSwitchingTextCopyAndBrowse)
