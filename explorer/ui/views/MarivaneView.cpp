@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -61,6 +62,12 @@ public:
         this->setDropIndicatorShown(true);
         this->setDragDropMode(QAbstractItemView::DragDrop);
         this->setAutoScrollMargin(10);
+    }
+
+    // Puts an item at a place of its own (icon styles).
+    void PlaceAt(const QModelIndex& index, const QPoint& contentsPos)
+    {
+        if constexpr (std::is_base_of_v<QListView, Base>) this->setPositionForIndex(contentsPos, index);
     }
 
 protected:
@@ -199,6 +206,7 @@ void CMarivaneView::SetStyle(int style)
     switch (style) {
     case kLargeIcons:
         m_list->setViewMode(QListView::IconMode);
+        m_list->setMovement(QListView::Free);
         m_list->setFlow(QListView::LeftToRight);
         m_list->setWrapping(true);
         m_list->setIconSize(QSize(32, 32));
@@ -208,6 +216,7 @@ void CMarivaneView::SetStyle(int style)
         break;
     case kSmallIcons:
         m_list->setViewMode(QListView::ListMode);
+        m_list->setMovement(QListView::Static);
         m_list->setFlow(QListView::LeftToRight);
         m_list->setWrapping(true);
         m_list->setIconSize(QSize(16, 16));
@@ -217,6 +226,7 @@ void CMarivaneView::SetStyle(int style)
         break;
     case kList:
         m_list->setViewMode(QListView::ListMode);
+        m_list->setMovement(QListView::Static);
         m_list->setFlow(QListView::TopToBottom);
         m_list->setWrapping(true);
         m_list->setIconSize(QSize(16, 16));
@@ -500,10 +510,26 @@ Qt::DropAction CMarivaneView::Drop(QAbstractItemView* view, const QMimeData* dat
     const std::vector<int> children = ReadChildItems(*m_doc, folder);
     const bool empty = children.empty();
     std::vector<int> added;
-    const bool whole = m_doc->InsertFromTransfer(empty ? folder : children.back(), -1, empty, data, false, added);
+    quint32 flags = 0;
+    std::vector<QPoint> points;
+    const bool whole =
+        m_doc->InsertFromTransfer(empty ? folder : children.back(), -1, empty, data, false, added, &flags, &points);
     if (added.empty()) return Qt::IgnoreAction;
-    if (folder == m_model->Folder())
-        for (int item : added) m_model->AppendItem(item);
+    if (folder == m_model->Folder()) {
+        // Icons keep their places relative to each other, moved to the drop point.
+        const bool place = m_style == kLargeIcons && (flags & CMarivaneDoc::kPointsRelative) &&
+                           points.size() == added.size() && view == m_list;
+        const QPoint origin(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        std::vector<QModelIndex> indexes;
+        for (int item : added) indexes.push_back(m_model->AppendItem(item));
+        if (place) {
+            // Lay the new rows out first, or the pending layout moves them again.
+            m_list->doItemsLayout();
+            for (size_t i = 0; i < indexes.size(); ++i)
+                if (indexes[i].isValid())
+                    static_cast<DragView<QListView>*>(m_list)->PlaceAt(indexes[i], pos + points[i] + origin);
+        }
+    }
     Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
     // Only part arrived: the source must keep its entries.
     return whole ? action : Qt::CopyAction;

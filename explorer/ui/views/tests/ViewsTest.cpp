@@ -730,6 +730,24 @@ TEST_F(Views, DropsGoIntoFoldersNeverIntoSites)
             EXPECT_EQ(ReadChildItems(*doc_, folder).size(), before);
         }
     }
+    // In large icons a drop that carries places puts the icons there.
+    {
+        view.SetStyle(CMarivaneView::kLargeIcons);
+        view.Refresh();
+        QApplication::processEvents();
+        auto data = std::make_unique<QMimeData>();
+        const std::vector<QPoint> places = {QPoint(0, 0), QPoint(40, 120)};
+        ASSERT_TRUE(doc_->PutOnTransfer(CMarivaneDoc::kPointsRelative, {sites_[2], sites_[3]}, &places, data.get(),
+                                        nullptr, nullptr));
+        const QPoint drop(200, 150);
+        ASSERT_EQ(view.Drop(view.ActiveView(), data.get(), drop, Qt::ControlModifier), Qt::CopyAction);
+        QApplication::processEvents();
+        const int rows = view.Model()->rowCount();
+        const QRect a = view.ActiveView()->visualRect(view.Model()->index(rows - 2, 0));
+        const QRect b = view.ActiveView()->visualRect(view.Model()->index(rows - 1, 0));
+        EXPECT_EQ(b.topLeft() - a.topLeft(), QPoint(40, 120));
+        EXPECT_LE((a.topLeft() - drop).manhattanLength(), 8) << a.x() << "," << a.y();
+    }
     // A drag with the right button asks; cancelling changes nothing.
     view.SetStyle(CMarivaneView::kDetails);
     for (Qt::DropAction choice : {Qt::IgnoreAction, Qt::CopyAction}) {
