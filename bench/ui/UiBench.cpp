@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QListView>
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,28 @@ void BM_OpenFolder(benchmark::State& state)
     state.SetLabel(std::to_string(view.Model()->rowCount()) + " rows");
 }
 BENCHMARK(BM_OpenFolder)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same with every item laid out at once (the list normally lays out in
+// batches of 500 so the first page shows at once).
+void BM_OpenFolderWholeLayout(benchmark::State& state)
+{
+    World& w = TheWorld();
+    if (w.folder < 0) {
+        state.SkipWithError("no document");
+        return;
+    }
+    CMarivaneView view(w.sandbox->Doc());
+    view.resize(800, 600);
+    view.SetStyle(int(state.range(0)));
+    if (auto* list = qobject_cast<QListView*>(view.ActiveView())) list->setLayoutMode(QListView::SinglePass);
+    view.show();
+    for (auto _ : state) {
+        view.Refresh();
+        view.ActiveView()->doItemsLayout();
+        view.ActiveView()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_OpenFolderWholeLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_Sort(benchmark::State& state)
 {
