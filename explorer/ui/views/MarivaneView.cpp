@@ -135,9 +135,7 @@ CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this, &CMarivaneView::OnDoubleClicked);
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& pos) { ShowContextMenu(view, pos); });
+
         m_stack->addWidget(view);
     }
     m_list->setMovement(QListView::Static);
@@ -323,6 +321,14 @@ void CMarivaneView::OnDoubleClicked(const QModelIndex& index)
 
 bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu && m_contextMenu &&
+        (watched == m_list->viewport() || watched == m_details->viewport())) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        // From the keyboard the menu opens near the top-left corner.
+        const QPoint pos = menuEvent->reason() == QContextMenuEvent::Keyboard ? QPoint(5, 5) : menuEvent->pos();
+        ShowContextMenu(static_cast<QWidget*>(watched)->parentWidget(), pos);
+        return true;
+    }
     if (event->type() == QEvent::FocusIn && (watched == m_list || watched == m_details)) {
         Q_EMIT activated();
         Q_EMIT showRecord(SelectedRecord());
@@ -332,9 +338,10 @@ bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
 
 void CMarivaneView::ShowContextMenu(QWidget* view, const QPoint& pos)
 {
-    if (!m_contextMenu) return;
+    auto* itemView = qobject_cast<QAbstractItemView*>(view);
+    if (!m_contextMenu || !itemView) return;
     Q_EMIT activated();
-    m_contextMenu->popup(static_cast<QAbstractItemView*>(view)->viewport()->mapToGlobal(pos));
+    m_contextMenu->popup(itemView->viewport()->mapToGlobal(pos));
 }
 
 // ---- edit commands ----

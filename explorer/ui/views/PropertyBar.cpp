@@ -395,6 +395,9 @@ void CPropertyBar::ShowRecord(int handle)
         m_url->clear();
         SetGroup(m_poleGroup, -1);
     }
+    m_shownName1 = m_name1->text();
+    m_shownName2 = m_name2->text();
+    m_shownUrl = m_url->text();
     m_modified = false;
     m_showing = false;
     UpdateButtons();
@@ -455,7 +458,8 @@ bool CPropertyBar::Confirm()
     // Everything is checked into a copy first: a refused value writes nothing.
     CLocationData data = it->m_Data;
     if (m_namesEditable) {
-        if (!CheckName(m_name1, data.m_strName1) || !CheckName(m_name2, data.m_strName2)) return false;
+        if (m_name1->text() != m_shownName1 && !CheckName(m_name1, data.m_strName1)) return false;
+        if (m_name2->text() != m_shownName2 && !CheckName(m_name2, data.m_strName2)) return false;
     }
     if (m_site) {
         int v[kFieldCount] = {};
@@ -473,8 +477,8 @@ bool CPropertyBar::Confirm()
             m_fields[kLatD]->Edit()->setFocus();
             return false;
         }
-        std::string url;
-        if (!CheckName(m_url, url)) return false;
+        std::string url = data.m_strUrl;
+        if (m_url->text() != m_shownUrl && !CheckName(m_url, url)) return false;
         data.m_Position.Set(east, unsigned(v[kLonD]), unsigned(v[kLonM]), unsigned(v[kLonS]), north,
                             unsigned(v[kLatD]), unsigned(v[kLatM]), unsigned(v[kLatS]), v[kHeight]);
         const bool behind = m_fields[kTdH]->Edit()->text().trimmed().startsWith(QLatin1Char('-'));

@@ -121,6 +121,9 @@ private:
     bool m_namesEditable = false;
     bool m_site = false;
     bool m_clients = false, m_byClient = false;
+    // The texts as shown: a field the user left alone keeps the record's own
+    // bytes, even those the display could not convert.
+    QString m_shownName1, m_shownName2, m_shownUrl;
 
     QLineEdit* m_name1;
     QLineEdit* m_name2;

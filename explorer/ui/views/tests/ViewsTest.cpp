@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -405,6 +407,31 @@ TEST_F(Bar, ChangesMadeElsewhereAreNotWrittenBack)
     EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("Folder"));
 }
 
+TEST_F(Bar, FieldsLeftAloneKeepTheirBytes)
+{
+    // Bytes the display cannot convert, and a hyperlink past the edit's limit.
+    CLocationData& d = doc_->GetItem(sites_[4])->m_Data;
+    d.m_strName2 = std::string("\x81\x20" "bad" "\xFF", 6);
+    d.m_strUrl = "http://example.org/" + std::string(3000, 'u');
+    ASSERT_EQ(doc_->UpdateItem(sites_[4]), 1);
+    const std::string name2 = d.m_strName2, url = d.m_strUrl;
+    bar_->ShowRecord(sites_[4]);
+    Type(CPropertyBar::kHeight, QStringLiteral("300"));
+    ASSERT_TRUE(bar_->Confirm());
+    EXPECT_TRUE(prompt_.messages.empty());
+    EXPECT_EQ(doc_->GetItem(sites_[4])->m_Data.m_strName2, name2);
+    EXPECT_EQ(doc_->GetItem(sites_[4])->m_Data.m_strUrl, url);
+    EXPECT_EQ(doc_->GetItem(sites_[4])->m_Data.m_Position.m_iLandHeight, 300);
+    // A name made too long by a program's paste is refused with its limit.
+    bar_->ShowRecord(sites_[4]);
+    bar_->Name1()->setText(QString(30, QChar(0x6771))); // 60 bytes
+    Q_EMIT bar_->Name1()->textEdited(bar_->Name1()->text());
+    EXPECT_FALSE(bar_->Confirm());
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_NE(prompt_.messages[0].text.find("59"), std::string::npos);
+    EXPECT_TRUE(bar_->Name1()->hasFocus());
+}
+
 TEST_F(Bar, TakeBackSwitchingTextCopyAndBrowse)
 {
     bar_->ShowRecord(sites_[3]);
@@ -763,6 +790,15 @@ TEST_F(Views, DropsGoIntoFoldersNeverIntoSites)
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(ReadChildItems(*doc_, sub).size(), before + (choice == Qt::CopyAction ? 1 : 0));
     }
+    // The context menu: from the keyboard near the top-left corner.
+    QMenu menu;
+    menu.addAction(QStringLiteral("x"));
+    view.SetContextMenu(&menu);
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(300, 300), QPoint(300, 300));
+    QApplication::sendEvent(view.ActiveView()->viewport(), &key);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), view.ActiveView()->viewport()->mapToGlobal(QPoint(5, 5)));
+    menu.hide();
     // Data of other programs is refused.
     QMimeData text;
     text.setText(QStringLiteral("Tokyo"));
