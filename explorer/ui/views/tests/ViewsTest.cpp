@@ -336,6 +336,13 @@ TEST_F(Bar, RuleListNamesThePoleAndMinusZeroHoursRoundTrip)
     EXPECT_EQ(d.m_iTimeDifferencePlus, 0);
     EXPECT_EQ(d.m_iTimeDifferenceM, 30);
     EXPECT_EQ(doc_->FormatItemText(site, 5), QStringLiteral("-00：30"));
+    // A rule code past the table shows no rule and is kept as it is.
+    doc_->GetItem(site)->m_Data.m_iDstCode = 999;
+    bar_->ShowRecord(site);
+    EXPECT_EQ(bar_->DstList()->currentIndex(), -1);
+    Type(CPropertyBar::kHeight, QStringLiteral("5"));
+    ASSERT_TRUE(bar_->Confirm());
+    EXPECT_EQ(doc_->GetItem(site)->m_Data.m_iDstCode, 999);
 }
 
 TEST_F(Bar, StatesOfNoneSeveralRootFolderAndSite)
@@ -560,6 +567,21 @@ TEST_F(Views, SearchFindsContinuesAndReportsNotFound)
     dialog.CloseDialog();
     EXPECT_EQ(CMarivaneCtrl::LoadSearchHistory(), (std::vector<std::string>{"AUS", "austin"}));
     (void)folder;
+
+    // A twenty-first distinct text pushes the oldest out when the dialog closes.
+    std::vector<std::string> twenty;
+    for (int i = 0; i < 20; ++i) twenty.push_back("t" + std::to_string(i));
+    CMarivaneCtrl::SaveSearchHistory(twenty);
+    CSearchDialog again(doc_);
+    ASSERT_EQ(again.TextBox()->count(), 20);
+    again.ByName()->setChecked(true);
+    again.TextBox()->setEditText(QStringLiteral("new"));
+    again.StartSearch();
+    again.CloseDialog();
+    const std::vector<std::string> kept = CMarivaneCtrl::LoadSearchHistory();
+    ASSERT_EQ(kept.size(), 20u);
+    EXPECT_EQ(kept.front(), "new");
+    EXPECT_EQ(kept.back(), "t18");
 }
 
 TEST_F(Views, SearchOutOfRangeValueDoesNotStartAndStopEndsTheWalk)
