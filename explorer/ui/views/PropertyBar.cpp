@@ -490,6 +490,9 @@ bool CPropertyBar::Confirm()
         if (!data.m_Notes.empty() && m_poleGroup->checkedId() >= 0)
             data.m_Notes[0] = static_cast<unsigned char>(m_poleGroup->checkedId() == 1 ? 1 : 0);
     }
+    // The message boxes above run an event loop: the table may have moved.
+    it = m_doc->GetItem(m_shown);
+    if (!it) return false;
     m_modified = false;
     UpdateButtons();
     const CLocationData previous = it->m_Data;

@@ -103,7 +103,16 @@ void SiteListModel::Sort(int kind)
     for (const QModelIndex& i : before) beforeItems.push_back(ItemAt(i.row()));
 
     std::vector<const CLocationData*> data(size_t(m_doc->ItemCount()), nullptr);
-    for (int item : m_rows) data[size_t(item)] = &m_doc->GetItem(item)->m_Data;
+    for (int item : m_rows) {
+        const CSiteItem* it = m_doc->GetItem(item);
+        if (!it) {
+            // The table was rebuilt under the list: show it afresh instead.
+            Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+            Refill();
+            return;
+        }
+        data[size_t(item)] = &it->m_Data;
+    }
     auto less = [&](int a, int b) -> bool {
         const CLocationData& x = *data[size_t(a)];
         const CLocationData& y = *data[size_t(b)];
