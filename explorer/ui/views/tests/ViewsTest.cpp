@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,29 @@ TEST_F(Views, RenameWritesNameOneAndRefusesTooLongOrRootNames)
     // The folder under the root is editable; only the roots are not.
     ASSERT_GT(model.rowCount(), 0);
     EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(Views, RenameEditorStopsAtFiftyNineBytes)
+{
+    MakeFolder();
+    CMarivaneView view(doc_);
+    view.resize(600, 300);
+    view.show();
+    view.SetStyle(CMarivaneView::kDetails);
+    view.Refresh();
+    view.SelectItem(sites_[0]);
+    ASSERT_TRUE(view.CanRename());
+    view.RenameSelected();
+    QApplication::processEvents();
+    auto* editor = view.ActiveView()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->del();
+    for (int i = 0; i < 40; ++i) editor->insert(QString(QChar(0x5C71))); // two bytes each
+    EXPECT_EQ(editor->text().size(), 29);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(doc_->GetItem(sites_[0])->m_Data.m_strName1.size(), 58u);
 }
 
 TEST_F(Views, ColumnWidthsSurviveRecreationAndFallBack)
