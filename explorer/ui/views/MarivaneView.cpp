@@ -1,0 +1,543 @@
+#include "explorer/ui/views/MarivaneView.h"
+
+#include "explorer/core/MarivaneDoc.h"
+#include "explorer/core/MarivaneDocViews.h"
+#include "explorer/core/SettingKeys.h"
+#include "explorer/resources/ResourceViews.h"
+#include "explorer/ui/views/SiteListModel.h"
+#include "explorer/ui/views/ViewText.h"
+#include "platform/SettingKeys.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+namespace k = explorer::keys;
+
+// Initial column widths in widths of "T".
+constexpr int kInitialWidthInT[SiteListModel::kColumnCount] = {15, 15, 14, 14, 7, 7, 15};
+
+// Name editing: at most the bytes a name holds, Shift-JIS only.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(new views::SjisLengthValidator(views::kNameMaxBytes, line));
+        return editor;
+    }
+};
+
+// The list's two widgets hand drags and drops to the view.
+template <class Base>
+class DragView : public Base {
+public:
+    DragView(CMarivaneView* owner, QWidget* parent) : Base(parent), m_owner(owner)
+    {
+        this->setDragEnabled(true);
+        this->setAcceptDrops(true);
+        this->setDropIndicatorShown(true);
+        this->setDragDropMode(QAbstractItemView::DragDrop);
+        this->setAutoScrollMargin(10);
+    }
+
+    // Puts an item at a place of its own (icon styles).
+    void PlaceAt(const QModelIndex& index, const QPoint& contentsPos)
+    {
+        if constexpr (std::is_base_of_v<QListView, Base>) this->setPositionForIndex(contentsPos, index);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_press = event->position().toPoint();
+        Base::mousePressEvent(event);
+    }
+    void startDrag(Qt::DropActions) override { m_owner->StartDrag(this, m_press); }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!event->mimeData()->hasFormat(QString::fromLatin1(CMarivaneDoc::kMimeType))) {
+            event->ignore();
+            return;
+        }
+        m_owner->SetRightButtonDrag(event->buttons() & Qt::RightButton);
+        event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        Base::dragMoveEvent(event); // auto-scroll near the edges
+        const Qt::DropAction action = m_owner->DropActionAt(this, event->mimeData(), event->position().toPoint(),
+                                                            event->modifiers());
+        if (action == Qt::IgnoreAction) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(action);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        const Qt::DropAction action =
+            m_owner->Drop(this, event->mimeData(), event->position().toPoint(), event->modifiers());
+        if (action == Qt::IgnoreAction) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(action);
+        event->accept();
+        this->stopAutoScroll();
+    }
+
+private:
+    CMarivaneView* m_owner;
+    QPoint m_press;
+};
+
+} // namespace
+
+CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
+    : QWidget(parent), m_doc(doc), m_model(new SiteListModel(doc, this)),
+      m_selection(new QItemSelectionModel(m_model, this)), m_stack(new QStackedWidget(this)),
+      m_list(new DragView<QListView>(this, m_stack)), m_details(new DragView<QTreeView>(this, m_stack))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+        view->setModel(m_model);
+        view->setSelectionModel(m_selection);
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        view->setItemDelegate(new NameDelegate(view));
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, &CMarivaneView::OnDoubleClicked);
+
+        m_stack->addWidget(view);
+    }
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(500);
+    m_details->setRootIsDecorated(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setAllColumnsShowFocus(true);
+    m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_details->header()->setSectionsClickable(true);
+    m_details->header()->setSortIndicatorShown(false);
+    m_details->header()->setStretchLastSection(false);
+    connect(m_details->header(), &QHeaderView::sectionClicked, this, &CMarivaneView::SortBy);
+    connect(m_selection, &QItemSelectionModel::selectionChanged, this, &CMarivaneView::OnSelectionChanged);
+    LoadColumnWidths();
+    SetStyle(kLargeIcons);
+}
+
+CMarivaneView::~CMarivaneView() { SaveColumnWidths(); }
+
+QAbstractItemView* CMarivaneView::ActiveView() const
+{
+    return m_style == kDetails ? static_cast<QAbstractItemView*>(m_details) : static_cast<QAbstractItemView*>(m_list);
+}
+
+int CMarivaneView::InitialColumnWidth(int column) const
+{
+    if (column < 0 || column >= SiteListModel::kColumnCount) return 100;
+    const QFontMetrics metrics = m_details->fontMetrics();
+    const int width = kInitialWidthInT[column] * metrics.horizontalAdvance(QLatin1Char('T'));
+    // Fonts whose "T" is narrow for the digits and signs still show a whole
+    // longitude, latitude, elevation and time difference.
+    static const char* const samples[SiteListModel::kColumnCount] = {"", "", "東経180°00’00”", "北緯90°00’00”",
+                                                                     "+9999", "+00：00", ""};
+    const int sample = *samples[column] ? metrics.horizontalAdvance(QString::fromUtf8(samples[column])) + 16 : 0;
+    return std::max(width, sample);
+}
+
+void CMarivaneView::LoadColumnWidths()
+{
+    const long long count = platform::ReadSettingInt(k::kStateColumnCount);
+    for (int i = 0; i < SiteListModel::kColumnCount; ++i) {
+        int width = InitialColumnWidth(i);
+        if (count >= 0 && i < count) {
+            // The default of the declared key is the width of a lost entry.
+            const long long stored = platform::ReadSettingInt(k::kStateColumnWidth, {}, i);
+            width = stored > 0 && stored < 10000 ? int(stored) : int(k::kStateColumnWidth.defaultInt);
+        }
+        m_details->header()->resizeSection(i, width);
+    }
+}
+
+void CMarivaneView::SaveColumnWidths() const
+{
+    platform::WriteSetting(k::kStateColumnCount, SiteListModel::kColumnCount);
+    for (int i = 0; i < SiteListModel::kColumnCount; ++i)
+        platform::WriteSetting(k::kStateColumnWidth, m_details->header()->sectionSize(i), {}, i);
+}
+
+void CMarivaneView::SetStyle(int style)
+{
+    if (style < kLargeIcons || style > kDetails) return;
+    const bool hadFocus = ActiveView()->hasFocus();
+    m_style = style;
+    switch (style) {
+    case kLargeIcons:
+        m_list->setViewMode(QListView::IconMode);
+        m_list->setMovement(QListView::Free);
+        m_list->setFlow(QListView::LeftToRight);
+        m_list->setWrapping(true);
+        m_list->setIconSize(QSize(32, 32));
+        m_list->setGridSize(QSize(100, 72));
+        m_list->setWordWrap(true);
+        m_list->setUniformItemSizes(false);
+        break;
+    case kSmallIcons:
+        m_list->setViewMode(QListView::ListMode);
+        m_list->setMovement(QListView::Static);
+        m_list->setFlow(QListView::LeftToRight);
+        m_list->setWrapping(true);
+        m_list->setIconSize(QSize(16, 16));
+        m_list->setGridSize(QSize(160, 20));
+        m_list->setWordWrap(false);
+        m_list->setUniformItemSizes(true);
+        break;
+    case kList:
+        m_list->setViewMode(QListView::ListMode);
+        m_list->setMovement(QListView::Static);
+        m_list->setFlow(QListView::TopToBottom);
+        m_list->setWrapping(true);
+        m_list->setIconSize(QSize(16, 16));
+        m_list->setGridSize(QSize(160, 20));
+        m_list->setWordWrap(false);
+        m_list->setUniformItemSizes(true);
+        break;
+    case kDetails: break;
+    }
+    m_stack->setCurrentWidget(ActiveView());
+    if (hadFocus) ActiveView()->setFocus();
+}
+
+void CMarivaneView::SortBy(int kind) { m_model->Sort(kind); }
+
+void CMarivaneView::Refresh()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model->Refill();
+    QApplication::restoreOverrideCursor();
+}
+
+void CMarivaneView::ShowFolder(int folder)
+{
+    if (!m_doc || !m_doc->GetItem(folder) || !m_doc->GetItem(folder)->m_Data.IsFolder()) return;
+    m_doc->m_iCurrentFolder = folder;
+    Refresh();
+}
+
+void CMarivaneView::AddRecordItem(int item, bool startEditing)
+{
+    const QModelIndex index = m_model->AppendItem(item);
+    if (!index.isValid() || !startEditing) return;
+    QAbstractItemView* view = ActiveView();
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(index);
+    view->edit(index);
+}
+
+void CMarivaneView::RenameSelected()
+{
+    const QModelIndexList rows = m_selection->selectedRows();
+    if (rows.size() != 1) return;
+    QAbstractItemView* view = ActiveView();
+    view->scrollTo(rows.first());
+    m_selection->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+    view->edit(rows.first());
+}
+
+void CMarivaneView::SelectItem(int item)
+{
+    const int row = m_model->RowOf(item);
+    if (row < 0) return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ActiveView()->scrollTo(index);
+}
+
+std::vector<int> CMarivaneView::SelectedItems() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : m_selection->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<int> items;
+    items.reserve(rows.size());
+    for (int row : rows) items.push_back(m_model->ItemAt(row));
+    return items;
+}
+
+int CMarivaneView::SelectedRecord() const
+{
+    const QModelIndexList rows = m_selection->selectedRows();
+    if (rows.isEmpty()) return kNoRecord;
+    if (rows.size() > 1) return kSeveralRecords;
+    return m_model->ItemAt(rows.first().row());
+}
+
+void CMarivaneView::OnSelectionChanged()
+{
+    const int handle = SelectedRecord();
+    if (m_doc) m_doc->m_iCurrentItem = handle >= 0 ? handle : -1;
+    Q_EMIT activated();
+    Q_EMIT showRecord(handle);
+}
+
+void CMarivaneView::OnDoubleClicked(const QModelIndex& index)
+{
+    const int item = m_model->ItemAt(index.row());
+    if (!m_doc || item < 0) return;
+    m_doc->m_iCurrentItem = item;
+    Q_EMIT itemOpened(item);
+    Q_EMIT m_doc->notice(CMarivaneDoc::kShowItem, item);
+}
+
+bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ContextMenu && m_contextMenu &&
+        (watched == m_list->viewport() || watched == m_details->viewport())) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        // From the keyboard the menu opens near the top-left corner.
+        const QPoint pos = menuEvent->reason() == QContextMenuEvent::Keyboard ? QPoint(5, 5) : menuEvent->pos();
+        ShowContextMenu(static_cast<QWidget*>(watched)->parentWidget(), pos);
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn && (watched == m_list || watched == m_details)) {
+        Q_EMIT activated();
+        Q_EMIT showRecord(SelectedRecord());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CMarivaneView::ShowContextMenu(QWidget* view, const QPoint& pos)
+{
+    auto* itemView = qobject_cast<QAbstractItemView*>(view);
+    if (!m_contextMenu || !itemView) return;
+    Q_EMIT activated();
+    m_contextMenu->popup(itemView->viewport()->mapToGlobal(pos));
+}
+
+// ---- edit commands ----
+
+bool CMarivaneView::CanRename() const { return m_selection->selectedRows().size() == 1; }
+
+bool CMarivaneView::CanCopy() const { return m_selection->hasSelection(); }
+
+bool CMarivaneView::CanPaste() const
+{
+    if (!m_doc || !m_doc->GetItem(m_model->Folder()) || !CMarivaneDoc::IsTransferOnClipboard()) return false;
+    const std::vector<int> items = SelectedItems();
+    if (items.empty()) return true;
+    const CSiteItem* it = items.size() == 1 ? m_doc->GetItem(items.front()) : nullptr;
+    return it && it->m_Data.IsFolder();
+}
+
+bool CMarivaneView::OnEditCopy()
+{
+    const std::vector<int> items = SelectedItems();
+    return m_doc && !items.empty() && m_doc->PutOnTransfer(0, items, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool CMarivaneView::OnEditCut()
+{
+    if (!OnEditCopy()) return false;
+    OnEditDelete();
+    return true;
+}
+
+bool CMarivaneView::DeleteEntry(int item)
+{
+    if (m_deleteRoutine) return m_deleteRoutine(item);
+    const CSiteItem* it = m_doc->GetItem(item);
+    if (!it || m_doc->IsRootItem(item)) return false;
+    const int type = it->m_iFileType;
+    const CSiteItem* parent = m_doc->GetItem(m_model->Folder());
+    // The neighbours whose links change with the deletion.
+    const int back = it->m_Ptr.m_iBack, next = it->m_Ptr.m_iNext;
+    const bool first = parent && parent->m_iFileType == type && parent->m_Ptr.m_iChild == it->m_Ptr.m_iRecord;
+    const int previousItem = first || back < 0 ? -1 : FindRecordItem(*m_doc, type, back);
+    const int nextItem = next < 0 ? -1 : FindRecordItem(*m_doc, type, next);
+    return m_doc->DeleteItem(item, m_model->Folder(), previousItem, nextItem) != 0;
+}
+
+void CMarivaneView::OnEditDelete()
+{
+    if (!m_doc) return;
+    QList<int> deleted;
+    for (int item : SelectedItems())
+        if (DeleteEntry(item)) deleted.push_back(item);
+    m_model->RemoveItems(std::vector<int>(deleted.begin(), deleted.end()));
+    if (!deleted.isEmpty()) Q_EMIT itemsDeleted(deleted);
+}
+
+bool CMarivaneView::OnEditPaste()
+{
+    if (!CanPaste()) return false;
+    const std::vector<int> selected = SelectedItems();
+    const int folder = selected.empty() ? m_model->Folder() : selected.front();
+    // After the folder's last child, or as its first child when it has none.
+    const std::vector<int> children = ReadChildItems(*m_doc, folder);
+    const bool empty = children.empty();
+    const int target = empty ? folder : children.back();
+    std::vector<int> added;
+    const bool ok = m_doc->InsertFromTransfer(target, -1, empty, QApplication::clipboard()->mimeData(), true, added);
+    if (folder == m_model->Folder())
+        for (int item : added) m_model->AppendItem(item);
+    if (!added.empty()) Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
+    return ok;
+}
+
+// ---- drag and drop ----
+
+void CMarivaneView::StartDrag(QAbstractItemView* view, const QPoint& pressPos)
+{
+    if (!m_doc) return;
+    const QModelIndex pressed = view->indexAt(pressPos);
+    if (pressed.isValid() && !m_selection->isRowSelected(pressed.row()))
+        m_selection->select(pressed, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::vector<int> items = SelectedItems();
+    if (items.empty()) return;
+    // The image: the selected items as they are drawn, inside their union.
+    QRect bounds;
+    std::vector<QRect> rects;
+    for (int item : items) {
+        QRect r = view->visualRect(m_model->index(m_model->RowOf(item), 0));
+        if (m_style == kDetails) r = r.united(view->visualRect(m_model->index(m_model->RowOf(item), 1)));
+        rects.push_back(r);
+        bounds = bounds.united(r);
+    }
+    bounds = bounds.intersected(view->viewport()->rect());
+    QImage image;
+    QPoint hotSpot = pressPos - bounds.topLeft();
+    if (!bounds.isEmpty()) image = view->viewport()->grab(bounds).toImage();
+    // In the icon styles each item carries its place relative to the drag start.
+    const bool icons = m_style == kLargeIcons || m_style == kSmallIcons;
+    std::vector<QPoint> points;
+    if (icons) {
+        const QPoint origin(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        for (const QRect& r : rects) points.push_back(r.topLeft() - pressPos + origin);
+    }
+    auto* data = new QMimeData;
+    if (!m_doc->PutOnTransfer(icons ? quint32(CMarivaneDoc::kPointsRelative) : quint32(0), items, icons ? &points : nullptr, data,
+                              image.isNull() ? nullptr : &image, &hotSpot)) {
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(view);
+    drag->setMimeData(data);
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(hotSpot);
+    }
+    m_dragItems = items;
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    const std::vector<int> dragged = std::move(m_dragItems);
+    m_dragItems.clear();
+    if (result != Qt::MoveAction) return;
+    // Moved: the originals go as with the delete command.
+    QList<int> deleted;
+    for (int item : dragged)
+        if (DeleteEntry(item)) deleted.push_back(item);
+    m_model->RemoveItems(std::vector<int>(deleted.begin(), deleted.end()));
+    if (!deleted.isEmpty()) Q_EMIT itemsDeleted(deleted);
+}
+
+int CMarivaneView::DropFolderAt(QAbstractItemView* view, const QPoint& pos) const
+{
+    if (!m_doc) return -1;
+    const QModelIndex index = view->indexAt(pos);
+    const int item = index.isValid() ? m_model->ItemAt(index.row()) : -1;
+    const CSiteItem* it = m_doc->GetItem(item);
+    // Entries never go into themselves: a folder of this list's own drag takes none.
+    if (it && std::find(m_dragItems.begin(), m_dragItems.end(), item) != m_dragItems.end()) return -1;
+    if (it && it->m_Data.IsFolder()) return item;
+    // A site under the pointer: no drop in the list and details styles; in the
+    // icon styles the drop lands in the shown folder, as on empty space.
+    if (it && (m_style == kList || m_style == kDetails)) return -1;
+    return m_doc->GetItem(m_model->Folder()) ? m_model->Folder() : -1;
+}
+
+Qt::DropAction CMarivaneView::DropActionAt(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
+                                           Qt::KeyboardModifiers keys) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(CMarivaneDoc::kMimeType))) return Qt::IgnoreAction;
+    if (DropFolderAt(view, pos) < 0) return Qt::IgnoreAction;
+    return keys & Qt::ControlModifier ? Qt::CopyAction : Qt::MoveAction;
+}
+
+Qt::DropAction CMarivaneView::Drop(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
+                                   Qt::KeyboardModifiers keys)
+{
+    Qt::DropAction action = DropActionAt(view, data, pos, keys);
+    if (action == Qt::IgnoreAction) return action;
+    if (m_rightDrag) {
+        m_rightDrag = false;
+        const QPoint global = view->viewport()->mapToGlobal(pos);
+        if (m_chooseDropAction) {
+            action = m_chooseDropAction(global);
+        } else {
+            QMenu menu;
+            QAction* copy = menu.addAction(views::Text(IDS_DROP_COPY_HERE));
+            QAction* move = menu.addAction(views::Text(IDS_DROP_MOVE_HERE));
+            menu.addSeparator();
+            menu.addAction(views::Text(IDS_DROP_CANCEL));
+            QAction* chosen = menu.exec(global);
+            action = chosen == copy ? Qt::CopyAction : chosen == move ? Qt::MoveAction : Qt::IgnoreAction;
+        }
+        if (action != Qt::CopyAction && action != Qt::MoveAction) return Qt::IgnoreAction;
+    }
+    const int folder = DropFolderAt(view, pos);
+    const std::vector<int> children = ReadChildItems(*m_doc, folder);
+    const bool empty = children.empty();
+    std::vector<int> added;
+    quint32 flags = 0;
+    std::vector<QPoint> points;
+    const bool whole =
+        m_doc->InsertFromTransfer(empty ? folder : children.back(), -1, empty, data, false, added, &flags, &points);
+    if (added.empty()) return Qt::IgnoreAction;
+    if (folder == m_model->Folder()) {
+        // Icons keep their places relative to each other, moved to the drop point.
+        const bool place = m_style == kLargeIcons && (flags & CMarivaneDoc::kPointsRelative) &&
+                           points.size() == added.size() && view == m_list;
+        const QPoint origin(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+        std::vector<QModelIndex> indexes;
+        for (int item : added) indexes.push_back(m_model->AppendItem(item));
+        if (place) {
+            // Lay the new rows out first, or the pending layout moves them again.
+            m_list->doItemsLayout();
+            for (size_t i = 0; i < indexes.size(); ++i)
+                if (indexes[i].isValid())
+                    static_cast<DragView<QListView>*>(m_list)->PlaceAt(indexes[i], pos + points[i] + origin);
+        }
+    }
+    Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
+    // Only part arrived: the source must keep its entries.
+    return whole ? action : Qt::CopyAction;
+}

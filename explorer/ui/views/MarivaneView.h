@@ -1,0 +1,130 @@
+// The right pane while a folder is current: the entries of the current folder
+// in one of four styles (large icons, small icons, list, details) over one
+// SiteListModel and one selection. The frame hosts it and connects its
+// signals; the view talks only to the document.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class CMarivaneDoc;
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QMenu;
+class QMimeData;
+class QStackedWidget;
+class QTreeView;
+class SiteListModel;
+
+class CMarivaneView : public QWidget {
+    Q_OBJECT
+public:
+    enum ViewStyle { kLargeIcons = 0, kSmallIcons = 1, kList = 2, kDetails = 3 };
+    // The record handles the view reports: none or several selected.
+    static constexpr int kNoRecord = -1;
+    static constexpr int kSeveralRecords = -2;
+
+    explicit CMarivaneView(CMarivaneDoc* doc, QWidget* parent = nullptr);
+    // Stores the column widths.
+    ~CMarivaneView() override;
+
+    SiteListModel* Model() const { return m_model; }
+    QItemSelectionModel* SelectionModel() const { return m_selection; }
+    int Style() const { return m_style; }
+    // The widget of the current style (a QListView, or the QTreeView in details).
+    QAbstractItemView* ActiveView() const;
+    QTreeView* DetailsView() const { return m_details; }
+
+    // The selected items in list order.
+    std::vector<int> SelectedItems() const;
+    // -1 none, -2 several, else the one selected item.
+    int SelectedRecord() const;
+
+    // Column widths through the "State" settings.
+    void LoadColumnWidths();
+    void SaveColumnWidths() const;
+    // Width of column i before any stored value: a multiple of the width of "T".
+    int InitialColumnWidth(int column) const;
+
+    // Edit commands while the list has the focus, and their enable rules.
+    bool CanRename() const;
+    bool CanCopy() const; // also cut and delete: at least one item selected
+    bool CanPaste() const;
+    bool OnEditCopy();
+    bool OnEditCut();
+    void OnEditDelete();
+    bool OnEditPaste();
+
+    // The folder tree's delete routine (removes the entry with its subtree
+    // and its tree node); without one the document deletes the entry itself.
+    std::function<bool(int item)> m_deleteRoutine;
+    // Drag and drop, called by the list's two widgets.
+    void StartDrag(QAbstractItemView* view, const QPoint& pressPos);
+    // The effect a drop at pos would have (Qt::IgnoreAction: no drop).
+    Qt::DropAction DropActionAt(QAbstractItemView* view, const QMimeData* data, const QPoint& pos,
+                                Qt::KeyboardModifiers keys) const;
+    // Inserts the dropped entries; the effect, or Qt::IgnoreAction.
+    Qt::DropAction Drop(QAbstractItemView* view, const QMimeData* data, const QPoint& pos, Qt::KeyboardModifiers keys);
+    // After a drag with the right button: the choice of the drop menu at a
+    // global point (copy, move, or Qt::IgnoreAction to cancel). The default
+    // shows the menu; tests replace it.
+    std::function<Qt::DropAction(const QPoint& globalPos)> m_chooseDropAction;
+    // Whether the drag over the list was started with the right button.
+    void SetRightButtonDrag(bool right) { m_rightDrag = right; }
+
+    // The folder a drop at pos goes into, -1 for none.
+    int DropFolderAt(QAbstractItemView* view, const QPoint& pos) const;
+
+    // The full context menu; the frame owns it.
+    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+
+public Q_SLOTS:
+    void SetStyle(int style);
+    // Sorts by a kind (0-6 a column, 7 file order).
+    void SortBy(int kind);
+    // Shows the document's current folder again.
+    void Refresh();
+    // Makes folder the document's current folder and shows it.
+    void ShowFolder(int folder);
+    // Adds an entry of the shown folder at the end, optionally editing its name.
+    void AddRecordItem(int item, bool startEditing);
+    // Starts editing the first selected item's name (one item selected).
+    void RenameSelected();
+    void SelectItem(int item);
+
+Q_SIGNALS:
+    // What the property bar should show: an item, kNoRecord or kSeveralRecords.
+    void showRecord(int handle);
+    // The list became the frame's active view (focus or selection).
+    void activated();
+    // An item was double-clicked: the document made it current (notice 8 sent).
+    void itemOpened(int item);
+    // Entries were pasted into folder (the tree adds their nodes).
+    void itemsInserted(int folder, const QList<int>& items);
+    // Entries were deleted from the shown folder.
+    void itemsDeleted(const QList<int>& items);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnSelectionChanged();
+    void OnDoubleClicked(const QModelIndex& index);
+    bool DeleteEntry(int item);
+    void ShowContextMenu(QWidget* view, const QPoint& pos);
+
+    CMarivaneDoc* m_doc;
+    SiteListModel* m_model;
+    QItemSelectionModel* m_selection;
+    QStackedWidget* m_stack;
+    QListView* m_list;
+    QTreeView* m_details;
+    int m_style = kLargeIcons;
+    QMenu* m_contextMenu = nullptr;
+    std::vector<int> m_dragItems; // the entries of this list's own drag
+    bool m_rightDrag = false;
+};
