@@ -44,6 +44,11 @@
 #include <set>
 #include <thread>
 
+#include <QMimeData>
+#include <QUrl>
+#include <fstream>
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 namespace keys = explorer::keys;
 
@@ -556,4 +561,30 @@ TEST(XvfbSmoke, TheRealProgramShowsItsWindow)
     // Both default site files were made and kept.
     EXPECT_TRUE(fs::exists(sandbox / "home" / "Documents" / "Marivane" / "Favorite.obs"));
     fs::remove_all(sandbox);
+}
+
+TEST_F(Frame, DroppingDamagedOrSpecialFilesLosesNothing)
+{
+    Fill();
+    MakeFrame();
+    doc_->m_chooseFileKind = [](int) { return int(CMarivaneDoc::kFavorite); };
+    const std::string favourites = doc_->Path(CLocationFile::typeFavorite);
+    const fs::path dir = root_ / "a-folder.obs";
+    const fs::path fifo = root_ / "a-pipe.obs";
+    const fs::path text = root_ / "text.obs";
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    { std::ofstream(text) << "not a site file\n"; }
+    for (const std::string& path : {dir.string(), fifo.string(), std::string("/dev/zero"), text.string()}) {
+        SCOPED_TRACE(path);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame_.get(), &drop);
+        QCoreApplication::processEvents();
+        // The favourites file stays open, and the tree still shows it.
+        EXPECT_EQ(doc_->Path(CLocationFile::typeFavorite), favourites);
+        EXPECT_EQ(Model().rowCount(), 2);
+        EXPECT_EQ(Names(kFav), (std::vector<std::string>{"A", "B", "C"}));
+    }
 }
