@@ -10,6 +10,9 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +59,12 @@ CLeftView::CLeftView(CMarivaneDoc* doc, QWidget* parent)
     setIconSize(QSize(19, 15));
     setItemDelegate(new SiteNameDelegate(this));
     setModel(m_model);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setAutoExpandDelay(500);
     connect(m_doc, &CMarivaneDoc::notice, this, &CLeftView::OnNotice);
     connect(m_model, &SiteTreeModel::renameProblem, this, [this](SiteTreeModel::NameCheck problem) {
         QMetaObject::invokeMethod(this, [this, problem] { ReportRenameProblem(problem); }, Qt::QueuedConnection);
@@ -338,4 +347,83 @@ bool CLeftView::InsertTransfer(int target, Place place, const QMimeData* data, b
     }
     if (!created.empty()) expand(m_model->IndexOf(parent));
     return ok;
+}
+
+// ---- drag and drop ----
+
+void CLeftView::startDrag(Qt::DropActions)
+{
+    const int item = CurrentItem();
+    if (!m_model->Contains(item) || m_doc->IsRootItem(item)) return;
+    const QModelIndex index = m_model->IndexOf(item);
+    const QRect rect = visualRect(index);
+    // The drag image: the entry's picture and name as the tree shows them.
+    const QString text = index.data().toString();
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    const int width = 24 + fontMetrics().horizontalAdvance(text) + 4;
+    QImage image(width, std::max(rect.height(), 16), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        icon.paint(&p, QRect(2, (image.height() - 15) / 2, 19, 15));
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(QRect(24, 0, width - 24, image.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint hotSpot(std::clamp(pointer.x() - rect.left() + 24, 0, width - 1),
+                         std::clamp(pointer.y() - rect.top(), 0, image.height() - 1));
+    auto* data = new QMimeData;
+    if (!m_doc->PutOnTransfer(0, {item}, nullptr, data, &image, &hotSpot)) {
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(hotSpot);
+    m_dragItem = item;
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // A move ends with the source's entry deleted, as a cut would.
+    if (result == Qt::MoveAction && m_model->Contains(item)) DeleteEntry(item);
+    m_dragItem = -1;
+    Q_EMIT stateChanged();
+}
+
+bool CLeftView::DropTransfer(int target, Place place, const QMimeData* data)
+{
+    if (!m_model->Contains(target) || !data || !data->hasFormat(CMarivaneDoc::kMimeType)) return false;
+    if (m_doc->IsRootItem(target)) place = Place::Into;
+    if (place == Place::Into && !m_model->IsFolder(target)) return false;
+    // Never into what is being dragged: a move would delete the copy with it.
+    if (m_dragItem >= 0)
+        for (int at = target; at >= 0; at = m_model->ParentOf(at))
+            if (at == m_dragItem) return false;
+    // The drag's file belongs to the receiver, which deletes it when done.
+    return InsertTransfer(target, place, data, false);
+}
+
+void CLeftView::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    const int target = m_model->ItemOf(indexAt(event->position().toPoint()));
+    Place place = Place::After;
+    switch (dropIndicatorPosition()) {
+    case QAbstractItemView::OnItem: place = Place::Into; break;
+    case QAbstractItemView::AboveItem: place = Place::Before; break;
+    case QAbstractItemView::BelowItem: place = Place::After; break;
+    case QAbstractItemView::OnViewport: place = Place::Into; break;
+    }
+    const Qt::DropAction action =
+        (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+    const bool dropped = target >= 0 && DropTransfer(target, place, data);
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (!dropped) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    Q_EMIT stateChanged();
 }

@@ -53,6 +53,12 @@ public:
     // Inserts the program's transfer data after, before or into target.
     enum class Place { After, Before, Into };
     bool InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile);
+    // A drop of the program's data: refused onto the entry being dragged or
+    // into its own subtree; a root only takes entries into itself.
+    bool DropTransfer(int target, Place place, const QMimeData* data);
+    // The entry a drag from this tree carries, -1 when none.
+    int DraggedItem() const { return m_dragItem; }
+    void SetDraggedItem(int item) { m_dragItem = item; }
 
 Q_SIGNALS:
     // The property bar should show item (-1 none, -2 several).
@@ -66,6 +72,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OnNotice(int code, int item);
@@ -79,4 +87,5 @@ private:
     bool m_suppress = false;
     bool m_contextTarget = false;
     int m_contextItem = -1;
+    int m_dragItem = -1;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 #include <unordered_set>
@@ -319,7 +320,23 @@ Qt::ItemFlags SiteTreeModel::flags(const QModelIndex& index) const
     const int item = ItemOf(index);
     if (!Contains(item)) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_doc->IsRootItem(item)) f |= Qt::ItemIsEditable;
-    if (!IsFolder(item)) f |= Qt::ItemNeverHasChildren;
+    if (!m_doc->IsRootItem(item)) f |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
+    // Folders take drops into themselves; a site only before or after it.
+    if (IsFolder(item))
+        f |= Qt::ItemIsDropEnabled;
+    else
+        f |= Qt::ItemNeverHasChildren;
     return f;
+}
+
+QStringList SiteTreeModel::mimeTypes() const { return {QString::fromLatin1(CMarivaneDoc::kMimeType)}; }
+
+Qt::DropActions SiteTreeModel::supportedDropActions() const { return Qt::CopyAction | Qt::MoveAction; }
+
+Qt::DropActions SiteTreeModel::supportedDragActions() const { return Qt::CopyAction | Qt::MoveAction; }
+
+bool SiteTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent) const
+{
+    // Only the program's own data, and never beside the two roots.
+    return data && data->hasFormat(QString::fromLatin1(CMarivaneDoc::kMimeType)) && parent.isValid();
 }

@@ -588,3 +588,35 @@ TEST_F(Frame, DroppingDamagedOrSpecialFilesLosesNothing)
         EXPECT_EQ(Names(kFav), (std::vector<std::string>{"A", "B", "C"}));
     }
 }
+
+TEST_F(Frame, DropsLandBeforeAfterOrIntoAndNeverIntoTheDraggedSubtree)
+{
+    Fill();
+    MakeFrame();
+    const int a = Child(kFav, "A");
+    const int b = Child(kFav, "B");
+    using Place = CLeftView::Place;
+    // Each drop takes a fresh drag of B, as the program makes one per drag.
+    auto drop = [&](int dragged, int target, Place place) {
+        QMimeData data;
+        EXPECT_TRUE(doc_->PutOnTransfer(0, {dragged}, nullptr, &data, nullptr, nullptr));
+        Tree().SetDraggedItem(dragged);
+        const bool ok = Tree().DropTransfer(target, place, &data);
+        Tree().SetDraggedItem(-1);
+        return ok;
+    };
+    EXPECT_TRUE(drop(b, kStd, Place::After)); // a root takes it into itself
+    EXPECT_EQ(FileNames(kStd), (std::vector<std::string>{"S", "B"}));
+    EXPECT_TRUE(drop(b, Child(a, "a1"), Place::Before));
+    EXPECT_TRUE(drop(b, Child(a, "a3"), Place::After));
+    EXPECT_TRUE(drop(b, Child(kFav, "C"), Place::Into));
+    EXPECT_EQ(Names(a), (std::vector<std::string>{"B", "a1", "a2", "a3", "B"}));
+    EXPECT_EQ(FileNames(a), Names(a));
+    EXPECT_EQ(FileNames(Child(kFav, "C")), (std::vector<std::string>{"B"}));
+    // Refused: into a site, and a folder into itself or below itself.
+    EXPECT_FALSE(drop(b, b, Place::Into));
+    EXPECT_FALSE(drop(a, a, Place::Into));
+    EXPECT_FALSE(drop(a, Child(a, "a2"), Place::After));
+    EXPECT_EQ(Names(a).size(), 5u);
+    EXPECT_EQ(FileNames(kFav), (std::vector<std::string>{"A", "B", "C"}));
+}
