@@ -128,6 +128,16 @@ enum FrameStringId : unsigned {
     IDS_KIND_STANDARD = 4468,
     IDS_KIND_FAVORITE = 4469,
     IDS_KIND_BOTH = 4470,
+    // Drop menus: the tree's six choices, the list's two, cancel
+    IDS_DROP_COPY_BEFORE = 4486,
+    IDS_DROP_COPY_AFTER = 4487,
+    IDS_DROP_COPY_INTO = 4488,
+    IDS_DROP_MOVE_BEFORE = 4489,
+    IDS_DROP_MOVE_AFTER = 4490,
+    IDS_DROP_MOVE_INTO = 4491,
+    IDS_DROP_COPY_HERE = 4492,
+    IDS_DROP_MOVE_HERE = 4493,
+    IDS_DROP_CANCEL = 4494,
     // Placeholders of panes that come later
     IDS_MAP_PLACEHOLDER = 4480,
     IDS_LIST_PLACEHOLDER = 4481,

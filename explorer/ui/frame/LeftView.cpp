@@ -1,5 +1,7 @@
 #include "explorer/ui/frame/LeftView.h"
 
+#include "explorer/ui/frame/DropMenu.h"
+
 #include "common/Shell.h"
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/resources/Resource.h"
@@ -13,7 +15,10 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QPainter>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -65,6 +70,9 @@ CLeftView::CLeftView(CMarivaneDoc* doc, QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setAutoExpandDelay(500);
+    // The right button opens the context menu on release, so that it can
+    // also drag; the keyboard's menu key is handled in keyPressEvent.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     connect(m_doc, &CMarivaneDoc::notice, this, &CLeftView::OnNotice);
     connect(m_model, &SiteTreeModel::renameProblem, this, [this](SiteTreeModel::NameCheck problem) {
         QMetaObject::invokeMethod(this, [this, problem] { ReportRenameProblem(problem); }, Qt::QueuedConnection);
@@ -165,6 +173,7 @@ void CLeftView::NewEntry(bool folder, int item)
 
 void CLeftView::contextMenuEvent(QContextMenuEvent* event)
 {
+    // Reached only if the policy is changed back; the mouse handlers do it.
     int item = m_model->ItemOf(indexAt(viewport()->mapFrom(this, event->pos())));
     if (item < 0) item = CurrentItem();
     if (item < 0) return;
@@ -353,7 +362,7 @@ bool CLeftView::InsertTransfer(int target, Place place, const QMimeData* data, b
 
 void CLeftView::startDrag(Qt::DropActions)
 {
-    const int item = CurrentItem();
+    const int item = m_rightPressItem >= 0 ? m_rightPressItem : CurrentItem();
     if (!m_model->Contains(item) || m_doc->IsRootItem(item)) return;
     const QModelIndex index = m_model->IndexOf(item);
     const QRect rect = visualRect(index);
@@ -402,6 +411,20 @@ bool CLeftView::DropTransfer(int target, Place place, const QMimeData* data)
     return InsertTransfer(target, place, data, false);
 }
 
+void CLeftView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dropWithRightButton = event->buttons() & Qt::RightButton;
+    QTreeView::dragEnterEvent(event);
+}
+
+void CLeftView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->buttons() & Qt::RightButton) m_dropWithRightButton = true;
+    QTreeView::dragMoveEvent(event);
+    if (event->isAccepted())
+        event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+}
+
 void CLeftView::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
@@ -413,9 +436,18 @@ void CLeftView::dropEvent(QDropEvent* event)
     case QAbstractItemView::BelowItem: place = Place::After; break;
     case QAbstractItemView::OnViewport: place = Place::Into; break;
     }
-    const Qt::DropAction action =
-        (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
-    const bool dropped = target >= 0 && DropTransfer(target, place, data);
+    Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+    bool chosen = true;
+    if (m_dropWithRightButton && target >= 0) {
+        // A right-button drop asks what to do and where.
+        DropChoice choice;
+        chosen = ChooseDropAction(true, m_doc->IsRootItem(target), m_model->IsFolder(target), this,
+                                  viewport()->mapToGlobal(event->position().toPoint()), choice);
+        place = choice.into ? Place::Into : choice.after ? Place::After : Place::Before;
+        action = choice.move ? Qt::MoveAction : Qt::CopyAction;
+    }
+    m_dropWithRightButton = false;
+    const bool dropped = chosen && target >= 0 && DropTransfer(target, place, data);
     stopAutoScroll();
     setState(NoState);
     viewport()->update();
@@ -426,4 +458,53 @@ void CLeftView::dropEvent(QDropEvent* event)
     event->setDropAction(action);
     event->accept();
     Q_EMIT stateChanged();
+}
+
+void CLeftView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    // A right press marks the entry without selecting it: the context menu
+    // and a right-button drag work on it.
+    m_rightPressItem = m_model->ItemOf(indexAt(event->position().toPoint()));
+    m_rightPressPos = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CLeftView::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::RightButton) && m_rightPressItem >= 0) {
+        if ((event->position().toPoint() - m_rightPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            startDrag(Qt::CopyAction | Qt::MoveAction);
+            m_rightPressItem = -1;
+        }
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void CLeftView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    const int item = m_rightPressItem >= 0 ? m_rightPressItem : CurrentItem();
+    m_rightPressItem = -1;
+    if (item >= 0) ShowContextMenu(item, viewport()->mapToGlobal(event->position().toPoint()));
+}
+
+void CLeftView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        const int item = CurrentItem();
+        if (item >= 0) {
+            const QRect rect = visualRect(m_model->IndexOf(item));
+            ShowContextMenu(item, viewport()->mapToGlobal(rect.center()));
+        }
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }

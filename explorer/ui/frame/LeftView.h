@@ -73,7 +73,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnNotice(int code, int item);
@@ -88,4 +94,8 @@ private:
     bool m_contextTarget = false;
     int m_contextItem = -1;
     int m_dragItem = -1;
+    // A right-button press: the entry under it, for its context menu or a drag.
+    int m_rightPressItem = -1;
+    QPoint m_rightPressPos;
+    bool m_dropWithRightButton = false;
 };

@@ -7,6 +7,7 @@
 #include "explorer/core/SettingKeys.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/resources/StringTable.h"
+#include "explorer/ui/frame/DropMenu.h"
 #include "explorer/ui/frame/FileKindDialog.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/MainFrame.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSplitter>
@@ -367,13 +369,17 @@ TEST_F(Frame, ContextCommandWorksOnTheRightClickedEntry)
     MakeFrame();
     const int a = Child(kFav, "A");
     const int b = Child(kFav, "B");
+    frame_->show();
     Tree().SelectItem(a);
-    // Delete chosen from the menu of B, while A stays selected.
+    // Delete chosen from the menu of a right click on B, while A stays selected.
     QTimer::singleShot(0, [&] {
         frame_->Action(ID_EDIT_DELETE)->trigger();
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     });
-    Tree().ShowContextMenu(b, QPoint(10, 10));
+    const QPoint onB = Tree().visualRect(Model().IndexOf(b)).center();
+    QTest::mousePress(Tree().viewport(), Qt::RightButton, {}, onB);
+    EXPECT_EQ(Tree().CurrentItem(), a);
+    QTest::mouseRelease(Tree().viewport(), Qt::RightButton, {}, onB);
     EXPECT_EQ(Names(kFav), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(FileNames(kFav), (std::vector<std::string>{"A", "C"}));
     // On a root the context menu's edit commands are off, up one folder too.
@@ -619,4 +625,38 @@ TEST_F(Frame, DropsLandBeforeAfterOrIntoAndNeverIntoTheDraggedSubtree)
     EXPECT_FALSE(drop(a, Child(a, "a2"), Place::After));
     EXPECT_EQ(Names(a).size(), 5u);
     EXPECT_EQ(FileNames(kFav), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST(DropMenu, ChoicesAndWhatIsOfferedWhere)
+{
+    static int argc = 1;
+    static char name[] = "ui_frame_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    RegisterFrameStrings();
+    struct Case {
+        bool root, folder;
+        std::vector<bool> enabled; // the six tree choices
+    } cases[] = {
+        {true, true, {false, false, true, false, false, true}},
+        {false, true, {true, true, true, true, true, true}},
+        {false, false, {true, true, false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(BuildDropMenu(true, c.root, c.folder, nullptr));
+        std::vector<bool> enabled;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->data().toInt() >= 0) enabled.push_back(a->isEnabled());
+        EXPECT_EQ(enabled, c.enabled) << c.root << c.folder;
+        EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("キャンセル"));
+    }
+    DropChoice choice;
+    ASSERT_TRUE(DropChoiceOf(true, 4, choice)); // 次位置に移動
+    EXPECT_TRUE(choice.move && choice.after && !choice.into);
+    ASSERT_TRUE(DropChoiceOf(true, 2, choice)); // フォルダ内にコピー
+    EXPECT_TRUE(!choice.move && !choice.after && choice.into);
+    ASSERT_TRUE(DropChoiceOf(false, 1, choice)); // ここに移動
+    EXPECT_TRUE(choice.move);
+    EXPECT_FALSE(DropChoiceOf(true, -1, choice));
+    EXPECT_FALSE(DropChoiceOf(false, 2, choice));
 }
