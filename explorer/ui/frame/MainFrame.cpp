@@ -6,6 +6,8 @@
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/ui/frame/FrameIcons.h"
 #include "explorer/ui/frame/LeftView.h"
+#include "explorer/ui/frame/SplashWnd.h"
+#include "platform/SettingKeys.h"
 #include "platform/Strings.h"
 
 #include <QAction>
@@ -62,6 +64,9 @@ const std::vector<unsigned> kBarButtons[kBarCount] = {
     {ID_HELP_CONTENTS, ID_HELP_CONTEXT, ID_HELP_TIP, 0, ID_HELP_HOME_PAGE, ID_HELP_MAIL, ID_HELP_CALL, 0, ID_APP_ABOUT},
 };
 
+bool g_splashEnabled = false;
+constexpr int kSplashMilliseconds = 4000;
+
 bool IsMapCommand(unsigned id) { return id >= ID_MAP_ZOOM_IN && id <= ID_MAP_SAME_FOLDER; }
 
 } // namespace
@@ -83,6 +88,12 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
         m_smallSize = platform::ReadSettingInt(keys::kBarsSmallSize) != 0;
         m_captions = platform::ReadSettingInt(keys::kBarsText) != 0;
         m_rebar = platform::ReadSettingInt(keys::kBarsRebar) != 0;
+    }
+
+    if (g_splashEnabled) {
+        auto* splash = new CSplashWnd(CSplashWnd::StartupPicture(), kSplashMilliseconds);
+        connect(splash, &CSplashWnd::closed, this, &CMainFrame::OnSplashClosed, Qt::QueuedConnection);
+        splash->show();
     }
 
     // Client area: the tree on the left, the list or the map on the right.
@@ -131,6 +142,22 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::EnableSplash(bool enable) { g_splashEnabled = enable; }
+
+void CMainFrame::OnSplashClosed()
+{
+    if (platform::ReadSettingInt(platform::keys::kTipStartUp) == 1 && m_showTipOfTheDay) m_showTipOfTheDay();
+}
+
+void CMainFrame::SetBusy(bool busy)
+{
+    m_busy = busy;
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
 
 // ---- the command table ----
 

@@ -76,6 +76,16 @@ public:
     bool RebarStyle() const { return m_rebar; }
     bool RestoreSkipped() const { return m_skipRestore; }
 
+    // The start-up picture, shown by frames made after this is switched on
+    // (the program's start by the user; never for a client, nor in tests).
+    static void EnableSplash(bool enable);
+    // Shows the tip of the day (the dialog hooks in here); called after the
+    // start-up picture when the tip's start-up option is on.
+    std::function<void()> m_showTipOfTheDay;
+    // The busy state while the frame waits for client programs to answer.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return m_busy; }
+
     // Asked before the window closes (the program's shutdown steps); no hook:
     // the window closes.
     std::function<bool()> m_closeCheck;
@@ -105,6 +115,7 @@ private:
     bool LoadSplitterState();
     void SaveSplitterState();
     void SetStatusPanes(int item);
+    void OnSplashClosed();
     int VisibleBarCount() const;
     void ToggleBar(int bar);
     QMenu* NewMenu(unsigned titleId, QWidget* parent);
@@ -135,4 +146,5 @@ private:
     bool m_captions = true;
     bool m_rebar = true;
     bool m_skipRestore = false;
+    bool m_busy = false;
 };

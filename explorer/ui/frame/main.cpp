@@ -61,6 +61,9 @@ int main(int argc, char** argv)
     QPointer<CMainFrame> frame;
     CMarivaneApp app;
     app.m_chooseFileKind = [&frame](int operation) { return CFileKindDialog::Choose(operation, frame); };
+    // The start-up picture belongs to the user's start; a picture-taking run
+    // shows the window alone.
+    CMainFrame::EnableSplash(!std::getenv("MARIVANE_SCREENSHOT") && !EnvFlag("MARIVANE_QUIT_AFTER_PAINT"));
     app.m_showMainWindow = [&] {
         frame = new CMainFrame(app.Document());
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };

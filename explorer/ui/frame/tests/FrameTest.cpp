@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Prompt.h"
+#include "platform/SettingKeys.h"
 #include "platform/Settings.h"
 #include "platform/Strings.h"
 
@@ -495,7 +496,7 @@ TEST_F(Frame, FileKindChooserOffersBothOnlyForNewAndSave)
     }
 }
 
-TEST(QtPrompt, FiltersAndCallsFromOtherThreads)
+TEST(FrameQtPrompt, FiltersAndCallsFromOtherThreads)
 {
     static int argc = 1;
     static char name[] = "ui_frame_test";
@@ -528,7 +529,7 @@ TEST(QtPrompt, FiltersAndCallsFromOtherThreads)
     EXPECT_EQ(answer, int(platform::Answer::Yes));
 }
 
-TEST(XvfbSmoke, TheRealProgramShowsItsWindow)
+TEST(FrameXvfbSmoke, TheRealProgramShowsItsWindow)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed (package xvfb): the real window is not tried";
@@ -627,7 +628,7 @@ TEST_F(Frame, DropsLandBeforeAfterOrIntoAndNeverIntoTheDraggedSubtree)
     EXPECT_EQ(FileNames(kFav), (std::vector<std::string>{"A", "B", "C"}));
 }
 
-TEST(DropMenu, ChoicesAndWhatIsOfferedWhere)
+TEST(FrameDropMenu, ChoicesAndWhatIsOfferedWhere)
 {
     static int argc = 1;
     static char name[] = "ui_frame_test";
@@ -659,4 +660,33 @@ TEST(DropMenu, ChoicesAndWhatIsOfferedWhere)
     EXPECT_TRUE(choice.move);
     EXPECT_FALSE(DropChoiceOf(true, -1, choice));
     EXPECT_FALSE(DropChoiceOf(false, 2, choice));
+}
+
+TEST_F(Frame, StartupPictureEndsAtAKeyAndThenOffersTheTip)
+{
+    CMainFrame::EnableSplash(true);
+    int tips = 0;
+    MakeFrame();
+    CMainFrame::EnableSplash(false);
+    frame_->m_showTipOfTheDay = [&] { ++tips; };
+    frame_->show();
+    QWidget* splash = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("CSplashWnd") && w->isVisible()) splash = w;
+    ASSERT_NE(splash, nullptr);
+    QTest::keyClick(frame_.get(), Qt::Key_Shift);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(tips, 1);
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->inherits("CSplashWnd") && w->isVisible());
+
+    // With the tip switched off nothing follows the picture.
+    platform::WriteSetting(platform::keys::kTipStartUp, 0);
+    CMainFrame::EnableSplash(true);
+    frame_.reset();
+    MakeFrame();
+    CMainFrame::EnableSplash(false);
+    frame_->m_showTipOfTheDay = [&] { ++tips; };
+    QTest::mouseClick(frame_.get(), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(tips, 1);
 }
