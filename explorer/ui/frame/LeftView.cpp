@@ -6,6 +6,7 @@
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/resources/Resource.h"
 #include "explorer/resources/ResourceFrame.h"
+#include "explorer/search/SiteSearch.h"
 #include "platform/CodePage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
@@ -85,8 +86,27 @@ int CLeftView::CurrentItem() const { return m_model->ItemOf(currentIndex()); }
 
 int CLeftView::TargetItem() const { return m_contextTarget ? m_contextItem : CurrentItem(); }
 
+bool CLeftView::RevealItem(int item)
+{
+    if (m_model->TreeItemForRecord(item) >= 0) return true;
+    const CSiteItem* it = m_doc->GetItem(item);
+    if (!it) return false;
+    const int type = it->m_iFileType;
+    // The folders above the entry, found from the file's links.
+    CSiteSearchWalk walk(m_doc->File(CLocationFile::typeStandard), m_doc->File(CLocationFile::typeFavorite));
+    if (!walk.Locate({type, it->m_Ptr.m_iRecord})) return false;
+    for (int record : walk.Ancestors()) {
+        const int folder = m_model->TreeItemFor(type, record);
+        if (folder < 0) return false;
+        m_model->EnsureChildren(folder);
+        expand(m_model->IndexOf(folder));
+    }
+    return m_model->TreeItemForRecord(item) >= 0;
+}
+
 void CLeftView::SelectItem(int item)
 {
+    RevealItem(item);
     const int shown = m_model->TreeItemForRecord(item);
     const QModelIndex index = m_model->IndexOf(shown);
     if (!index.isValid()) return;

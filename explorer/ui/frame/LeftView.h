@@ -26,6 +26,9 @@ public:
     int TargetItem() const;
     int CurrentItem() const;
     void SelectItem(int item);
+    // Opens the folders down to the entry item names (read by another view
+    // or a search, perhaps not yet shown here); false when it cannot be found.
+    bool RevealItem(int item);
 
     // The short context menu, built by the frame from its command table.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }

@@ -623,7 +623,12 @@ void CMainFrame::LoadLayout()
     if (std::sscanf(pos.c_str(), "%i:%i:%i:%i:%i:%i:%i:%i:%i:%i%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
                     &v[7], &v[8], &v[9], &tail) == 10) {
         const QRect normal(QPoint(v[6], v[7]), QPoint(v[8] - 1, v[9] - 1));
-        if (normal.width() > 0 && normal.height() > 0 && normal.width() < 100000 && normal.height() < 100000) {
+        // A place on no screen (a monitor since removed) would hide the window.
+        bool onScreen = false;
+        for (const QScreen* screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->availableVirtualGeometry().intersects(normal.adjusted(0, 0, 0, -normal.height() + 40));
+        if (normal.width() > 0 && normal.height() > 0 && normal.width() < 100000 && normal.height() < 100000 &&
+            onScreen) {
             setGeometry(normal);
             if ((v[0] & 2) || v[1] == 3) setWindowState(windowState() | Qt::WindowMaximized);
         }

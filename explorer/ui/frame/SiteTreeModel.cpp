@@ -248,6 +248,12 @@ int SiteTreeModel::TreeItemForRecord(int item) const
     return found == m_byRecord.end() ? -1 : found->second;
 }
 
+int SiteTreeModel::TreeItemFor(int fileType, int record) const
+{
+    const auto found = m_byRecord.find(RecordKey(fileType, record));
+    return found == m_byRecord.end() ? -1 : found->second;
+}
+
 void SiteTreeModel::ItemChanged(int item)
 {
     const int shown = TreeItemForRecord(item);

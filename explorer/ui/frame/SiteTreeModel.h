@@ -55,6 +55,7 @@ public:
     // The tree item that shows the same record as item (a list or a search
     // may have read it under another index), or -1.
     int TreeItemForRecord(int item) const;
+    int TreeItemFor(int fileType, int record) const;
     void ItemChanged(int item);
 
     // Name 1 as it would be written: Shift-JIS, at most kMaxNameBytes bytes

@@ -473,6 +473,12 @@ TEST_F(Frame, LayoutIsRestoredExceptAfterShiftOrAnUnfinishedRestore)
     EXPECT_FALSE(frame_->SmallButtons());
     frame_.reset();
 
+    // A place on no screen is not taken.
+    platform::WriteSetting(keys::kStateWindowPos, "0:1:-1:-1:-1:-1:-90000:-90000:-89300:-89500");
+    MakeFrame();
+    EXPECT_GT(frame_->geometry().left(), -90000);
+    frame_.reset();
+
     // Damaged values are ignored, not applied.
     platform::WriteSetting(keys::kStateWindowPos, "1:2:3");
     platform::WriteSetting(keys::kSplitterColInfo, "garbage", {}, 1);
@@ -689,4 +695,33 @@ TEST_F(Frame, StartupPictureEndsAtAKeyAndThenOffersTheTip)
     QTest::mouseClick(frame_.get(), Qt::LeftButton);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(tips, 1);
+}
+
+TEST_F(Frame, ShowItemOpensTheFoldersDownToAnEntryReadElsewhere)
+{
+    Fill();
+    const int a = Add(CMarivaneDoc::kFavoriteRoot, true, "D");
+    const int inner = Add(a, true, "E");
+    Add(inner, false, "deep");
+    doc_->OnFileSaveAll();
+    doc_->OpenFiles(CMarivaneDoc::kOpenAfterOpen);
+    MakeFrame();
+    // Another view reads the entry under its own index, then asks to show it.
+    int d = -1, e = -1, deep = -1;
+    for (int c = doc_->ReadFirstChild(kFav); c >= 0; c = doc_->ReadNextSibling(c))
+        if (doc_->FormatItemText(c, 0) == QStringLiteral("D")) d = c;
+    e = doc_->ReadFirstChild(d);
+    deep = doc_->ReadFirstChild(e);
+    ASSERT_GE(deep, 0);
+    EXPECT_FALSE(Model().Contains(deep));
+    Q_EMIT doc_->notice(CMarivaneDoc::kShowItem, deep);
+    const int shown = Tree().CurrentItem();
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(doc_->FormatItemText(shown, 0), QStringLiteral("deep"));
+    EXPECT_EQ(doc_->FormatItemText(Model().ParentOf(shown), 0), QStringLiteral("E"));
+    EXPECT_EQ(frame_->RightPaneMode(), 5);
+    // A rename through that other index reaches the tree's label.
+    doc_->GetItem(deep)->m_Data.m_strName1 = Sjis("deeper");
+    doc_->UpdateItem(deep);
+    EXPECT_EQ(Model().data(Model().IndexOf(shown)).toString(), QStringLiteral("deeper"));
 }
