@@ -582,8 +582,20 @@ void CMainFrame::SetPropertyBar(QDockWidget* bar)
     m_propertyBar = bar;
     if (!bar) return;
     bar->setWindowTitle(Text(IDS_PROPERTY_BAR));
+    if (bar->objectName().isEmpty()) bar->setObjectName(QStringLiteral("PropertyBar"));
     bar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    // The bar came after the layout was restored: give it its stored place,
+    // or on a start that restores nothing let it float near the bottom right.
+    if (!m_skipRestore && restoreDockWidget(bar)) {
+        UpdateActions();
+        return;
+    }
     addDockWidget(Qt::BottomDockWidgetArea, bar);
+    bar->setFloating(true);
+    const QRect client = geometry();
+    const int statusHeight = statusBar()->isVisible() ? statusBar()->sizeHint().height() : 0;
+    const QSize size = bar->sizeHint();
+    bar->move(client.right() - size.width() - 2, client.bottom() - size.height() - statusHeight - 25);
     UpdateActions();
 }
 

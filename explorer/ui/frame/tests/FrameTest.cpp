@@ -27,6 +27,8 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
+#include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -724,4 +726,30 @@ TEST_F(Frame, ShowItemOpensTheFoldersDownToAnEntryReadElsewhere)
     doc_->GetItem(deep)->m_Data.m_strName1 = Sjis("deeper");
     doc_->UpdateItem(deep);
     EXPECT_EQ(Model().data(Model().IndexOf(shown)).toString(), QStringLiteral("deeper"));
+}
+
+TEST_F(Frame, PropertyBarFloatsAtFirstStartAndComesBackWhereItWasLeft)
+{
+    MakeFrame();
+    auto* bar = new QDockWidget;
+    bar->setWidget(new QLabel(QStringLiteral("property")));
+    frame_->SetPropertyBar(bar);
+    EXPECT_TRUE(bar->isFloating());
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("プロパティバー"));
+    EXPECT_TRUE(Enabled(ID_VIEW_PROPERTY_BAR));
+    frame_->show();
+    bar->setFloating(false);
+    frame_->addDockWidget(Qt::TopDockWidgetArea, bar);
+    frame_->Action(ID_VIEW_PROPERTY_BAR)->trigger();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(frame_->Action(ID_VIEW_PROPERTY_BAR)->isChecked());
+    frame_->close();
+    frame_.reset();
+
+    MakeFrame();
+    auto* again = new QDockWidget;
+    frame_->SetPropertyBar(again);
+    EXPECT_FALSE(again->isFloating());
+    EXPECT_EQ(frame_->dockWidgetArea(again), Qt::TopDockWidgetArea);
+    EXPECT_TRUE(again->isHidden());
 }
