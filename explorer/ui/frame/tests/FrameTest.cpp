@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QValidator>
 
 #include <gtest/gtest.h>
@@ -752,4 +753,48 @@ TEST_F(Frame, PropertyBarFloatsAtFirstStartAndComesBackWhereItWasLeft)
     EXPECT_FALSE(again->isFloating());
     EXPECT_EQ(frame_->dockWidgetArea(again), Qt::TopDockWidgetArea);
     EXPECT_TRUE(again->isHidden());
+}
+
+TEST_F(Frame, RebuiltBarsTakeTheNewOptionsAndTheirDefaultRows)
+{
+    MakeFrame();
+    frame_->show();
+    auto breaks = [&] {
+        std::vector<bool> b;
+        for (int i = 0; i < 5; ++i) b.push_back(frame_->toolBarBreak(frame_->ToolBar(i)));
+        return b;
+    };
+    auto rows = [&] {
+        QApplication::processEvents();
+        std::set<int> tops;
+        for (int i = 0; i < 5; ++i)
+            if (frame_->ToolBar(i)->isVisible()) tops.insert(frame_->ToolBar(i)->geometry().top());
+        return tops.size();
+    };
+    // Explorer style with captions: four rows.
+    EXPECT_EQ(breaks(), (std::vector<bool>{false, true, true, false, true}));
+    EXPECT_EQ(rows(), 4u);
+    frame_->Action(ID_BARS_CAPTIONS)->trigger();
+    EXPECT_EQ(frame_->ToolBar(0)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(rows(), 2u);
+    // Small buttons, every bar hidden, then all shown: five small bars.
+    frame_->Action(ID_BARS_SIZE)->trigger();
+    frame_->Action(ID_BARS_HIDE_ALL)->trigger();
+    EXPECT_FALSE(Enabled(ID_BARS_SIZE));
+    frame_->Action(ID_BARS_SHOW_ALL)->trigger();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(frame_->ToolBar(i)->isVisible()) << i;
+        EXPECT_EQ(frame_->ToolBar(i)->iconSize(), QSize(16, 15)) << i;
+    }
+    EXPECT_EQ(frame_->Action(ID_BARS_SIZE)->text(), QStringLiteral("大きいボタンに変更(&Z)"));
+    // The docking style: bars may float; the item names the other style.
+    frame_->Action(ID_BARS_STYLE)->trigger();
+    EXPECT_TRUE(frame_->ToolBar(0)->isFloatable());
+    EXPECT_EQ(frame_->Action(ID_BARS_STYLE)->text(), QStringLiteral("エクスプローラスタイルに変更(&Y)"));
+    EXPECT_EQ(rows(), 2u);
+    // Drop-down buttons keep their popups through every rebuild.
+    auto* style = qobject_cast<QToolButton*>(frame_->ToolBar(2)->widgetForAction(frame_->Action(ID_VIEW_STYLE_TOGGLE)));
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(style->menu(), nullptr);
+    EXPECT_EQ(style->menu()->actions().size(), 4);
 }
