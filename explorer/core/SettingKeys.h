@@ -72,4 +72,18 @@ inline constexpr SettingKey kStateListViewStyle{nullptr, "State", "ListViewStyle
 inline constexpr SettingKey kStateColumnCount{nullptr, "State", "ColumnCount", T::Int, -1};
 inline constexpr SettingKey kStateColumnWidth{nullptr, "State", "ColumnWidth-%03d", T::Int, 100};
 
+// The main frame's layout: placement, the restore guard, the tool bar options
+// and the bars' own state, the splitter between the tree and the right pane.
+inline constexpr SettingKey kStateWindowPos{nullptr, "State", "WindowPos", T::String};
+inline constexpr SettingKey kStateFailed{nullptr, "State", "Failed", T::Int, 1};
+inline constexpr SettingKey kBarsSmallSize{nullptr, "State/ControlBar", "SmallSize", T::Int, 0};
+inline constexpr SettingKey kBarsText{nullptr, "State/ControlBar", "Text", T::Int, 1};
+inline constexpr SettingKey kBarsRebar{nullptr, "State/ControlBar", "Rebar", T::Int, 1};
+// The window framework's own bar state (base64 of QMainWindow::saveState).
+inline constexpr SettingKey kBarsToolBarState{nullptr, "State/ControlBar/ToolBar", "MainWindowState", T::String};
+inline constexpr SettingKey kSplitterRow{nullptr, "State", "Row", T::Int, -1};
+inline constexpr SettingKey kSplitterCol{nullptr, "State", "Col", T::Int, -1};
+inline constexpr SettingKey kSplitterRowInfo{nullptr, "State", "Row Info:%02d", T::String};
+inline constexpr SettingKey kSplitterColInfo{nullptr, "State", "Col Info:%02d", T::String};
+
 } // namespace explorer::keys

@@ -1,0 +1,530 @@
+#include "explorer/ui/frame/LeftView.h"
+
+#include "explorer/ui/frame/DropMenu.h"
+
+#include "common/Shell.h"
+#include "explorer/core/MarivaneDoc.h"
+#include "explorer/resources/Resource.h"
+#include "explorer/resources/ResourceFrame.h"
+#include "explorer/search/SiteSearch.h"
+#include "platform/CodePage.h"
+#include "platform/Prompt.h"
+#include "platform/Strings.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QPainter>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+namespace {
+
+// Refuses input that would make name 1 longer than the file holds.
+class SiteNameValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        // Characters Shift-JIS cannot hold count as one byte here; the
+        // rename itself refuses them with a message.
+        const std::string bytes = platform::Utf8ToCp932Lossy(input.toStdString());
+        return int(bytes.size()) <= SiteTreeModel::kMaxNameBytes ? Acceptable : Invalid;
+    }
+};
+
+class SiteNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setValidator(new SiteNameValidator(line));
+        return editor;
+    }
+};
+
+} // namespace
+
+CLeftView::CLeftView(CMarivaneDoc* doc, QWidget* parent)
+    : QTreeView(parent), m_doc(doc), m_model(new SiteTreeModel(doc, this))
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(19, 15));
+    setItemDelegate(new SiteNameDelegate(this));
+    setModel(m_model);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setAutoExpandDelay(500);
+    // The right button opens the context menu on release, so that it can
+    // also drag; the keyboard's menu key is handled in keyPressEvent.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(m_doc, &CMarivaneDoc::notice, this, &CLeftView::OnNotice);
+    connect(m_model, &SiteTreeModel::renameProblem, this, [this](SiteTreeModel::NameCheck problem) {
+        QMetaObject::invokeMethod(this, [this, problem] { ReportRenameProblem(problem); }, Qt::QueuedConnection);
+    });
+    // The document may have opened its files before this view existed.
+    if (m_doc->ItemCount() >= 2) OnRebuild();
+}
+
+int CLeftView::CurrentItem() const { return m_model->ItemOf(currentIndex()); }
+
+int CLeftView::TargetItem() const { return m_contextTarget ? m_contextItem : CurrentItem(); }
+
+bool CLeftView::RevealItem(int item)
+{
+    if (m_model->TreeItemForRecord(item) >= 0) return true;
+    const CSiteItem* it = m_doc->GetItem(item);
+    if (!it) return false;
+    const int type = it->m_iFileType;
+    // The folders above the entry, found from the file's links.
+    CSiteSearchWalk walk(m_doc->File(CLocationFile::typeStandard), m_doc->File(CLocationFile::typeFavorite));
+    if (!walk.Locate({type, it->m_Ptr.m_iRecord})) return false;
+    for (int record : walk.Ancestors()) {
+        const int folder = m_model->TreeItemFor(type, record);
+        if (folder < 0) return false;
+        m_model->EnsureChildren(folder);
+        expand(m_model->IndexOf(folder));
+    }
+    return m_model->TreeItemForRecord(item) >= 0;
+}
+
+void CLeftView::SelectItem(int item)
+{
+    RevealItem(item);
+    const int shown = m_model->TreeItemForRecord(item);
+    const QModelIndex index = m_model->IndexOf(shown);
+    if (!index.isValid()) return;
+    if (index == currentIndex()) {
+        // Already the tree's current entry: make sure the document agrees.
+        currentChanged(index, index);
+    } else {
+        setCurrentIndex(index);
+    }
+    scrollTo(index);
+}
+
+void CLeftView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (m_suppress) return;
+    const int item = m_model->ItemOf(current);
+    if (item < 0) return;
+    m_model->EnsureChildren(item);
+    m_doc->m_iCurrentItem = item;
+    const bool folder = m_model->IsFolder(item);
+    m_doc->m_iCurrentFolder = folder ? item : m_model->ParentOf(item);
+    Q_EMIT showRecord(true, item);
+    Q_EMIT setRightPane(folder ? 4 : 5);
+    Q_EMIT m_doc->notice(CMarivaneDoc::kRefresh, item);
+    Q_EMIT stateChanged();
+}
+
+void CLeftView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    Q_EMIT showRecord(false, m_doc->m_iCurrentItem);
+}
+
+void CLeftView::OnRebuild()
+{
+    m_suppress = true;
+    m_model->Rebuild();
+    m_suppress = false;
+    Q_EMIT showRecord(false, -1);
+    m_model->EnsureChildren(CMarivaneDoc::kFavoriteRoot);
+    const QModelIndex favourites = m_model->IndexOf(CMarivaneDoc::kFavoriteRoot);
+    if (!favourites.isValid()) return;
+    expand(favourites);
+    SelectItem(CMarivaneDoc::kFavoriteRoot);
+}
+
+void CLeftView::OnNotice(int code, int item)
+{
+    switch (code) {
+    case CMarivaneDoc::kReopened: OnRebuild(); break;
+    case CMarivaneDoc::kItemChanged:
+        m_model->ItemChanged(item);
+        Q_EMIT showRecord(true, m_doc->m_iCurrentItem);
+        break;
+    case CMarivaneDoc::kUpFolder: {
+        const int parent = m_model->ParentOf(m_model->TreeItemForRecord(item));
+        if (parent >= 0) SelectItem(parent);
+        break;
+    }
+    case CMarivaneDoc::kNewSite: NewEntry(false, item); break;
+    case CMarivaneDoc::kNewFolder: NewEntry(true, item); break;
+    case CMarivaneDoc::kShowItem: SelectItem(item); break;
+    default: break;
+    }
+    Q_EMIT stateChanged();
+}
+
+void CLeftView::NewEntry(bool folder, int item)
+{
+    const int shown = m_model->TreeItemForRecord(item);
+    if (shown < 0) return;
+    const int target = m_model->IsFolder(shown) ? shown : m_model->ParentOf(shown);
+    if (target < 0) return;
+    m_model->EnsureChildren(target);
+    const std::vector<int> children = m_model->ChildrenOf(target);
+    const int last = children.empty() ? -1 : children.back();
+    const int created = m_doc->AddItem(folder ? 1 : 0, target, last, -1);
+    if (created < 0) return;
+    m_model->InsertItem(created, target, last);
+    expand(m_model->IndexOf(target));
+    SelectItem(created);
+}
+
+void CLeftView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Reached only if the policy is changed back; the mouse handlers do it.
+    int item = m_model->ItemOf(indexAt(viewport()->mapFrom(this, event->pos())));
+    if (item < 0) item = CurrentItem();
+    if (item < 0) return;
+    ShowContextMenu(item, event->globalPos());
+}
+
+void CLeftView::ShowContextMenu(int item, const QPoint& globalPos)
+{
+    if (!m_contextMenu || !m_model->Contains(item)) return;
+    m_contextTarget = true;
+    m_contextItem = item;
+    Q_EMIT stateChanged();
+    // The chosen command runs inside exec() and finds the context entry.
+    m_contextMenu->exec(globalPos);
+    m_contextTarget = false;
+    m_contextItem = -1;
+    Q_EMIT stateChanged();
+}
+
+// ---- commands ----
+
+bool CLeftView::CanUpFolder() const
+{
+    if (!m_doc->CanEditFolders()) return false;
+    return !(m_contextTarget && m_doc->IsRootItem(m_contextItem));
+}
+
+bool CLeftView::CanEditTarget() const
+{
+    const int item = TargetItem();
+    return m_model->Contains(item) && !m_doc->IsRootItem(item);
+}
+
+bool CLeftView::CanPaste() const { return m_model->Contains(TargetItem()) && CMarivaneDoc::IsTransferOnClipboard(); }
+
+bool CLeftView::CanHyperlink() const
+{
+    if (!m_contextTarget) return m_doc->CanHyperlink();
+    const CSiteItem* it = m_doc->GetItem(m_contextItem);
+    return it && !it->m_Data.m_strUrl.empty();
+}
+
+void CLeftView::OnUpFolder()
+{
+    if (!CanUpFolder()) return;
+    if (m_contextTarget) {
+        const int parent = m_model->ParentOf(m_contextItem);
+        if (parent >= 0) SelectItem(parent);
+        return;
+    }
+    m_doc->OnUpFolder();
+}
+
+void CLeftView::OnNewFolder()
+{
+    if (!m_doc->CanEditFolders()) return;
+    if (m_contextTarget)
+        NewEntry(true, m_contextItem);
+    else
+        m_doc->OnNewFolder();
+}
+
+void CLeftView::OnNewSite()
+{
+    if (!m_doc->CanEditFolders()) return;
+    if (m_contextTarget)
+        NewEntry(false, m_contextItem);
+    else
+        m_doc->OnNewSite();
+}
+
+void CLeftView::OnRename()
+{
+    if (!CanEditTarget()) return;
+    const QModelIndex index = m_model->IndexOf(TargetItem());
+    scrollTo(index);
+    edit(index);
+}
+
+void CLeftView::ReportRenameProblem(SiteTreeModel::NameCheck problem)
+{
+    const unsigned id = problem == SiteTreeModel::NameCheck::Cut ? IDS_RENAME_CUT : IDS_RENAME_NOT_SJIS;
+    platform::MessageBox(platform::LoadString(id), platform::Icon::Exclamation, platform::Buttons::Ok);
+}
+
+void CLeftView::OnCopy()
+{
+    if (!CanEditTarget()) return;
+    m_doc->PutOnTransfer(0, {TargetItem()}, nullptr, nullptr, nullptr, nullptr);
+    Q_EMIT stateChanged();
+}
+
+void CLeftView::OnCut()
+{
+    if (!CanEditTarget()) return;
+    const int item = TargetItem();
+    if (m_doc->PutOnTransfer(0, {item}, nullptr, nullptr, nullptr, nullptr)) DeleteEntry(item);
+    Q_EMIT stateChanged();
+}
+
+void CLeftView::OnPaste()
+{
+    if (!CanPaste()) return;
+    const int target = TargetItem();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    // The clipboard's file stays for further pastes until the clipboard changes.
+    InsertTransfer(target, m_model->IsFolder(target) ? Place::Into : Place::After, data, true);
+    Q_EMIT stateChanged();
+}
+
+void CLeftView::OnDelete()
+{
+    if (CanEditTarget()) DeleteEntry(TargetItem());
+}
+
+void CLeftView::OnHyperlink()
+{
+    if (!m_contextTarget) {
+        m_doc->OnHyperlink();
+        return;
+    }
+    const CSiteItem* it = m_doc->GetItem(m_contextItem);
+    if (!it || it->m_Data.m_strUrl.empty()) return;
+    if (!CShell::ShellExecuteFileOpen(platform::Cp932ToUtf8Lossy(it->m_Data.m_strUrl), true))
+        platform::MessageBox(platform::LoadString(IDS_HYPERLINK_FAILED), platform::Icon::Error, platform::Buttons::Ok);
+}
+
+bool CLeftView::DeleteEntry(int item)
+{
+    if (!m_model->Contains(item) || m_doc->IsRootItem(item)) return false;
+    const int parent = m_model->ParentOf(item);
+    const std::vector<int> siblings = m_model->ChildrenOf(parent);
+    const auto at = std::find(siblings.begin(), siblings.end(), item);
+    if (parent < 0 || at == siblings.end()) return false;
+    const int previous = at == siblings.begin() ? -1 : *(at - 1);
+    const int next = at + 1 == siblings.end() ? -1 : *(at + 1);
+    // The file first: when it refuses, the tree still shows what the file holds.
+    if (!m_doc->DeleteItem(item, previous < 0 ? parent : -1, previous, next)) return false;
+    m_suppress = true;
+    m_model->RemoveItem(item);
+    m_suppress = false;
+    SelectItem(previous >= 0 ? previous : parent);
+    return true;
+}
+
+bool CLeftView::InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile)
+{
+    if (!m_model->Contains(target) || !data || !data->hasFormat(CMarivaneDoc::kMimeType)) return false;
+    if (m_doc->IsRootItem(target) && place != Place::Into) return false;
+    int parent, after;
+    bool ok;
+    std::vector<int> created;
+    if (place == Place::Into) {
+        if (!m_model->IsFolder(target)) return false;
+        m_model->EnsureChildren(target);
+        const std::vector<int> children = m_model->ChildrenOf(target);
+        parent = target;
+        after = children.empty() ? -1 : children.back();
+        ok = after < 0 ? m_doc->InsertFromTransfer(target, -1, true, data, keepFile, created)
+                       : m_doc->InsertFromTransfer(after, -1, false, data, keepFile, created);
+    } else {
+        parent = m_model->ParentOf(target);
+        const std::vector<int> siblings = m_model->ChildrenOf(parent);
+        const auto at = std::find(siblings.begin(), siblings.end(), target);
+        if (at == siblings.end()) return false;
+        if (place == Place::After) {
+            after = target;
+            const int next = at + 1 == siblings.end() ? -1 : *(at + 1);
+            ok = m_doc->InsertFromTransfer(target, next, false, data, keepFile, created);
+        } else {
+            after = at == siblings.begin() ? -1 : *(at - 1);
+            ok = after < 0 ? m_doc->InsertFromTransfer(parent, target, true, data, keepFile, created)
+                           : m_doc->InsertFromTransfer(after, target, false, data, keepFile, created);
+        }
+    }
+    // Whatever reached the file is shown, even when a later entry failed.
+    for (int item : created) {
+        m_model->InsertItem(item, parent, after);
+        after = item;
+    }
+    if (!created.empty()) expand(m_model->IndexOf(parent));
+    return ok;
+}
+
+// ---- drag and drop ----
+
+void CLeftView::startDrag(Qt::DropActions)
+{
+    const int item = m_rightPressItem >= 0 ? m_rightPressItem : CurrentItem();
+    if (!m_model->Contains(item) || m_doc->IsRootItem(item)) return;
+    const QModelIndex index = m_model->IndexOf(item);
+    const QRect rect = visualRect(index);
+    // The drag image: the entry's picture and name as the tree shows them.
+    const QString text = index.data().toString();
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    const int width = 24 + fontMetrics().horizontalAdvance(text) + 4;
+    QImage image(width, std::max(rect.height(), 16), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        icon.paint(&p, QRect(2, (image.height() - 15) / 2, 19, 15));
+        p.setPen(palette().color(QPalette::Text));
+        p.drawText(QRect(24, 0, width - 24, image.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    const QPoint hotSpot(std::clamp(pointer.x() - rect.left() + 24, 0, width - 1),
+                         std::clamp(pointer.y() - rect.top(), 0, image.height() - 1));
+    auto* data = new QMimeData;
+    if (!m_doc->PutOnTransfer(0, {item}, nullptr, data, &image, &hotSpot)) {
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(hotSpot);
+    m_dragItem = item;
+    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // A move ends with the source's entry deleted, as a cut would.
+    if (result == Qt::MoveAction && m_model->Contains(item)) DeleteEntry(item);
+    m_dragItem = -1;
+    Q_EMIT stateChanged();
+}
+
+bool CLeftView::DropTransfer(int target, Place place, const QMimeData* data)
+{
+    if (!m_model->Contains(target) || !data || !data->hasFormat(CMarivaneDoc::kMimeType)) return false;
+    if (m_doc->IsRootItem(target)) place = Place::Into;
+    if (place == Place::Into && !m_model->IsFolder(target)) return false;
+    // Never into what is being dragged: a move would delete the copy with it.
+    if (m_dragItem >= 0)
+        for (int at = target; at >= 0; at = m_model->ParentOf(at))
+            if (at == m_dragItem) return false;
+    // The drag's file belongs to the receiver, which deletes it when done.
+    return InsertTransfer(target, place, data, false);
+}
+
+void CLeftView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dropWithRightButton = event->buttons() & Qt::RightButton;
+    QTreeView::dragEnterEvent(event);
+}
+
+void CLeftView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->buttons() & Qt::RightButton) m_dropWithRightButton = true;
+    QTreeView::dragMoveEvent(event);
+    if (event->isAccepted())
+        event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+}
+
+void CLeftView::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    const int target = m_model->ItemOf(indexAt(event->position().toPoint()));
+    Place place = Place::After;
+    switch (dropIndicatorPosition()) {
+    case QAbstractItemView::OnItem: place = Place::Into; break;
+    case QAbstractItemView::AboveItem: place = Place::Before; break;
+    case QAbstractItemView::BelowItem: place = Place::After; break;
+    case QAbstractItemView::OnViewport: place = Place::Into; break;
+    }
+    Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+    bool chosen = true;
+    if (m_dropWithRightButton && target >= 0) {
+        // A right-button drop asks what to do and where.
+        DropChoice choice;
+        chosen = ChooseDropAction(true, m_doc->IsRootItem(target), m_model->IsFolder(target), this,
+                                  viewport()->mapToGlobal(event->position().toPoint()), choice);
+        place = choice.into ? Place::Into : choice.after ? Place::After : Place::Before;
+        action = choice.move ? Qt::MoveAction : Qt::CopyAction;
+    }
+    m_dropWithRightButton = false;
+    const bool dropped = chosen && target >= 0 && DropTransfer(target, place, data);
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (!dropped) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+    Q_EMIT stateChanged();
+}
+
+void CLeftView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    // A right press marks the entry without selecting it: the context menu
+    // and a right-button drag work on it.
+    m_rightPressItem = m_model->ItemOf(indexAt(event->position().toPoint()));
+    m_rightPressPos = event->position().toPoint();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CLeftView::mouseMoveEvent(QMouseEvent* event)
+{
+    if ((event->buttons() & Qt::RightButton) && m_rightPressItem >= 0) {
+        if ((event->position().toPoint() - m_rightPressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            startDrag(Qt::CopyAction | Qt::MoveAction);
+            m_rightPressItem = -1;
+        }
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void CLeftView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    const int item = m_rightPressItem >= 0 ? m_rightPressItem : CurrentItem();
+    m_rightPressItem = -1;
+    if (item >= 0) ShowContextMenu(item, viewport()->mapToGlobal(event->position().toPoint()));
+}
+
+void CLeftView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        const int item = CurrentItem();
+        if (item >= 0) {
+            const QRect rect = visualRect(m_model->IndexOf(item));
+            ShowContextMenu(item, viewport()->mapToGlobal(rect.center()));
+        }
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}

@@ -1,0 +1,104 @@
+// The folder tree: the left pane of the main frame. It shows both site files,
+// makes the selected entry the document's current one, and carries out the
+// edit commands on the current entry or on the one right-clicked.
+#pragma once
+
+#include "explorer/ui/frame/SiteTreeModel.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+
+class CMarivaneDoc;
+#include <QMenu>
+
+class CLeftView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit CLeftView(CMarivaneDoc* doc, QWidget* parent = nullptr);
+
+    SiteTreeModel* Model() const { return m_model; }
+    CMarivaneDoc* Document() const { return m_doc; }
+    // The entry the edit commands work on: the right-clicked one while its
+    // context menu runs, else the current one.
+    int TargetItem() const;
+    int CurrentItem() const;
+    void SelectItem(int item);
+    // Opens the folders down to the entry item names (read by another view
+    // or a search, perhaps not yet shown here); false when it cannot be found.
+    bool RevealItem(int item);
+
+    // The short context menu, built by the frame from its command table.
+    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
+    // Shows the context menu for item at a global position (also what a
+    // right-click does); the command chosen runs on item.
+    void ShowContextMenu(int item, const QPoint& globalPos);
+
+    // --- commands ---
+    bool CanUpFolder() const;
+    bool CanEditTarget() const; // cut, copy, delete, rename
+    bool CanPaste() const;
+    bool CanHyperlink() const;
+    void OnUpFolder();
+    void OnNewFolder();
+    void OnNewSite();
+    void OnRename();
+    void OnCut();
+    void OnCopy();
+    void OnPaste();
+    void OnDelete();
+    void OnHyperlink();
+
+    // Deletes item from the tree and its file; false for a root.
+    bool DeleteEntry(int item);
+    // Inserts the program's transfer data after, before or into target.
+    enum class Place { After, Before, Into };
+    bool InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile);
+    // A drop of the program's data: refused onto the entry being dragged or
+    // into its own subtree; a root only takes entries into itself.
+    bool DropTransfer(int target, Place place, const QMimeData* data);
+    // The entry a drag from this tree carries, -1 when none.
+    int DraggedItem() const { return m_dragItem; }
+    void SetDraggedItem(int item) { m_dragItem = item; }
+
+Q_SIGNALS:
+    // The property bar should show item (-1 none, -2 several).
+    void showRecord(bool force, int item);
+    // 0-3 a list style, 4 the last list style, 5 the map.
+    void setRightPane(int mode);
+    // Something the enable rules read changed.
+    void stateChanged();
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OnNotice(int code, int item);
+    void OnRebuild();
+    void NewEntry(bool folder, int item);
+    void ReportRenameProblem(SiteTreeModel::NameCheck problem);
+
+    CMarivaneDoc* m_doc;
+    SiteTreeModel* m_model;
+    QPointer<QMenu> m_contextMenu;
+    bool m_suppress = false;
+    bool m_contextTarget = false;
+    int m_contextItem = -1;
+    int m_dragItem = -1;
+    // A right-button press: the entry under it, for its context menu or a drag.
+    int m_rightPressItem = -1;
+    QPoint m_rightPressPos;
+    bool m_dropWithRightButton = false;
+};

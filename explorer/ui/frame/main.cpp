@@ -1,0 +1,121 @@
+// The explorer program: the start and shutdown of CMarivaneApp with the main
+// window added through its hooks.
+//
+// MARIVANE_QUIT_AFTER_PAINT=1 closes the window (normally) right after its
+// first paint, for measuring the start; MARIVANE_SCREENSHOT=path saves a
+// picture of the window to path once it has settled, then closes it.
+#include "explorer/core/MarivaneApp.h"
+#include "explorer/resources/ResourceFrame.h"
+#include "explorer/ui/frame/FileKindDialog.h"
+#include "explorer/ui/frame/MainFrame.h"
+#include "explorer/ui/frame/QtPrompt.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Watches for the window's first paint.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            auto then = std::move(m_then);
+            m_then = nullptr;
+            QTimer::singleShot(0, watched, then);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+bool EnvFlag(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && std::strcmp(value, "1") == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Marivane"));
+    RegisterFrameStrings();
+    CQtPrompt prompt;
+    prompt.Install();
+
+    QPointer<CMainFrame> frame;
+    CMarivaneApp app;
+    app.m_chooseFileKind = [&frame](int operation) { return CFileKindDialog::Choose(operation, frame); };
+    // The start-up picture belongs to the user's start; a picture-taking run
+    // shows the window alone.
+    CMainFrame::EnableSplash(!std::getenv("MARIVANE_SCREENSHOT") && !EnvFlag("MARIVANE_QUIT_AFTER_PAINT"));
+    app.m_showMainWindow = [&] {
+        frame = new CMainFrame(app.Document());
+        frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
+        prompt.SetOwner(frame);
+        frame->show();
+    };
+    // A fatal error ends the program through the window's normal close.
+    app.m_postExit = [&frame] {
+        if (frame)
+            QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    };
+
+    if (!app.InitInstance(QApplication::arguments())) {
+        delete frame;
+        app.ExitInstance();
+        CQtPrompt::Uninstall();
+        return 1;
+    }
+    if (!app.IsInteractive()) {
+        // Clients reach the program over the session bus, which this build
+        // does not offer yet: nothing could ever show the window or end it.
+        std::fputs("marivane: started for a client, but this build has no automation interface; ending\n", stderr);
+        app.ExitInstance();
+        CQtPrompt::Uninstall();
+        return 1;
+    }
+
+    const char* screenshot = std::getenv("MARIVANE_SCREENSHOT");
+    const std::string shotPath = screenshot ? screenshot : "";
+    const bool quitAfterPaint = EnvFlag("MARIVANE_QUIT_AFTER_PAINT");
+    if (frame && (quitAfterPaint || !shotPath.empty())) {
+        new FirstPaintWatch(frame, [&frame, shotPath, quitAfterPaint] {
+            if (!frame) return;
+            if (shotPath.empty()) {
+                frame->close();
+                return;
+            }
+            // Let the layout settle before the picture is taken.
+            QTimer::singleShot(quitAfterPaint ? 0 : 500, frame, [&frame, shotPath] {
+                if (!frame) return;
+                const bool saved = frame->grab().save(QString::fromStdString(shotPath), "PNG");
+                if (!saved) std::fprintf(stderr, "marivane: could not save the picture to %s\n", shotPath.c_str());
+                frame->close();
+            });
+        });
+    }
+
+    int code = frame ? qapp.exec() : 0;
+    delete frame;
+    const int exitCode = app.ExitInstance();
+    CQtPrompt::Uninstall();
+    return code != 0 ? code : exitCode;
+}
