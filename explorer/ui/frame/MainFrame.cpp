@@ -123,7 +123,13 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     BuildStatusBar();
     BuildToolBars();
     ArrangeToolBars();
-    resize(900, 620);
+    // A first start: room for the bars, the tree and the list, within the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(std::min(1180, area.width() * 9 / 10), std::min(820, area.height() * 17 / 20));
+    } else {
+        resize(900, 620);
+    }
     LoadLayout();
 
     connect(m_leftView, &CLeftView::showRecord, this, &CMainFrame::ShowRecord);
