@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -490,7 +491,9 @@ TEST_F(Frame, LayoutIsRestoredExceptAfterShiftOrAnUnfinishedRestore)
     MakeFrame();
     EXPECT_FALSE(frame_->RestoreSkipped());
     EXPECT_EQ(frame_->LastListStyle(), 0);
-    EXPECT_EQ(frame_->geometry().size(), QSize(900, 620));
+    // The first-start size: at most 1180 x 820, within the screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(frame_->geometry().size(), QSize(std::min(1180, area.width() * 9 / 10), std::min(820, area.height() * 17 / 20)));
 }
 
 TEST_F(Frame, FileKindChooserOffersBothOnlyForNewAndSave)
