@@ -76,6 +76,8 @@ void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
                               ID_SORT_ELEVATION, ID_SORT_TIME_DIFFERENCE, ID_SORT_DST, ID_SORT_REGISTRATION};
     for (int kind = 0; kind < 8; ++kind)
         frame.SetCommandHandler(sorts[kind], [list, kind] { list->SortBy(kind); }, [doc] { return doc->IsReady(); });
+    // The tree chose its folder while the frame was built, before the list listened.
+    list->ShowFolder(doc->m_iCurrentFolder);
 }
 
 } // namespace
