@@ -76,7 +76,7 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
         }
         ++entries;
     }
-    if (entries == 0 && NeedsEntries()) {
+    if (!HasEnoughEntries(entries)) {
         convart::ShowMessage(convart::FormatModuleString(convart::IDS_IMPORT_NOTHING, {GetFileName()}));
         Finish(1);
         return convart::kFailed;

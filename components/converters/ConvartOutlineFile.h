@@ -50,7 +50,13 @@ protected:
     virtual CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) = 0;
 
     // A file without a single entry is refused when the format says so.
-    virtual bool NeedsEntries() const { return false; }
+    // Whether a file whose first reading found these entries is one of the
+    // format's files at all (a format that skips foreign lines may ask for more).
+    virtual bool HasEnoughEntries(long long entries) const
+    {
+        (void)entries;
+        return true;
+    }
 
     bool ReadLine(std::string& line)
     {

@@ -31,18 +31,22 @@ CConvartOutlineFile::ReadResult CConvartStellaNavFile::ReadEntry(CLocationData& 
         }
         if (line.kind == CFolderOutline::kFolder) {
             // Text that merely starts with "@" is no folder.
-            if (convart::IsGarbledText(line.rest)) continue;
+            if (convart::IsGarbledText(line.rest)) {
+                ++m_llSkipped;
+                continue;
+            }
             TakeFolder(line, data, level);
             return kEntry;
         }
         switch (ClassifySite(m_strLine)) {
-        case kNoSite: continue; // fits no pattern
+        case kNoSite: ++m_llSkipped; continue; // fits no pattern
         case kBadSite: {
             std::string_view name = convart::TrimRight(convart::CutText(m_strLine, kNameColumns));
             return Malformed(name, m_uiBadField, std::string_view(m_strLine).substr(kNameColumns));
         }
         case kGoodSite: break;
         }
+        ++m_llSites;
         convart::ResetEntry(data, 0);
         ParseSite(m_strLine, data);
         *level = m_Outline.Level();

@@ -24,13 +24,20 @@ public:
 
 protected:
     CFolderOutline::Line ClassifyForScan(std::string_view line, bool* counts) override;
-    // A file without any folder or site is not a Stella Navigator list.
-    bool NeedsEntries() const override { return true; }
+    // A file without any folder or site is not a Stella Navigator list; nor is
+    // one that skipped other lines and found folders only: random bytes can
+    // hold a short line that looks like a folder, never a whole site line.
+    bool HasEnoughEntries(long long entries) const override
+    {
+        return entries > 0 && (m_llSites > 0 || m_llSkipped == 0);
+    }
 
 private:
     enum SiteLine { kNoSite, kBadSite, kGoodSite };
     SiteLine ClassifySite(std::string_view line);
     unsigned m_uiBadField = 0;
+    long long m_llSites = 0;   // site lines read
+    long long m_llSkipped = 0; // lines that fit no pattern
 
     std::string m_strOut;
 };

@@ -144,6 +144,10 @@ TEST_F(ConvartTest, StellaNavImportTellsSitesFromTextThatOnlyLooksLikeThem)
         {"control bytes in the name", Padded("To\x01kyo") + " 139.745E 35.654N   40 +09.00\r\n" + tokyo, 0, 1},
         {"folder name of control bytes only", "@\x02\x03\r\n" + tokyo, 0, 1},
         {"no site or folder at all", "# services\r\nhttp 80/tcp www\r\n" + std::string(90, 'x') + "\r\n", 2, 0},
+        // Random bytes can hold a short line that looks like a folder; among
+        // other lines and without any site it makes no list.
+        {"an accidental folder among other bytes", "\x9a\xff\x10zz\r\n@\xa5\xba\r\n" + std::string(90, 'x') + "\r\n", 2, 0},
+        {"folders alone", "@Japan\r\n@@Kanto\r\n#\r\n#\r\n", 0, 0},
         {"empty file", "", 2, 0},
         {"elevation 99999", Padded("High") + " 139.745E 35.654N 99999 +09.00\r\n" + tokyo, 2, 0},
         {"longitude nan", Padded("Nan") + "     nanE 35.654N   40 +09.00\r\n" + tokyo, 2, 0},

@@ -50,7 +50,8 @@ check "text import of the root" 0 "$CLI" import --format text a.text tr.obs
 check "text export again" 0 "$CLI" export --format text tr.obs b.text
 same "text round trip" a.text b.text
 # Damaged and special inputs fail without touching the site file.
-head -c 200000 /dev/urandom >noise.obs
+# The same pseudo-random bytes every run, so a result never depends on luck.
+python3 -c 'import random, sys; r = random.Random(7); sys.stdout.buffer.write(bytes(r.getrandbits(8) for _ in range(200000)))' >noise.obs
 cp sites.obs before.obs
 check "random bytes as Stella Navigator" 2 "$CLI" import --format stellanav noise.obs sites.obs
 check "a device as input" 2 timeout 20 "$CLI" import --format text /dev/zero sites.obs
