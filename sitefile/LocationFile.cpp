@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,27 @@ void reportFileError(const std::string& path, int error)
 }
 
 void deleteIfPresent(const std::string& path) { platform::RemoveTemporaryFile(path); }
+
+// Moves the working copy of a failed save beside itself as
+// "Recovered-<name>-<time>.obs" (no process id, so no cleanup takes it) and
+// returns the new path; empty when even that fails.
+std::string keepForRecovery(const std::string& workingCopy, const std::string& siteFile)
+{
+    std::string folder, name;
+    platform::SplitPath(workingCopy, folder, name);
+    std::string siteFolder, siteName;
+    platform::SplitPath(siteFile, siteFolder, siteName);
+    if (siteName.size() > 4 && platform::EndsWithNoCase(siteName, ".obs")) siteName.resize(siteName.size() - 4);
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string target = platform::JoinPath(folder, "Recovered-" + (siteName.empty() ? std::string("untitled") : siteName) + "-" + stamp + ".obs");
+    if (::rename(workingCopy.c_str(), target.c_str()) != 0) return {};
+    platform::UnregisterTemporaryFile(workingCopy);
+    return target;
+}
 
 } // namespace
 
@@ -450,6 +472,7 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
 
     // Saving over a file we hold keeps our lock until the new file is in place.
     int result = flushed;
+    const bool wanted = doSave;
     if (!flushed) doSave = false;
     if (doSave && !source.empty() && fileExists(source)) {
         SharedFile destinationLock;
@@ -466,8 +489,15 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     }
     m_LockFile.Close();
 
-    deleteIfPresent(m_strFileNameTemp);
-    if (mode == modeNewUntitled) deleteIfPresent(m_strFileName);
+    // A save that was asked for and failed (a full disk, a folder gone) must
+    // not lose the edits: the working copy stays, under a name no cleanup
+    // removes, and the failure says where.
+    std::string recovered;
+    if (m_bKeepFailedSave && wanted && !result && !source.empty() && fileExists(source)) recovered = keepForRecovery(source, m_strFileName);
+    if (recovered.empty()) {
+        deleteIfPresent(m_strFileNameTemp);
+        if (mode == modeNewUntitled) deleteIfPresent(m_strFileName);
+    }
     if (savedPath) *savedPath = destination;
 
     m_strFileName.clear();
@@ -482,9 +512,14 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     m_States.clear();
     ForgetImages();
 
+    if (!recovered.empty()) {
+        if (m_Status.code == CLocationFileStatus::ok) m_Status.code = CLocationFileStatus::ioError;
+        m_Status.fault += (m_Status.fault.empty() ? "" : "; ") + std::string("the edits were kept in ") + recovered;
+    }
     if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
-        platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID), platform::Icon::Exclamation,
-                             platform::Buttons::Ok);
+        platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID) +
+                                 (recovered.empty() ? std::string() : "\n\n" + recovered),
+                             platform::Icon::Exclamation, platform::Buttons::Ok);
     return result;
 }
 

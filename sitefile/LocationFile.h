@@ -93,6 +93,10 @@ public:
     int Open(std::string& name, int fileType, int accessMode);
     int OpenDefautName(const std::string& folder, int fileType, int accessMode);
     int Close(int save, int saveAs, std::string* savedPath = nullptr);
+    // Whether a save that fails keeps the working copy as "Recovered-...obs"
+    // (the default: a user's edits are never lost). A batch tool that can
+    // simply run again turns it off.
+    void SetKeepFailedSave(bool keep) { m_bKeepFailedSave = keep; }
     int IsSaveFileConfirm();
     int IsValidFile(const std::string& path);
     int IsModify() const { return m_iModified; }
@@ -263,6 +267,7 @@ private:
     platform::SharedFile m_LockFile;
     platform::SharedFile m_File;
     int m_iModified = 0;
+    bool m_bKeepFailedSave = true;
     int m_iReadOnlyAttribute = 0;
     int m_iLocked = 0;
     int m_iAccessMode = -1;

@@ -44,19 +44,20 @@ std::string CLocationFile::StatusText(const CLocationFileStatus& status)
     auto with = [&](const std::string& text) { return status.fault.empty() ? text : text + ": " + status.fault; };
     switch (status.code) {
     case S::ok: return "no error";
-    case S::missing: return "no such file";
+    case S::missing: return with("no such file");
     case S::notSiteFile: return with("not a Marivane site file");
     case S::damaged: return with("the file is damaged");
-    case S::locked: return "in use by another program";
-    case S::readOnly: return "the file is read-only";
-    case S::permissionDenied: return "permission denied";
-    case S::diskFull: return "the disk is full";
-    case S::isDirectory: return "is a directory";
-    case S::notRegularFile: return "not a regular file";
+    case S::locked: return with("in use by another program");
+    case S::readOnly: return with("the file is read-only");
+    case S::permissionDenied: return with("permission denied");
+    case S::diskFull: return with("the disk is full");
+    case S::isDirectory: return with("is a directory");
+    case S::notRegularFile: return with("not a regular file");
     case S::ioError:
-        return "input/output error" + (status.error ? " (" + platform::SystemErrorText(status.error) + ")" : std::string());
-    case S::notOpen: return "no site file is open";
-    case S::openedForReading: return "the file is open for reading only";
+        return with("input/output error" +
+                    (status.error ? " (" + platform::SystemErrorText(status.error) + ")" : std::string()));
+    case S::notOpen: return with("no site file is open");
+    case S::openedForReading: return with("the file is open for reading only");
     case S::noSuchRecord: return with("no such record");
     case S::notAnEntry: return with("not an entry of the tree");
     case S::doesNotFit: return with("the entry does not fit into a record");

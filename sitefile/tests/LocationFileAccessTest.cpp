@@ -6,6 +6,7 @@
 #include "platform/Strings.h"
 #include "platform/TempFolder.h"
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,9 +141,22 @@ TEST_F(SiteFileTest, AFailedSaveReportsAndKeepsTheOldFile)
     prompt.paths = {Path("missing-folder/x.obs")};
     EXPECT_EQ(f.Close(0, 1), 0);
     ASSERT_GE(prompt.messages.size(), 2u);
-    EXPECT_EQ(prompt.messages.back().text, platform::LoadString(IDS_OBSFILE_SAVE_FAILED));
+    const std::string& text = prompt.messages.back().text;
+    EXPECT_EQ(text.rfind(platform::LoadString(IDS_OBSFILE_SAVE_FAILED), 0), 0u);
     EXPECT_EQ(ReadBytes(Path("x.obs")).size(), 285u);
     EXPECT_EQ(f.GetAccessMode(), -1);
+    // The edits are not lost: the working copy is kept under a name no
+    // cleanup removes, and both the message and the status say where.
+    const std::string kept = text.substr(text.rfind('\n') + 1);
+    EXPECT_NE(kept.find("/Recovered-x-"), std::string::npos) << text;
+    EXPECT_NE(f.GetLastErrorText().find(kept), std::string::npos);
+    EXPECT_EQ(platform::TemporaryFileOwner(kept.substr(kept.rfind('/') + 1)), 0);
+    CLocationFile back;
+    std::string name = kept;
+    ASSERT_TRUE(back.Open(name, 0, CLocationFile::modeReadCopy) & CLocationFile::resultOpen);
+    EXPECT_EQ(back.GetRecordCount(0, 1), 2);
+    back.Close(0, 0);
+    std::remove(kept.c_str());
 }
 
 TEST_F(SiteFileTest, ReadingModesNeverWrite)

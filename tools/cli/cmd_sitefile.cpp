@@ -758,6 +758,8 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
         return false;
     }
     std::string name = path;
+    // A command can be run again: a failed save leaves no recovery copy.
+    file.SetKeepFailedSave(false);
     const int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit);
     if (!(result & CLocationFile::resultOpen)) {
         error = path + ": " + file.GetLastErrorText() + "; nothing was written";
