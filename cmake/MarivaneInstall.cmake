@@ -54,15 +54,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Marivane")
 set(CPACK_PACKAGE_CONTACT "Marivane developers <marivane@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "observing site manager for astronomers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "observing site manager for astronomers
- Marivane keeps observing sites (name, position, elevation, time zone and
- daylight-saving rule, link and notes) in folder trees inside site files
- (.obs), shows them on a world globe, searches them, converts other astronomy
- programs' site lists and hands the chosen site to other programs over the
- desktop bus. marivane-cli does the same from the command line.
- .
- The world map is built on the machine from Debian's data packages: run
- marivane-setup-data once as root after installing them.")
+# The long description; CPack puts the summary above it and an empty line
+# becomes the paragraph mark.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Marivane keeps observing sites (name, position, elevation, time zone and
+daylight-saving rule, link and notes) in folder trees inside site files
+(.obs), shows them on a world globe, searches them, converts other astronomy
+programs' site lists and hands the chosen site to other programs over the
+desktop bus. marivane-cli does the same from the command line.
+
+The world map is built on the machine from Debian's data packages: install
+them, then run marivane-setup-data once as root.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
