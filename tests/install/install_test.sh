@@ -97,6 +97,14 @@ run "$prefix/bin/marivane-setup-data" --bogus >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "marivane-setup-data --bogus should exit 2"
 mkdir -p "$work/mapset" && echo done >"$work/mapset/SOURCES.txt"
 run "$prefix/bin/marivane-setup-data" --out "$work/mapset" >/dev/null || fail "marivane-setup-data on a complete set"
+# Only a map data folder is ever replaced, even with --force.
+mkdir -p "$work/keep" && echo mine >"$work/keep/notes.txt"
+mkfifo "$work/fifo"
+for target in /dev/zero "$work/fifo" "$work/keep" "$work/keep/notes.txt"; do
+  run "$prefix/bin/marivane-setup-data" --force --out "$target" >/dev/null 2>&1
+  [[ $? -eq 2 ]] || fail "marivane-setup-data --out $target should refuse"
+done
+[[ "$(cat "$work/keep/notes.txt" 2>/dev/null)" == mine ]] || fail "marivane-setup-data touched a folder not its own"
 
 # The desktop entry.
 desktop="$prefix/share/applications/marivane.desktop"
