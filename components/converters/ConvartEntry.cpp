@@ -41,7 +41,7 @@ unsigned CheckSiteValues(const CLocationData& data)
     if (data.m_iTimeDifferenceH < 0 || data.m_iTimeDifferenceH > kMaxHours || data.m_iTimeDifferenceM < 0 ||
         data.m_iTimeDifferenceM > 59)
         return IDS_FIELD_TIME_DIFFERENCE;
-    if (data.m_iDstCode < 0 || data.m_iDstCode > 99999) return IDS_FIELD_DST_CODE;
+    if (data.m_iDstCode < 0 || data.m_iDstCode > kMaxDstCode) return IDS_FIELD_DST_CODE;
     return 0;
 }
 

@@ -37,6 +37,11 @@ enum StringId : unsigned {
     IDS_IMPORT_BAD_RECORD = 127,
     IDS_IMPORT_NOTHING = 128,
     IDS_COPY_FAILED = 129,
+    IDS_CSV_OTHER_COLUMNS = 130,
+    IDS_DESC_STELLARIUM = 131,
+    IDS_NAME_STELLARIUM = 132,
+    IDS_FILTER_STELLARIUM = 133,
+    IDS_STELLARIUM_SKIPPED = 134,
     // Field names for the import errors.
     IDS_FIELD_NAME1 = 140,
     IDS_FIELD_NAME2 = 141,
@@ -49,6 +54,12 @@ enum StringId : unsigned {
     IDS_FIELD_POSITION_LINE = 148,
     IDS_FIELD_HEMISPHERE = 149,
     IDS_FIELD_URL = 150,
+    IDS_FIELD_CSV_HEADER = 151,
+    IDS_FIELD_CSV_SYNTAX = 152,
+    IDS_FIELD_KIND = 153,
+    IDS_FIELD_PATH = 154,
+    IDS_FIELD_TIME_ZONE = 155,
+    IDS_FIELD_COUNTRY = 156,
 };
 
 } // namespace convart

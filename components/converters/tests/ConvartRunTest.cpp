@@ -2,7 +2,6 @@
 // class table, and the outline machinery shared by the line formats.
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartResources.h"
-#include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartStellaNav95.h"
 #include "components/converters/FileConvartTarvo95.h"
 #include "components/converters/FileConvartText.h"
@@ -53,7 +52,7 @@ TEST(ConvartModule, ClassTableListsTheFiveConvertersInRegistrationOrder)
     } rows[] = {
         {"{F9997601-E7D5-11D2-89CE-444553540000}", "MarivaneFileConvart.Tarvo95.1", 103, 102, 1,
          "Tarvo for Windows 95"},
-        {"{5426D9E1-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.CSV.1", 111, 112, 0, "CSV 形式(テキスト)"},
+        {"{5426D9E1-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.CSV.1", 111, 112, 3, "CSV 形式(テキスト)"},
         {"{5426D9E3-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.TheSky32V1.1", 105, 106, 3,
          "The Sky for Win32 Version 1.0"},
         {"{5426D9E2-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.StellaNav95.1", 108, 109, 3,
@@ -125,18 +124,13 @@ TEST_F(ConvartTest, WithoutTheNotifyInterfaceNothingIsTouched)
     EXPECT_TRUE(prompt.messages.empty());
 }
 
-TEST_F(ConvartTest, CsvAndTarvoExportRefuseAtOnce)
+TEST_F(ConvartTest, TarvoExportRefusesAtOnce)
 {
-    WriteBytes(Path("list.csv"), "Tokyo,139.745,35.654\r\n");
-    auto csv = Make<CFileConvartCSV>();
     auto tarvo = Make<CFileConvartTarvo95>();
     CFileConvartNotify notify(&site, 0);
-    EXPECT_EQ(csv->Import(&notify, Path("list.csv")), convart::kFailed);
-    EXPECT_EQ(csv->Export(&notify, Path("new.csv")), convart::kFailed);
     EXPECT_EQ(tarvo->Export(&notify, Path("new.dat")), convart::kFailed);
     EXPECT_EQ(notify.TargetCalls(), 0);
     EXPECT_EQ(notify.Outstanding(), 0);
-    EXPECT_FALSE(Exists(Path("new.csv")));
     EXPECT_FALSE(Exists(Path("new.dat")));
     EXPECT_EQ(Tree(0).size(), 0u);
 }
