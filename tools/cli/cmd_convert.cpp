@@ -1,6 +1,7 @@
 // The converter plug-ins on the command line: "formats" lists what the
-// plug-in folders offer, and the formats text, thesky, stellanav and tarvo95
-// of import / export run a converter directly, as the explorer's wizard does.
+// plug-in folders offer, and the formats text, csv, thesky, stellanav,
+// stellarium and tarvo95 of import / export run a converter directly, as the
+// explorer's wizard does.
 #include "tools/cli/Cli.h"
 #include "tools/cli/Files.h"
 
@@ -225,6 +226,7 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
 } // namespace
 
 MV_CONVERTER_FORMAT("text", "tab-separated text with folder lines", "MarivaneFileConvart.Text");
+MV_CONVERTER_FORMAT("csv", "CSV (UTF-8) with a header row, one row per site or folder", "MarivaneFileConvart.CSV");
 MV_CONVERTER_FORMAT("thesky", "TheSky's observing-site list (32-bit version 1)", "MarivaneFileConvart.TheSky32V1");
 MV_CONVERTER_FORMAT("stellanav", "Stella Navigator 95 observing sites", "MarivaneFileConvart.StellaNav95");
 // Tarvo95 lists can only be read.
