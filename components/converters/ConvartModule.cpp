@@ -3,6 +3,7 @@
 #include "components/converters/ConvartResources.h"
 #include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartStellaNav95.h"
+#include "components/converters/FileConvartStellarium.h"
 #include "components/converters/FileConvartTarvo95.h"
 #include "components/converters/FileConvartText.h"
 #include "components/converters/FileConvartTheSky32V1.h"
@@ -46,6 +47,9 @@ const MarivaneClassEntry kClasses[] = {
      IDS_DESC_STELLANAV, kImplemented, 1, kRequired, 1, &Create<CFileConvartStellaNav95>},
     {"{7062D381-40D6-11D3-9B2B-000000000000}", "MarivaneFileConvart.Text.1", "MarivaneFileConvart.Text", IDS_DESC_TEXT,
      kImplemented, 1, kRequired, 1, &Create<CFileConvartText>},
+    // Our own addition, after the classes of the original table.
+    {"{6B1D3E52-8F0A-4C77-9E21-5A3C7D4B9F10}", "MarivaneFileConvart.Stellarium.1", "MarivaneFileConvart.Stellarium",
+     IDS_DESC_STELLARIUM, kImplemented, 1, kRequired, 1, &Create<CFileConvartStellarium>},
 };
 
 const MarivaneStringEntry kStrings[] = {
@@ -97,6 +101,8 @@ const MarivaneStringEntry kStrings[] = {
     {IDS_NAME_STELLARIUM, "Stellarium 観測地リスト"},
     {IDS_FILTER_STELLARIUM, "Stellarium 観測地リスト (*.txt) |*.txt||"},
     {IDS_STELLARIUM_SKIPPED, "%s\n\n　地球以外の天体の観測地 %s 件は取り込みませんでした。"},
+    {IDS_STELLARIUM_NO_RULE,
+     "%s\n\n　夏時間の規則が規則表にないタイムゾーンの観測地 %s 件は、標準時の時差だけで（夏時間なしで）取り込みました。"},
     {IDS_FIELD_NAME1, "名前"},
     {IDS_FIELD_NAME2, "第2名称"},
     {IDS_FIELD_LONGITUDE, "経度"},

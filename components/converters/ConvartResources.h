@@ -42,6 +42,7 @@ enum StringId : unsigned {
     IDS_NAME_STELLARIUM = 132,
     IDS_FILTER_STELLARIUM = 133,
     IDS_STELLARIUM_SKIPPED = 134,
+    IDS_STELLARIUM_NO_RULE = 135,
     // Field names for the import errors.
     IDS_FIELD_NAME1 = 140,
     IDS_FIELD_NAME2 = 141,

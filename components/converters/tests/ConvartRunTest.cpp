@@ -42,7 +42,7 @@ const std::string kSiteLines = "Tokyo\r\n\r\nE1394442N353914+0900+004000000\r\n"
 
 } // namespace
 
-TEST(ConvartModule, ClassTableListsTheFiveConvertersInRegistrationOrder)
+TEST(ConvartModule, ClassTableListsTheConvertersInRegistrationOrder)
 {
     struct Row {
         const char* clsid;
@@ -58,10 +58,12 @@ TEST(ConvartModule, ClassTableListsTheFiveConvertersInRegistrationOrder)
         {"{5426D9E2-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.StellaNav95.1", 108, 109, 3,
          "Stella Navigator for Windows 95 / Version 5"},
         {"{7062D381-40D6-11D3-9B2B-000000000000}", "MarivaneFileConvart.Text.1", 117, 116, 0, "テキスト形式"},
+        {"{6B1D3E52-8F0A-4C77-9E21-5A3C7D4B9F10}", "MarivaneFileConvart.Stellarium.1", 132, 133, 3,
+         "Stellarium 観測地リスト"},
     };
     const MarivaneModuleInfo& module = convart::ThisModule();
-    ASSERT_EQ(module.classCount, 5u);
-    for (unsigned i = 0; i < 5; ++i) {
+    ASSERT_EQ(module.classCount, 6u);
+    for (unsigned i = 0; i < 6; ++i) {
         const MarivaneClassEntry& e = module.classes[i];
         SCOPED_TRACE(rows[i].progId);
         EXPECT_STREQ(e.clsid, rows[i].clsid);
