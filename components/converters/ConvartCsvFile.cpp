@@ -151,7 +151,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 
         // Names: Shift-JIS, within the label length.
         auto name = [&](const std::string& utf8, std::string& out, unsigned field) {
-            if (HasControlByte(utf8) || !platform::Utf8ToCp932(utf8, sjis) || !NameFits(sjis))
+            if (HasControlByte(utf8) || !ToCp932(utf8, sjis) || !NameFits(sjis))
                 return fault(name1, field, utf8);
             out = sjis;
             return true;
@@ -186,7 +186,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
             return fault(name1, IDS_FIELD_DST_CODE, v);
         if (unsigned field = CheckSiteValues(d)) return fault(name1, field, {});
         const std::string& url = get(kUrl);
-        if (HasControlByte(url) || !platform::Utf8ToCp932(url, d.m_strUrl)) return fault(name1, IDS_FIELD_URL, url);
+        if (HasControlByte(url) || !ToCp932(url, d.m_strUrl)) return fault(name1, IDS_FIELD_URL, url);
         if (std::string_view v = Trim(get(kNotes)); !v.empty()) {
             if (v.size() != d.m_Notes.size() * 2) return fault(name1, IDS_FIELD_NOTES, v);
             for (size_t i = 0; i < d.m_Notes.size(); ++i) {
@@ -274,10 +274,10 @@ bool CConvartCsvFile::FormatRow(const CLocationData& data, std::string_view path
     row.clear();
     csv::AppendField(row, path);
     row.append(data.IsFolder() ? ",folder," : ",site,");
-    if (!platform::Cp932ToUtf8(data.m_strName1, utf8)) return false;
+    if (!ToUtf8(data.m_strName1, utf8)) return false;
     csv::AppendField(row, utf8);
     row.push_back(',');
-    if (!platform::Cp932ToUtf8(data.m_strName2, utf8)) return false;
+    if (!ToUtf8(data.m_strName2, utf8)) return false;
     csv::AppendField(row, utf8);
     if (data.IsFolder()) {
         row.append(",,,,,,,");
@@ -295,7 +295,7 @@ bool CConvartCsvFile::FormatRow(const CLocationData& data, std::string_view path
     row.push_back(',');
     row += std::to_string(data.m_iDstCode);
     row.push_back(',');
-    if (!platform::Cp932ToUtf8(data.m_strUrl, utf8)) return false;
+    if (!ToUtf8(data.m_strUrl, utf8)) return false;
     csv::AppendField(row, utf8);
     row.push_back(',');
     bool any = false;
@@ -327,7 +327,7 @@ bool CConvartCsvFile::WriteEntry(const CLocationData& data, int level)
     m_strRow.append("\r\n");
     if (data.IsFolder()) {
         std::string utf8, escaped;
-        platform::Cp932ToUtf8(data.m_strName1, utf8);
+        convart::ToUtf8(data.m_strName1, utf8);
         AppendEscapedName(escaped, utf8);
         m_Path.resize(size_t(level));
         m_Path.push_back(std::move(escaped));

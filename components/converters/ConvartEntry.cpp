@@ -57,6 +57,29 @@ bool IsGarbledText(std::string_view text)
     return !platform::Cp932ToUtf8(text, utf8);
 }
 
+namespace {
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+} // namespace
+
+bool ToCp932(std::string_view utf8, std::string& out)
+{
+    if (!IsAscii(utf8)) return platform::Utf8ToCp932(utf8, out);
+    out.assign(utf8);
+    return true;
+}
+
+bool ToUtf8(std::string_view cp932, std::string& out)
+{
+    if (!IsAscii(cp932)) return platform::Cp932ToUtf8(cp932, out);
+    out.assign(cp932);
+    return true;
+}
+
 bool HasLineBreak(std::string_view text)
 {
     return std::memchr(text.data(), '\n', text.size()) || std::memchr(text.data(), '\r', text.size());

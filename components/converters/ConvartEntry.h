@@ -33,6 +33,11 @@ bool NameFits(std::string_view text);
 // True when a text holds a control byte (tab aside) or is no valid Shift-JIS.
 bool IsGarbledText(std::string_view text);
 
+// The code page conversions of the text formats, with plain ASCII (the same
+// bytes in both) passed through without a converter.
+bool ToCp932(std::string_view utf8, std::string& out);
+bool ToUtf8(std::string_view cp932, std::string& out);
+
 // True when a text would break a line of a line format.
 bool HasLineBreak(std::string_view text);
 

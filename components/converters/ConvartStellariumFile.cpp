@@ -45,6 +45,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool HasControlByte(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 // A zone name as the zone data spells them; never a path of its own.
 bool IsZoneName(std::string_view zone)
 {
@@ -242,7 +249,7 @@ int CConvartStellariumFile::ImportInto(IMarivaneFileConvartNotify* notify, CLoca
         ResetEntry(d, 0);
         auto name = [&](std::string_view utf8, std::string& out, unsigned field) {
             utf8 = Trim(utf8);
-            if (IsGarbledText(utf8) || !platform::Utf8ToCp932(utf8, sjis) || !NameFits(sjis)) {
+            if (HasControlByte(utf8) || !ToCp932(utf8, sjis) || !NameFits(sjis)) {
                 fault(field, utf8);
                 return false;
             }
@@ -351,7 +358,7 @@ bool CConvartStellariumFile::WriteEntry(const CLocationData& data, int level)
     const std::string zone = convart::CheckSiteValues(data) ? std::string() : ZoneFor(data);
     // Tabs and line breaks would split the line; a site without a zone of its offset cannot be written.
     auto text = [](const std::string& sjis, std::string& utf8) {
-        return platform::Cp932ToUtf8(sjis, utf8) && utf8.find_first_of("\t\r\n") == std::string::npos;
+        return convart::ToUtf8(sjis, utf8) && utf8.find_first_of("\t\r\n") == std::string::npos;
     };
     if (zone.empty() || !text(data.m_strName1, name1) || !text(data.m_strName2, name2) ||
         !text(m_Path.empty() ? std::string() : m_Path.back(), country)) {

@@ -82,8 +82,8 @@ TEST_F(StellariumTest, ImportBuildsCountryFoldersAndReadsTheZones)
 
 TEST_F(StellariumTest, ExportWritesOneLineASiteAndReadsBack)
 {
-    const int japan = Add(0, Folder("Japan"));
-    CLocationData mitaka = Site("Mitaka");
+    const int japan = Add(0, Folder("日本"));
+    CLocationData mitaka = Site("三鷹");
     mitaka.m_Position.Set(1, 139, 32, 17, 1, 35, 40, 23, 58);
     platform::Utf8ToCp932("Tokyo", mitaka.m_strName2);
     Add(japan, mitaka);
@@ -107,7 +107,7 @@ TEST_F(StellariumTest, ExportWritesOneLineASiteAndReadsBack)
     ASSERT_EQ(Export(c.Get(), Path("out.txt")), convart::kDone);
     const std::string text = ReadBytes(Path("out.txt"));
     EXPECT_EQ(text.substr(0, text.find('\n') + 1),
-              "Mitaka\tTokyo\tJapan\tX\t0\t35.6731N\t139.5381E\t58\t-1\tEtc/GMT-9\tEarth\t\n")
+              "三鷹\tTokyo\t日本\tX\t0\t35.6731N\t139.5381E\t58\t-1\tEtc/GMT-9\tEarth\t\n")
         << "no code and +09:00: the Etc zone unless the table names one";
     EXPECT_NE(text.find("\tEurope/"), std::string::npos) << text;
     EXPECT_NE(text.find("\tAsia/Kolkata\t"), std::string::npos) << text;
