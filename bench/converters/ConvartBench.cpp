@@ -1,7 +1,8 @@
-// Conversion speed: sites per second of the text and The Sky converters,
+// Conversion speed: sites per second of the text, CSV and The Sky converters,
 // beside plain buffered reading and writing of the same bytes in the same run.
 // The goal is to stay within three times the plain I/O.
 #include "components/converters/ComPtr.h"
+#include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartText.h"
 #include "components/converters/FileConvartTheSky32V1.h"
 #include "components/converters/host/FileConvartNotify.h"
@@ -114,6 +115,15 @@ const std::string& TextFile()
     }();
     return p;
 }
+// The CSV file of the same 100,000 sites in 1,000 folders.
+const std::string& CsvFile()
+{
+    static std::string p = [] {
+        auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new CFileConvartCSV);
+        return MakeForeignFile(c.Get(), TextSiteFile(), "sites.csv");
+    }();
+    return p;
+}
 const std::string& TheSkyFile()
 {
     static std::string p = [] {
@@ -201,6 +211,9 @@ void PlainCopy(benchmark::State& state, const std::string& foreign, int sites)
 void BM_TextImport(benchmark::State& s) { Import<CFileConvartText>(s, TextFile(), kTextSites + kTextFolders); }
 void BM_TextExport(benchmark::State& s) { Export<CFileConvartText>(s, TextSiteFile(), kTextSites + kTextFolders); }
 void BM_TextPlainIO(benchmark::State& s) { PlainCopy(s, TextFile(), kTextSites + kTextFolders); }
+void BM_CsvImport(benchmark::State& s) { Import<CFileConvartCSV>(s, CsvFile(), kTextSites + kTextFolders); }
+void BM_CsvExport(benchmark::State& s) { Export<CFileConvartCSV>(s, TextSiteFile(), kTextSites + kTextFolders); }
+void BM_CsvPlainIO(benchmark::State& s) { PlainCopy(s, CsvFile(), kTextSites + kTextFolders); }
 void BM_TheSkyImport(benchmark::State& s) { Import<CFileConvartTheSky32V1>(s, TheSkyFile(), kTheSkySites); }
 void BM_TheSkyExport(benchmark::State& s) { Export<CFileConvartTheSky32V1>(s, TheSkySiteFile(), kTheSkySites); }
 void BM_TheSkyPlainIO(benchmark::State& s) { PlainCopy(s, TheSkyFile(), kTheSkySites); }
@@ -210,6 +223,9 @@ void BM_TheSkyPlainIO(benchmark::State& s) { PlainCopy(s, TheSkyFile(), kTheSkyS
 BENCHMARK(BM_TextPlainIO)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvPlainIO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheSkyPlainIO)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheSkyImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheSkyExport)->Unit(benchmark::kMillisecond);

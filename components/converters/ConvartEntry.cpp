@@ -41,7 +41,7 @@ unsigned CheckSiteValues(const CLocationData& data)
     if (data.m_iTimeDifferenceH < 0 || data.m_iTimeDifferenceH > kMaxHours || data.m_iTimeDifferenceM < 0 ||
         data.m_iTimeDifferenceM > 59)
         return IDS_FIELD_TIME_DIFFERENCE;
-    if (data.m_iDstCode < 0 || data.m_iDstCode > 99999) return IDS_FIELD_DST_CODE;
+    if (data.m_iDstCode < 0 || data.m_iDstCode > kMaxDstCode) return IDS_FIELD_DST_CODE;
     return 0;
 }
 
@@ -55,6 +55,29 @@ bool IsGarbledText(std::string_view text)
     }
     std::string utf8;
     return !platform::Cp932ToUtf8(text, utf8);
+}
+
+namespace {
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+} // namespace
+
+bool ToCp932(std::string_view utf8, std::string& out)
+{
+    if (!IsAscii(utf8)) return platform::Utf8ToCp932(utf8, out);
+    out.assign(utf8);
+    return true;
+}
+
+bool ToUtf8(std::string_view cp932, std::string& out)
+{
+    if (!IsAscii(cp932)) return platform::Cp932ToUtf8(cp932, out);
+    out.assign(cp932);
+    return true;
 }
 
 bool HasLineBreak(std::string_view text)

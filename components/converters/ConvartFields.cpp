@@ -162,3 +162,106 @@ void AppendZeroFilled(std::string& out, long long value, int digits)
 }
 
 } // namespace convart
+
+namespace convart {
+
+bool ParseAngle(std::string_view text, unsigned limit, char positive, char negative, int* isPositive,
+                unsigned* degrees, unsigned* minutes, unsigned* seconds)
+{
+    text = Trim(text);
+    int sign = 0; // 0 none given, 1 positive, -1 negative
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        sign = text.front() == '+' ? 1 : -1;
+        text = TrimLeft(text.substr(1));
+    }
+    if (!text.empty()) {
+        const char last = char(text.back() & ~0x20);
+        if (last == positive || last == negative) {
+            if (sign != 0) return false;
+            sign = last == positive ? 1 : -1;
+            text = TrimRight(text.substr(0, text.size() - 1));
+        }
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-') return false;
+    long long total = 0; // whole seconds
+    if (text.find(':') != std::string_view::npos) {
+        int part[3] = {0, 0, 0};
+        int count = 0;
+        size_t from = 0;
+        for (;;) {
+            const size_t colon = text.find(':', from);
+            std::string_view piece = text.substr(from, colon == std::string_view::npos ? colon : colon - from);
+            if (count == 3 || piece.empty() || piece.front() == ' ' || !ParseStrictDigits(piece, &part[count]))
+                return false;
+            ++count;
+            if (colon == std::string_view::npos) break;
+            from = colon + 1;
+        }
+        if (count < 2 || part[0] > int(limit) || part[1] > 59 || part[2] > 59) return false;
+        total = part[0] * 3600LL + part[1] * 60LL + part[2];
+    } else {
+        double value = 0;
+        if (text.front() == ' ' || !ParseStrictDecimal(text, &value) || !(value <= double(limit) + 1.0))
+            return false;
+        total = std::llround(value * 3600.0);
+    }
+    if (total > static_cast<long long>(limit) * 3600) return false;
+    *isPositive = sign >= 0 ? 1 : 0;
+    *degrees = unsigned(total / 3600);
+    *minutes = unsigned(total / 60 % 60);
+    *seconds = unsigned(total % 60);
+    return true;
+}
+
+std::string FormatDegrees(int isPositive, unsigned degrees, unsigned minutes, unsigned seconds)
+{
+    const long long total = degrees * 3600LL + minutes * 60LL + seconds;
+    // Whole millionths, so that no rounding of a double decides a digit.
+    const long long micro = (total * 1000000 * 2 + 3600) / (3600 * 2);
+    std::string out;
+    if (!isPositive && total != 0) out.push_back('-');
+    out += std::to_string(micro / 1000000);
+    out.push_back('.');
+    AppendZeroFilled(out, micro % 1000000, 6);
+    return out;
+}
+
+bool ParseUtcOffset(std::string_view text, int maxHours, int* plus, int* hours, int* minutes)
+{
+    text = Trim(text);
+    int sign = 1;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        sign = text.front() == '+' ? 1 : -1;
+        text = text.substr(1);
+    }
+    if (text.empty() || text.front() == ' ' || text.front() == '+' || text.front() == '-') return false;
+    int h = 0, m = 0;
+    if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
+        std::string_view mm = text.substr(colon + 1);
+        if (colon == 0 || mm.size() != 2 || !ParseStrictDigits(text.substr(0, colon), &h) ||
+            !ParseStrictDigits(mm, &m))
+            return false;
+    } else {
+        double value = 0;
+        if (!ParseStrictDecimal(text, &value) || !(value <= double(maxHours) + 1.0)) return false;
+        const long long total = std::llround(value * 60.0);
+        h = int(total / 60);
+        m = int(total % 60);
+    }
+    if (h > maxHours || m > 59) return false;
+    *plus = sign > 0 || (h == 0 && m == 0) ? 1 : 0;
+    *hours = h;
+    *minutes = m;
+    return true;
+}
+
+std::string FormatUtcOffset(int plus, int hours, int minutes)
+{
+    std::string out(1, plus ? '+' : '-');
+    AppendZeroFilled(out, hours, 2);
+    out.push_back(':');
+    AppendZeroFilled(out, minutes, 2);
+    return out;
+}
+
+} // namespace convart

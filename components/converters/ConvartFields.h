@@ -46,4 +46,20 @@ std::string FormatFixed(double value, int decimals, int width, bool zeroFill);
 // Appends value as at least digits decimal digits, zero-filled ("%0*d").
 void AppendZeroFilled(std::string& out, long long value, int digits);
 
+// An angle as decimal degrees ("35.654", "-139.745") or as D:M:S or D:M
+// ("35:39:14"), with an optional sign before it or a hemisphere letter after
+// it ("35.6581N", "139:44:30 E"; positive/negative, either case), never both.
+// Rounded to whole seconds; false when it does not parse or exceeds limit
+// degrees.
+bool ParseAngle(std::string_view text, unsigned limit, char positive, char negative, int* isPositive,
+                unsigned* degrees, unsigned* minutes, unsigned* seconds);
+// The angle as signed decimal degrees with six decimals, enough to give the
+// whole seconds back ("-139.745000"); no sign for zero.
+std::string FormatDegrees(int isPositive, unsigned degrees, unsigned minutes, unsigned seconds);
+// A time difference as "+09:00", "-3:30", "+9" or decimal hours "5.75";
+// false when it does not parse, the hours exceed maxHours or the minutes 59.
+bool ParseUtcOffset(std::string_view text, int maxHours, int* plus, int* hours, int* minutes);
+// "+09:00", "-03:30".
+std::string FormatUtcOffset(int plus, int hours, int minutes);
+
 } // namespace convart

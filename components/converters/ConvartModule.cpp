@@ -3,6 +3,7 @@
 #include "components/converters/ConvartResources.h"
 #include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartStellaNav95.h"
+#include "components/converters/FileConvartStellarium.h"
 #include "components/converters/FileConvartTarvo95.h"
 #include "components/converters/FileConvartText.h"
 #include "components/converters/FileConvartTheSky32V1.h"
@@ -46,6 +47,9 @@ const MarivaneClassEntry kClasses[] = {
      IDS_DESC_STELLANAV, kImplemented, 1, kRequired, 1, &Create<CFileConvartStellaNav95>},
     {"{7062D381-40D6-11D3-9B2B-000000000000}", "MarivaneFileConvart.Text.1", "MarivaneFileConvart.Text", IDS_DESC_TEXT,
      kImplemented, 1, kRequired, 1, &Create<CFileConvartText>},
+    // Our own addition, after the classes of the original table.
+    {"{6B1D3E52-8F0A-4C77-9E21-5A3C7D4B9F10}", "MarivaneFileConvart.Stellarium.1", "MarivaneFileConvart.Stellarium",
+     IDS_DESC_STELLARIUM, kImplemented, 1, kRequired, 1, &Create<CFileConvartStellarium>},
 };
 
 const MarivaneStringEntry kStrings[] = {
@@ -91,6 +95,14 @@ const MarivaneStringEntry kStrings[] = {
      "　インポートを中止しました。観測地ファイルには何も追加されていません。"},
     {IDS_IMPORT_NOTHING, "%s\n\n　観測地情報が見つかりません。この形式のファイルではないか、壊れています。"},
     {IDS_COPY_FAILED, "%s\n\n　作業用のコピーを作れません。\n%s"},
+    {IDS_CSV_OTHER_COLUMNS,
+     "%s\n\n　このファイルの見出し行は、書き出す列と異なるため追加できません。見出し行は次の通りです：\n%s"},
+    {IDS_DESC_STELLARIUM, "Observatory Infomation File Convart Class for Stellarium"},
+    {IDS_NAME_STELLARIUM, "Stellarium 観測地リスト"},
+    {IDS_FILTER_STELLARIUM, "Stellarium 観測地リスト (*.txt) |*.txt||"},
+    {IDS_STELLARIUM_SKIPPED, "%s\n\n　地球以外の天体の観測地 %s 件は取り込みませんでした。"},
+    {IDS_STELLARIUM_NO_RULE,
+     "%s\n\n　夏時間の規則が規則表にないタイムゾーンの観測地 %s 件は、標準時の時差だけで（夏時間なしで）取り込みました。"},
     {IDS_FIELD_NAME1, "名前"},
     {IDS_FIELD_NAME2, "第2名称"},
     {IDS_FIELD_LONGITUDE, "経度"},
@@ -102,6 +114,12 @@ const MarivaneStringEntry kStrings[] = {
     {IDS_FIELD_POSITION_LINE, "位置の行"},
     {IDS_FIELD_HEMISPHERE, "東西・南北の区別"},
     {IDS_FIELD_URL, "ハイパーリンク"},
+    {IDS_FIELD_CSV_HEADER, "見出し行"},
+    {IDS_FIELD_CSV_SYNTAX, "CSV の書式（引用符、列の数）"},
+    {IDS_FIELD_KIND, "種類"},
+    {IDS_FIELD_PATH, "フォルダのパス"},
+    {IDS_FIELD_TIME_ZONE, "タイムゾーン"},
+    {IDS_FIELD_COUNTRY, "国"},
 };
 
 const MarivaneModuleInfo kModule = {

@@ -1,4 +1,4 @@
-// Converter for the CSV file, registered but offering neither direction.
+// Converter for CSV site lists (UTF-8, one row per entry with its folder path).
 #pragma once
 
 #include "components/converters/ConvartResources.h"
@@ -8,8 +8,11 @@ class CFileConvartCSV : public CFileConvartBase {
 public:
     unsigned GetNameID() override { return convart::IDS_NAME_CSV; }
     unsigned GetFilterID() override { return convart::IDS_FILTER_CSV; }
-    unsigned GetCapability() override { return 0; }
-    // Both fail at once without touching the notify object or any file.
-    int Export(mvcom::IUnknown* notify, std::string foreignFile) override;
-    int Import(mvcom::IUnknown* notify, std::string foreignFile) override;
+    unsigned GetCapability() override { return convart::kCanImport | convart::kCanExport; }
+
+protected:
+    int DoImport(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record,
+                 const std::string& foreignFile) override;
+    int DoExport(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record,
+                 const std::string& foreignFile) override;
 };

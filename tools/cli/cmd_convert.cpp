@@ -1,6 +1,7 @@
 // The converter plug-ins on the command line: "formats" lists what the
-// plug-in folders offer, and the formats text, thesky, stellanav and tarvo95
-// of import / export run a converter directly, as the explorer's wizard does.
+// plug-in folders offer, and the formats text, csv, thesky, stellanav,
+// stellarium and tarvo95 of import / export run a converter directly, as the
+// explorer's wizard does.
 #include "tools/cli/Cli.h"
 #include "tools/cli/Files.h"
 
@@ -108,7 +109,17 @@ int Convert(CLocationFile& file, int record, std::vector<std::string>& messages,
     CFileConvartNotify notify(&file, record, [&](int percent, const std::string& text) {
         return line.Report(percent, text);
     });
-    notify.SetMessageHandler([&](const std::string& text, bool) { messages.push_back(text); });
+    notify.SetMessageHandler([&](const std::string& text, bool error) {
+        if (error) {
+            messages.push_back(text);
+            return;
+        }
+        // A notice (entries left out on purpose) is worth telling at once.
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        std::fprintf(stderr, "marivane-cli: %s\n", line.c_str());
+    });
     return run(notify);
 }
 
@@ -225,8 +236,11 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
 } // namespace
 
 MV_CONVERTER_FORMAT("text", "tab-separated text with folder lines", "MarivaneFileConvart.Text");
+MV_CONVERTER_FORMAT("csv", "CSV (UTF-8) with a header row, one row per site or folder", "MarivaneFileConvart.CSV");
 MV_CONVERTER_FORMAT("thesky", "TheSky's observing-site list (32-bit version 1)", "MarivaneFileConvart.TheSky32V1");
 MV_CONVERTER_FORMAT("stellanav", "Stella Navigator 95 observing sites", "MarivaneFileConvart.StellaNav95");
+MV_CONVERTER_FORMAT("stellarium", "Stellarium's user locations (tab-separated, IANA zones)",
+                    "MarivaneFileConvart.Stellarium");
 // Tarvo95 lists can only be read.
 MV_CLI_FORMAT(
     "tarvo95", "Tarvo95 observing sites (import only)", false,

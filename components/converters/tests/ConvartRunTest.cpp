@@ -2,7 +2,6 @@
 // class table, and the outline machinery shared by the line formats.
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartResources.h"
-#include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartStellaNav95.h"
 #include "components/converters/FileConvartTarvo95.h"
 #include "components/converters/FileConvartText.h"
@@ -43,7 +42,7 @@ const std::string kSiteLines = "Tokyo\r\n\r\nE1394442N353914+0900+004000000\r\n"
 
 } // namespace
 
-TEST(ConvartModule, ClassTableListsTheFiveConvertersInRegistrationOrder)
+TEST(ConvartModule, ClassTableListsTheConvertersInRegistrationOrder)
 {
     struct Row {
         const char* clsid;
@@ -53,16 +52,18 @@ TEST(ConvartModule, ClassTableListsTheFiveConvertersInRegistrationOrder)
     } rows[] = {
         {"{F9997601-E7D5-11D2-89CE-444553540000}", "MarivaneFileConvart.Tarvo95.1", 103, 102, 1,
          "Tarvo for Windows 95"},
-        {"{5426D9E1-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.CSV.1", 111, 112, 0, "CSV 形式(テキスト)"},
+        {"{5426D9E1-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.CSV.1", 111, 112, 3, "CSV 形式(テキスト)"},
         {"{5426D9E3-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.TheSky32V1.1", 105, 106, 3,
          "The Sky for Win32 Version 1.0"},
         {"{5426D9E2-E930-11D2-89CE-C7132A314748}", "MarivaneFileConvart.StellaNav95.1", 108, 109, 3,
          "Stella Navigator for Windows 95 / Version 5"},
         {"{7062D381-40D6-11D3-9B2B-000000000000}", "MarivaneFileConvart.Text.1", 117, 116, 0, "テキスト形式"},
+        {"{6B1D3E52-8F0A-4C77-9E21-5A3C7D4B9F10}", "MarivaneFileConvart.Stellarium.1", 132, 133, 3,
+         "Stellarium 観測地リスト"},
     };
     const MarivaneModuleInfo& module = convart::ThisModule();
-    ASSERT_EQ(module.classCount, 5u);
-    for (unsigned i = 0; i < 5; ++i) {
+    ASSERT_EQ(module.classCount, 6u);
+    for (unsigned i = 0; i < 6; ++i) {
         const MarivaneClassEntry& e = module.classes[i];
         SCOPED_TRACE(rows[i].progId);
         EXPECT_STREQ(e.clsid, rows[i].clsid);
@@ -125,18 +126,13 @@ TEST_F(ConvartTest, WithoutTheNotifyInterfaceNothingIsTouched)
     EXPECT_TRUE(prompt.messages.empty());
 }
 
-TEST_F(ConvartTest, CsvAndTarvoExportRefuseAtOnce)
+TEST_F(ConvartTest, TarvoExportRefusesAtOnce)
 {
-    WriteBytes(Path("list.csv"), "Tokyo,139.745,35.654\r\n");
-    auto csv = Make<CFileConvartCSV>();
     auto tarvo = Make<CFileConvartTarvo95>();
     CFileConvartNotify notify(&site, 0);
-    EXPECT_EQ(csv->Import(&notify, Path("list.csv")), convart::kFailed);
-    EXPECT_EQ(csv->Export(&notify, Path("new.csv")), convart::kFailed);
     EXPECT_EQ(tarvo->Export(&notify, Path("new.dat")), convart::kFailed);
     EXPECT_EQ(notify.TargetCalls(), 0);
     EXPECT_EQ(notify.Outstanding(), 0);
-    EXPECT_FALSE(Exists(Path("new.csv")));
     EXPECT_FALSE(Exists(Path("new.dat")));
     EXPECT_EQ(Tree(0).size(), 0u);
 }

@@ -26,20 +26,24 @@ TEST_F(RegistryTest, OffersTheConvertersOfEachDirectionInTableOrder)
 {
     std::ostringstream diagnostics;
     CFileConvartRegistry registry({plugins}, &diagnostics);
-    ASSERT_EQ(registry.Classes().size(), 5u) << diagnostics.str();
+    ASSERT_EQ(registry.Classes().size(), 6u) << diagnostics.str();
     EXPECT_EQ(diagnostics.str(), "");
 
     CFileConvartNotify host(&site, 0);
     auto imports = registry.Converters(convart::kCanImport, &host);
     EXPECT_EQ(ProgIds(imports), (std::vector<std::string>{"MarivaneFileConvart.Tarvo95.1",
+                                                          "MarivaneFileConvart.CSV.1",
                                                           "MarivaneFileConvart.TheSky32V1.1",
-                                                          "MarivaneFileConvart.StellaNav95.1"}));
+                                                          "MarivaneFileConvart.StellaNav95.1",
+                                                          "MarivaneFileConvart.Stellarium.1"}));
     auto exports = registry.Converters(convart::kCanExport, &host);
-    EXPECT_EQ(ProgIds(exports), (std::vector<std::string>{"MarivaneFileConvart.TheSky32V1.1",
-                                                          "MarivaneFileConvart.StellaNav95.1"}));
+    EXPECT_EQ(ProgIds(exports), (std::vector<std::string>{"MarivaneFileConvart.CSV.1",
+                                                          "MarivaneFileConvart.TheSky32V1.1",
+                                                          "MarivaneFileConvart.StellaNav95.1",
+                                                          "MarivaneFileConvart.Stellarium.1"}));
     ASSERT_FALSE(exports.empty());
-    EXPECT_EQ(exports[0].name, "The Sky for Win32 Version 1.0");
-    EXPECT_EQ(exports[0].filter, "The Sky for Win32 Version 1.0 観測地情報ファイル (*.loc) |*.loc||");
+    EXPECT_EQ(exports[0].name, "CSV 形式(テキスト)");
+    EXPECT_EQ(exports[0].filter, "CSV 形式 観測地情報ファイル (*.csv) |*.csv||");
     EXPECT_EQ(registry.ModulePath(exports[0].object->GetModuleInstance()), plugins + "/marvfcnv.so");
     EXPECT_EQ(host.Outstanding(), 0);
 
@@ -59,7 +63,7 @@ TEST_F(RegistryTest, SkipsModulesThatAreNotConverterModules)
 
     std::ostringstream diagnostics;
     CFileConvartRegistry registry({other, plugins, plugins, Path("missing")}, &diagnostics);
-    EXPECT_EQ(registry.Classes().size(), 5u) << "the second copy adds nothing";
+    EXPECT_EQ(registry.Classes().size(), 6u) << "the second copy adds nothing";
     const std::string said = diagnostics.str();
     EXPECT_NE(said.find("broken.so"), std::string::npos) << said;
     EXPECT_NE(said.find("plain.so: it lists no classes"), std::string::npos) << said;

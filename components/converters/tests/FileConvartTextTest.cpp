@@ -186,6 +186,7 @@ TEST_F(ConvartTest, TextImportRefusesValuesASiteCannotHold)
         {"no hemisphere letter", "X1394430N353910+0900+004000000", std::string(60, '0'), "Bad"},
         {"time difference 15 hours", "E1394430N353910+1500+004000000", std::string(60, '0'), "Bad"},
         {"elevation -600", "E1394430N353910+0900-060000000", std::string(60, '0'), "Bad"},
+        {"daylight-saving code 70000", "E1394430N353910+0900+004070000", std::string(60, '0'), "Bad"},
         {"note 999", "E1394430N353910+0900+004000000", "999" + std::string(57, '0'), "Bad", "9 行目"},
         {"note with a letter", "E1394430N353910+0900+004000000", "0x1" + std::string(57, '0'), "Bad", "9 行目"},
         {"name of 70 bytes", "E1394430N353910+0900+004000000", std::string(60, '0'), std::string(70, 'n'), "6 行目"},

@@ -1,0 +1,76 @@
+#include "components/converters/CsvText.h"
+
+namespace convart::csv {
+
+void AppendField(std::string& out, std::string_view field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(field);
+        return;
+    }
+    out.push_back('"');
+    for (char c : field) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+Reader::Reader(std::string_view text) : m_Text(text)
+{
+    if (m_Text.substr(0, 3) == "\xEF\xBB\xBF") m_Pos = 3;
+}
+
+Reader::Result Reader::Next(std::vector<std::string>& fields)
+{
+    fields.clear();
+    if (m_Pos >= m_Text.size()) return kEnd;
+    m_llRowLine = m_llLine;
+    const size_t n = m_Text.size();
+    for (;;) {
+        std::string& field = fields.emplace_back();
+        if (m_Pos < n && m_Text[m_Pos] == '"') {
+            ++m_Pos;
+            for (;;) {
+                const size_t quote = m_Text.find('"', m_Pos);
+                if (quote == std::string_view::npos) return kBadQuote;
+                std::string_view part = m_Text.substr(m_Pos, quote - m_Pos);
+                for (char c : part)
+                    if (c == '\n') ++m_llLine;
+                field.append(part);
+                m_Pos = quote + 1;
+                if (m_Pos < n && m_Text[m_Pos] == '"') {
+                    field.push_back('"');
+                    ++m_Pos;
+                    continue;
+                }
+                break;
+            }
+        } else {
+            const size_t end = m_Text.find_first_of(",\n\"", m_Pos);
+            const size_t stop = end == std::string_view::npos ? n : end;
+            if (stop < n && m_Text[stop] == '"') return kBadQuote;
+            field.assign(m_Text.substr(m_Pos, stop - m_Pos));
+            m_Pos = stop;
+            // The CR of a CR LF ends the line, not the field.
+            if (m_Pos < n && m_Text[m_Pos] == '\n' && !field.empty() && field.back() == '\r') field.pop_back();
+        }
+        if (m_Pos >= n) return kRow;
+        const char c = m_Text[m_Pos];
+        if (c == ',') {
+            ++m_Pos;
+            continue;
+        }
+        if (c == '\r' && m_Pos + 1 < n && m_Text[m_Pos + 1] == '\n') ++m_Pos;
+        else if (c == '\r' && m_Pos + 1 == n) {
+            ++m_Pos;
+            return kRow;
+        }
+        if (m_Text[m_Pos] != '\n') return kBadQuote;
+        ++m_Pos;
+        ++m_llLine;
+        return kRow;
+    }
+}
+
+} // namespace convart::csv

@@ -1,0 +1,36 @@
+// Comma-separated values as RFC 4180 has them: fields separated by commas,
+// records by CR LF (a bare LF is read too), and a field quoted with '"' when
+// it holds a comma, a quote ("" inside) or a line break.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace convart::csv {
+
+// Appends one field, quoted only when it needs to be.
+void AppendField(std::string& out, std::string_view field);
+
+class Reader {
+public:
+    enum Result { kRow, kEnd, kBadQuote };
+
+    // A UTF-8 byte order mark at the start is skipped.
+    explicit Reader(std::string_view text);
+    // The next record's fields; kBadQuote for a quote inside an unquoted
+    // field, text after a closing quote, or a quote that is never closed.
+    Result Next(std::vector<std::string>& fields);
+    // The line (from 1) where the record read last starts.
+    long long RowLine() const { return m_llRowLine; }
+    // The bytes read so far, for progress.
+    size_t Offset() const { return m_Pos; }
+
+private:
+    std::string_view m_Text;
+    size_t m_Pos = 0;
+    long long m_llLine = 1;
+    long long m_llRowLine = 0;
+};
+
+} // namespace convart::csv

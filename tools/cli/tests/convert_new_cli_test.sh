@@ -1,0 +1,128 @@
+#!/bin/bash
+# marivane-cli with the csv and stellarium converters: round trips through
+# each format, refused rows that name their line and leave the site file as
+# it was, and special files as input.
+set -u
+CLI="$1"
+DATA_DIR="$2" # holds the rules file the Stellarium zones are matched against
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" HOME="$WORK"
+export MARIVANE_DATA_DIR="$DATA_DIR"
+mkdir -p "$XDG_RUNTIME_DIR"
+cd "$WORK"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { # description, expected exit code, command...
+    local what="$1" want="$2"
+    shift 2
+    "$@" >"$WORK/out" 2>"$WORK/err"
+    local got=$?
+    if [ "$got" != "$want" ]; then fail "$what: exit $got, expected $want"; cat "$WORK/err"; fi
+}
+same() { cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"; }
+
+check "formats" 0 "$CLI" formats
+for f in csv stellarium; do
+    grep -q "^$f"$'\tyes\tyes (--append adds)\t' "$WORK/out" || fail "formats line of $f"
+done
+
+# CSV: quotes, an embedded line break, D:M:S, folders from paths and folder rows.
+printf '%s\r\n' 'path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes' \
+    ',folder,日本,Japan,,,,,,,' \
+    '日本/関東,site,"国立天文台, 三鷹",NAOJ,35:40:23N,139:32:17E,58,+09:00,0,https://www.nao.ac.jp/,' \
+    '日本,site,"二行の""名前""' >in.csv
+printf '%s\r\n' 'です",,34.7,135.5,10,+9,0,,0102030405060708090a0b0c0d0e0f1011121314' \
+    ',site,Santiago,,-33.45,-70.6667,570,-04:00,23,,' >>in.csv
+check "new" 0 "$CLI" new a.obs
+check "csv import" 0 "$CLI" import --format csv in.csv a.obs
+check "csv export" 0 "$CLI" export --format csv a.obs a.csv
+check "new b" 0 "$CLI" new b.obs
+check "csv import of the export" 0 "$CLI" import --format csv a.csv b.obs
+check "csv export again" 0 "$CLI" export --format csv b.obs b.csv
+same "csv round trip" a.csv b.csv
+"$CLI" export --format json a.obs a.json 2>/dev/null && "$CLI" export --format json b.obs b.json 2>/dev/null
+same "csv round trip keeps every value" a.json b.json
+grep -q '"name1":"関東"' a.json || fail "csv import made no folder for the path"
+
+# Bad rows: the line is named, nothing is added.
+header='name1,latitude,longitude,elevation,utc_offset,dst_code'
+bad_rows=(
+    'Bad,91,139,0,+09:00,0'
+    'Bad,35,181,0,+09:00,0'
+    'Bad,35,139,10000,+09:00,0'
+    'Bad,35,139,0,+15:00,0'
+    'Bad,35,139,0,+09:00,65536'
+    'Bad,35,139,0,+09:00,x'
+    'Scope 🔭,35,139,0,+09:00,0'
+    'Bad,"35,139,0,+09:00,0'
+    'Bad,35,139,0,+09:00,0,extra'
+)
+cp a.obs before.obs
+for row in "${bad_rows[@]}"; do
+    printf '%s\r\nGood,35,139,0,+09:00,0\r\n%s\r\n' "$header" "$row" >bad.csv
+    check "csv refuses: $row" 2 "$CLI" import --format csv bad.csv a.obs
+    grep -q '3 行目' "$WORK/err" || fail "csv error does not name line 3: $row: $(cat "$WORK/err")"
+done
+printf 'name,lat,lon\r\nX,1,2\r\n' >other.csv
+check "csv refuses unknown columns" 2 "$CLI" import --format csv other.csv a.obs
+same "refused csv imports leave the site file" before.obs a.obs
+cp other.csv other.before
+check "csv export --append to other columns" 2 "$CLI" export --format csv a.obs other.csv --append
+same "refused append left the file" other.before other.csv
+check "csv export --append" 0 "$CLI" export --format csv a.obs a.csv --append
+[ "$(head -1 a.csv | tr -d '\r')" = "path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes" ] ||
+    fail "append repeated or lost the header"
+[ "$(grep -c '^path,' a.csv)" = 1 ] || fail "append wrote a second header"
+
+# Stellarium: country folders, other planets counted and left out.
+{
+    printf '# Stellarium user locations\n'
+    printf 'Mitaka\tTokyo\tJapan\tO\t0\t35.6731N\t139.5381E\t58\t6\tAsia/Tokyo\tEarth\t\n'
+    printf 'Gale\t\t\tL\t0\t5.4S\t137.8E\t-4500\t\t\tMars\t\n'
+    printf 'Berlin\tBerlin\tGermany\tB\t3500\t52.52N\t13.405E\t34\t8\tEurope/Berlin\tEarth\t\n'
+    printf 'Yerkes\tWisconsin\tUnited States\tO\t0\t42.5703N\t88.5564W\t334\t5\tAmerica/Chicago\tEarth\t\n'
+} >user_locations.txt
+check "new s" 0 "$CLI" new s.obs
+check "stellarium import" 0 "$CLI" import --format stellarium user_locations.txt s.obs
+grep -q ' 1 件' "$WORK/err" || fail "the location on Mars was not reported: $(cat "$WORK/err")"
+check "stellarium export" 0 "$CLI" export --format stellarium s.obs s.txt
+grep -q $'^Berlin\tBerlin\tGermany\tX\t0\t52.5200N\t13.4050E\t34\t-1\tEurope/[A-Za-z]*\tEarth\t$' s.txt ||
+    fail "Berlin line: $(grep Berlin s.txt)"
+check "new t" 0 "$CLI" new t.obs
+check "stellarium import of the export" 0 "$CLI" import --format stellarium s.txt t.obs
+check "stellarium export again" 0 "$CLI" export --format stellarium t.obs t.txt
+same "stellarium round trip" s.txt t.txt
+"$CLI" export --format json s.obs s.json 2>/dev/null && "$CLI" export --format json t.obs t.json 2>/dev/null
+same "stellarium round trip keeps every value" s.json t.json
+grep -q '"dstCode":15' s.json || fail "Europe/Berlin did not give the central European rule"
+
+cp s.obs before.obs
+bad_lines=(
+    $'Bad\t\tJapan\tX\t0\t95N\t139E\t0\t-1\tAsia/Tokyo\tEarth\t'
+    $'Bad\t\tJapan\tX\t0\t35N\t139E\t0\t-1\tNowhere/Atlantis\tEarth\t'
+    $'Bad\t\tJapan\tX\t0\t35N\t139E\t0\t-1\t/dev/zero\tEarth\t'
+    $'Bad\t\tJapan\tX\t0\t35N'
+)
+for line in "${bad_lines[@]}"; do
+    printf '# c\nGood\t\tJapan\tX\t0\t35N\t139E\t0\t-1\tAsia/Tokyo\tEarth\t\n%s\n' "$line" >bad.txt
+    check "stellarium refuses: $line" 2 "$CLI" import --format stellarium bad.txt s.obs
+    grep -q '3 行目' "$WORK/err" || fail "stellarium error does not name line 3: $(cat "$WORK/err")"
+done
+same "refused stellarium imports leave the site file" before.obs s.obs
+
+# Special files as input end at once and change nothing.
+mkfifo fifo
+for f in csv stellarium; do
+    check "$f: a folder as input" 2 timeout 20 "$CLI" import --format "$f" "$WORK" s.obs
+    check "$f: /dev/zero as input" 2 timeout 20 "$CLI" import --format "$f" /dev/zero s.obs
+    (exec 3>fifo; sleep 1) &
+    check "$f: a FIFO as input" 2 timeout 20 "$CLI" import --format "$f" fifo s.obs
+    wait
+done
+same "special inputs leave the site file" before.obs s.obs
+leftovers=$(find "$XDG_RUNTIME_DIR" -name 'OBS*' | wc -l)
+[ "$leftovers" = 0 ] || fail "$leftovers temporary files left"
+
+[ "$failures" = 0 ] && echo "all passed"
+exit $((failures > 0))
