@@ -53,6 +53,16 @@ bool CBufferedFile::SeekToEnd()
     return true;
 }
 
+bool CBufferedFile::ContinueAfterLastLine(std::string_view lineEnd)
+{
+    const int64_t size = Length();
+    if (size < 0) return false;
+    if (size == 0) return SeekToEnd();
+    char last = 0;
+    m_iPos = size - 1;
+    return Read(&last, 1) == 1 && SeekToEnd() && (last == '\n' || Write(lineEnd));
+}
+
 bool CBufferedFile::Fill()
 {
     if (!Flush()) return false;

@@ -27,6 +27,9 @@ public:
     int64_t Position() const { return m_iPos; }
     void Seek(int64_t position) { m_iPos = position; }
     bool SeekToEnd();
+    // Moves to the end, first ending an unfinished last line with lineEnd, so
+    // that what is written next starts a line of its own.
+    bool ContinueAfterLastLine(std::string_view lineEnd);
 
     // Fewer bytes than asked: end of file, or an error (Failed()).
     size_t Read(void* buffer, size_t size);

@@ -354,14 +354,11 @@ int CConvartCsvFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocationFil
             Finish(0);
             return kFailed;
         }
-        char last = 0;
-        out.Seek(length - 1);
-        ok = ok && out.Read(&last, 1) == 1 && out.SeekToEnd() && (last == '\n' || out.Write("\r\n"));
+        ok = ok && out.ContinueAfterLastLine("\r\n");
     }
-    int result = ok ? CExportTreeWalk::Run(file, int(record), notify, *this) : kFailed;
-    if (result == kDone && !out.Flush()) result = kFailed;
-    if (!Finish(result == kDone) && result == kDone) result = kFailed;
-    if (!m_strRefused.empty())
-        ShowMessage(FormatModuleString(IDS_VALUE_DOES_NOT_FIT, {platform::Cp932ToUtf8Lossy(m_strRefused)}));
-    return result;
+    if (!ok) {
+        Finish(0);
+        return kFailed;
+    }
+    return RunExport(file, record, notify, *this, m_strRefused);
 }

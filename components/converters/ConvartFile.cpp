@@ -1,10 +1,12 @@
 #include "components/converters/ConvartFile.h"
 
 #include "components/converters/ConvartModule.h"
+#include "components/converters/ExportTreeWalk.h"
 #include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 #include "platform/TempFolder.h"
@@ -232,6 +234,18 @@ bool CConvartFile::ReplaceForeignFile()
     else
         FileErrorMessage(error);
     return false;
+}
+
+int CConvartFile::RunExport(CLocationFile* file, long record, IMarivaneFileConvartNotify* notify,
+                            CExportWriter& writer, const std::string& refused)
+{
+    int result = CExportTreeWalk::Run(file, int(record), notify, writer);
+    if (result == convart::kDone && !File().Flush()) result = convart::kFailed;
+    if (!Finish(result == convart::kDone) && result == convart::kDone) result = convart::kFailed;
+    if (!refused.empty())
+        convart::ShowMessage(
+            convart::FormatModuleString(convart::IDS_VALUE_DOES_NOT_FIT, {platform::Cp932ToUtf8Lossy(refused)}));
+    return result;
 }
 
 int CConvartFile::Finish(int success)

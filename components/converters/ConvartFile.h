@@ -9,6 +9,9 @@
 #include <string>
 
 struct stat;
+class CExportWriter;
+class CLocationFile;
+class IMarivaneFileConvartNotify;
 
 class CConvartFile {
 public:
@@ -26,6 +29,11 @@ public:
     // Ends the run; success decides whether an export's copy replaces the
     // foreign file. Returns 0 when that replacing failed.
     int Finish(int success);
+    // The end every tree export shares: the walk over record's subtree into
+    // writer, the working copy flushed and put in place, and a value that did
+    // not fit (refused, filled in by the writer) named in a message.
+    int RunExport(CLocationFile* file, long record, IMarivaneFileConvartNotify* notify, CExportWriter& writer,
+                  const std::string& refused);
 
     // The file the run reads and writes: the foreign file for an import, the
     // working copy for an export.

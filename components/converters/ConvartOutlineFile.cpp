@@ -124,15 +124,12 @@ int CConvartOutlineFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocatio
     platform::Utf8ToCp932(convart::LoadModuleString(scanMessage), message);
     // A cancelled scan ends the run here: going on would append without the
     // end lines that close the existing folders.
-    int result = Scan(notify, estimate, message);
-    if (result == convart::kDone) result = CExportTreeWalk::Run(file, int(record), notify, writer);
-    if (result == convart::kDone && !File().Flush()) result = convart::kFailed;
-    if (!Finish(result == convart::kDone) && result == convart::kDone) result = convart::kFailed;
-    if (!m_strRefused.empty()) {
-        convart::ShowMessage(convart::FormatModuleString(convart::IDS_VALUE_DOES_NOT_FIT,
-                                                         {platform::Cp932ToUtf8Lossy(m_strRefused)}));
+    const int result = Scan(notify, estimate, message);
+    if (result != convart::kDone) {
+        Finish(0);
+        return result;
     }
-    return result;
+    return RunExport(file, record, notify, writer, m_strRefused);
 }
 
 void CConvartOutlineFile::TakeFolder(const CFolderOutline::Line& line, CLocationData& data, int* level)

@@ -379,18 +379,10 @@ int CConvartStellariumFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLoca
 {
     using namespace convart;
     CBufferedFile& out = File();
-    const int64_t length = out.Length();
-    bool ok = length >= 0;
-    if (ok && length > 0) {
-        // Lines are added after the existing ones.
-        char last = 0;
-        out.Seek(length - 1);
-        ok = out.Read(&last, 1) == 1 && out.SeekToEnd() && (last == '\n' || out.Write("\n"));
+    // Lines are added after the existing ones.
+    if (!out.ContinueAfterLastLine("\n")) {
+        Finish(0);
+        return kFailed;
     }
-    int result = ok ? CExportTreeWalk::Run(file, int(record), notify, *this) : kFailed;
-    if (result == kDone && !out.Flush()) result = kFailed;
-    if (!Finish(result == kDone) && result == kDone) result = kFailed;
-    if (!m_strRefused.empty())
-        ShowMessage(FormatModuleString(IDS_VALUE_DOES_NOT_FIT, {platform::Cp932ToUtf8Lossy(m_strRefused)}));
-    return result;
+    return RunExport(file, record, notify, *this, m_strRefused);
 }
