@@ -201,38 +201,32 @@ void CMarivaneView::SetStyle(int style)
     if (style < kLargeIcons || style > kDetails) return;
     const bool hadFocus = ActiveView()->hasFocus();
     m_style = style;
-    switch (style) {
-    case kLargeIcons:
-        m_list->setViewMode(QListView::IconMode);
-        m_list->setMovement(QListView::Free);
-        m_list->setFlow(QListView::LeftToRight);
+    // The three list styles differ in a few settings of the one list view;
+    // details is the tree view.
+    struct ListStyle {
+        QListView::ViewMode mode;
+        QListView::Movement movement;
+        QListView::Flow flow;
+        int icon;
+        QSize grid;
+        bool wordWrap;
+    };
+    static const ListStyle kStyles[] = {
+        {QListView::IconMode, QListView::Free, QListView::LeftToRight, 32, QSize(100, 72), true},
+        {QListView::ListMode, QListView::Static, QListView::LeftToRight, 16, QSize(160, 20), false},
+        {QListView::ListMode, QListView::Static, QListView::TopToBottom, 16, QSize(160, 20), false},
+    };
+    if (style != kDetails) {
+        const ListStyle& l = kStyles[style - kLargeIcons];
+        m_list->setViewMode(l.mode);
+        m_list->setMovement(l.movement);
+        m_list->setFlow(l.flow);
         m_list->setWrapping(true);
-        m_list->setIconSize(QSize(32, 32));
-        m_list->setGridSize(QSize(100, 72));
-        m_list->setWordWrap(true);
-        m_list->setUniformItemSizes(false);
-        break;
-    case kSmallIcons:
-        m_list->setViewMode(QListView::ListMode);
-        m_list->setMovement(QListView::Static);
-        m_list->setFlow(QListView::LeftToRight);
-        m_list->setWrapping(true);
-        m_list->setIconSize(QSize(16, 16));
-        m_list->setGridSize(QSize(160, 20));
-        m_list->setWordWrap(false);
-        m_list->setUniformItemSizes(true);
-        break;
-    case kList:
-        m_list->setViewMode(QListView::ListMode);
-        m_list->setMovement(QListView::Static);
-        m_list->setFlow(QListView::TopToBottom);
-        m_list->setWrapping(true);
-        m_list->setIconSize(QSize(16, 16));
-        m_list->setGridSize(QSize(160, 20));
-        m_list->setWordWrap(false);
-        m_list->setUniformItemSizes(true);
-        break;
-    case kDetails: break;
+        m_list->setIconSize(QSize(l.icon, l.icon));
+        m_list->setGridSize(l.grid);
+        m_list->setWordWrap(l.wordWrap);
+        // Only the large icons' labels wrap and differ in size.
+        m_list->setUniformItemSizes(!l.wordWrap);
     }
     m_stack->setCurrentWidget(ActiveView());
     if (hadFocus) ActiveView()->setFocus();
