@@ -59,6 +59,8 @@ namespace cli {
 // an open site file; an empty path is the root. False with a message when a
 // name is missing or names a site.
 bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record, std::string& error);
+// The same for any entry (folder or site) when foldersOnly is false.
+bool FindPath(CLocationFile& file, const std::string& path, bool foldersOnly, int& record, std::string& error);
 
 // Opens a site file for reading in place, or a copy of it when another
 // program holds it; false with a message when it cannot be read.

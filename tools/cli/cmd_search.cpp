@@ -49,35 +49,19 @@ std::string PathOf(Files& f, const SearchPosition& at)
 // names children (the first of a name when several share it).
 bool Resolve(Files& f, const std::string& path, SearchPosition& at, std::string& error)
 {
-    std::vector<std::string> parts;
-    std::stringstream ss(path);
-    for (std::string part; std::getline(ss, part, '/');)
-        if (!part.empty()) parts.push_back(part);
-    if (parts.empty()) {
+    const size_t start = path.find_first_not_of('/');
+    if (start == std::string::npos) {
         error = "an empty path";
         return false;
     }
+    const size_t slash = path.find('/', start);
+    const std::string root = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
     for (int file = 0; file < 2; ++file) {
-        if (!f.open[file] || NameOf(f.files[file], 0) != parts[0]) continue;
         int record = 0;
-        bool ok = true;
-        for (size_t i = 1; i < parts.size() && ok; ++i) {
-            CLocationDataPtr p;
-            p.m_iRecord = record;
-            ok = false;
-            int guard = f.files[file].GetSlotCount();
-            for (f.files[file].ReadPtr(&p), record = p.m_iChild; record != -1 && guard-- > 0;) {
-                if (NameOf(f.files[file], record) == parts[i]) {
-                    ok = true;
-                    break;
-                }
-                CLocationDataPtr sibling;
-                sibling.m_iRecord = record;
-                if (!f.files[file].ReadPtr(&sibling)) break;
-                record = sibling.m_iNext;
-            }
-        }
-        if (ok) {
+        std::string ignored;
+        if (f.open[file] && NameOf(f.files[file], 0) == root &&
+            cli::FindPath(f.files[file], rest, false, record, ignored)) {
             at = {file, record};
             return true;
         }

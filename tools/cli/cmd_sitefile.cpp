@@ -692,35 +692,40 @@ CliFormat::CliFormat(const char* name, const char* description, bool canAppend, 
                                   std::move(available)};
 }
 
-bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record, std::string& error)
+bool FindPath(CLocationFile& file, const std::string& path, bool foldersOnly, int& record, std::string& error)
 {
     record = 0;
-    std::stringstream ss(folderPath);
+    std::stringstream ss(path);
     std::string part;
+    CLocationData d(CLocationFile::GetNoteSize());
+    CLocationDataPtr p;
     while (std::getline(ss, part, '/')) {
         if (part.empty()) continue;
         std::string sjis;
         if (!platform::Utf8ToCp932(part, sjis)) {
-            error = "folder \"" + part + "\" cannot be written in Shift-JIS";
+            error = "\"" + part + "\" cannot be written in Shift-JIS";
             return false;
         }
         int found = -1;
-        CLocationData d(CLocationFile::GetNoteSize());
-        CLocationDataPtr p;
         int guard = file.GetSlotCount();
         for (int c = linksOf(file, record).m_iChild; c != -1 && guard-- > 0; c = linksOf(file, c).m_iNext) {
-            if (file.ReadRecord(c, &p, &d) && d.IsFolder() && d.m_strName1 == sjis) {
+            if (file.ReadRecord(c, &p, &d) && (!foldersOnly || d.IsFolder()) && d.m_strName1 == sjis) {
                 found = c;
                 break;
             }
         }
         if (found < 0) {
-            error = "no folder \"" + folderPath + "\" in the site file";
+            error = std::string(foldersOnly ? "no folder \"" : "no entry \"") + path + "\" in the site file";
             return false;
         }
         record = found;
     }
     return true;
+}
+
+bool FindFolder(CLocationFile& file, const std::string& folderPath, int& record, std::string& error)
+{
+    return FindPath(file, folderPath, true, record, error);
 }
 
 std::string SaveFailure(const CLocationFile& file, const std::string& path)
