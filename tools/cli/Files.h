@@ -5,13 +5,16 @@
 // the private temporary copies that converters read from and write to.
 #pragma once
 
+#include "components/converters/ConvartReport.h"
+
 #include <cstdint>
 #include <string>
 
 namespace cli {
 
-// Far above any real site list; stops a device such as /dev/zero.
-inline constexpr uint64_t kMaxInputBytes = 64ull << 20;
+// Far above any real site list; stops a device such as /dev/zero. The same
+// limit as the converters' for the foreign files they read.
+inline constexpr uint64_t kMaxInputBytes = uint64_t(convart::kMaxForeignFileSize);
 
 // Reads in ("-": standard input) whole. Folders, block devices and inputs
 // over kMaxInputBytes are refused with a message.
