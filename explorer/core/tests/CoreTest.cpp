@@ -4,6 +4,7 @@
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/SettingKeys.h"
 #include "explorer/core/TransferBlock.h"
+#include "explorer/core/testing/PrivateUser.h"
 #include "explorer/resources/Resource.h"
 #include "explorer/resources/StringTable.h"
 
@@ -32,12 +33,7 @@ using platform::Answer;
 
 namespace {
 
-std::string Sjis(const std::string& utf8)
-{
-    std::string s;
-    platform::Utf8ToCp932(utf8, s);
-    return s;
-}
+using explorertest::Sjis;
 
 std::string ReadAll(const std::string& path)
 {
@@ -56,21 +52,12 @@ protected:
         static char name[] = "core_test";
         static char* argv[] = {name, nullptr};
         if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
-        static std::atomic<int> counter{0};
-        root_ = fs::path(std::getenv("TEST_TMPDIR")) / ("core-" + std::to_string(::getpid()) + "-" +
-                                                        std::to_string(counter++));
-        fs::remove_all(root_);
-        for (const char* sub : {"config", "home", "run"}) fs::create_directories(root_ / sub);
-        fs::permissions(root_ / "run", fs::perms::owner_all);
-        platform::SetSettingsFolder((root_ / "config").string());
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        user_ = std::make_unique<explorertest::PrivateUser>("core");
+        root_ = user_->Root();
         QGuiApplication::clipboard()->clear();
         ASSERT_TRUE(InstallProgramIdentity());
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { user_.reset(); }
 
     std::string Docs() const { return (root_ / "home" / "Documents" / "Marivane").string(); }
 
@@ -98,6 +85,7 @@ protected:
         return item;
     }
 
+    std::unique_ptr<explorertest::PrivateUser> user_;
     fs::path root_;
     platform::ScriptedPrompt prompt_;
     platform::ScopedPrompt scope_{prompt_};

@@ -1,6 +1,8 @@
 // The search walk over two small site files.
 #include "explorer/search/SiteSearch.h"
 
+#include "explorer/core/testing/PrivateUser.h"
+
 #include "explorer/resources/StringTable.h"
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
@@ -13,12 +15,7 @@
 
 namespace {
 
-std::string Sjis(const std::string& utf8)
-{
-    std::string s;
-    platform::Utf8ToCp932(utf8, s);
-    return s;
-}
+using explorertest::Sjis;
 
 // standard: 観測地 / [Mountains / [Fuji 3776 m, Norikura 2702 m], Tokyo 40 m]
 // favourites: よく行く観測地 / [Home 10 m (a km or so from Tokyo)]

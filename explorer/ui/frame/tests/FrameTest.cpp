@@ -8,6 +8,7 @@
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/resources/StringTable.h"
 #include "explorer/ui/frame/DropMenu.h"
+#include "explorer/core/testing/PrivateUser.h"
 #include "explorer/ui/frame/FileKindDialog.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/MainFrame.h"
@@ -61,12 +62,7 @@ namespace keys = explorer::keys;
 
 namespace {
 
-std::string Sjis(const std::string& utf8)
-{
-    std::string s;
-    platform::Utf8ToCp932(utf8, s);
-    return s;
-}
+using explorertest::Sjis;
 
 class Frame : public ::testing::Test {
 protected:
@@ -76,17 +72,8 @@ protected:
         static char name[] = "ui_frame_test";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
-        static std::atomic<int> counter{0};
-        root_ = fs::path(std::getenv("TEST_TMPDIR")) /
-                ("frame-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root_);
-        for (const char* sub : {"config", "home", "run"}) fs::create_directories(root_ / sub);
-        fs::permissions(root_ / "run", fs::perms::owner_all);
-        platform::SetSettingsFolder((root_ / "config").string());
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        user_ = std::make_unique<explorertest::PrivateUser>("frame");
+        root_ = user_->Root();
         QGuiApplication::clipboard()->clear();
         RegisterFrameStrings();
         ASSERT_TRUE(InstallProgramIdentity());
@@ -103,7 +90,7 @@ protected:
             app_->ExitInstance();
         }
         QGuiApplication::clipboard()->clear();
-        fs::remove_all(root_);
+        user_.reset();
     }
 
     // Adds an entry under folder straight through the document.
@@ -169,6 +156,7 @@ protected:
     }
     bool Enabled(unsigned id) { return frame_->Action(id)->isEnabled(); }
 
+    std::unique_ptr<explorertest::PrivateUser> user_;
     fs::path root_;
     platform::ScriptedPrompt prompt_;
     platform::ScopedPrompt scope_{prompt_};

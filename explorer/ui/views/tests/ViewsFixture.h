@@ -18,14 +18,11 @@
 
 #include <unistd.h>
 
+#include "explorer/core/testing/PrivateUser.h"
+
 namespace viewstest {
 
-inline std::string Sjis(const std::string& utf8)
-{
-    std::string s;
-    platform::Utf8ToCp932(utf8, s);
-    return s;
-}
+using explorertest::Sjis;
 
 
 struct SiteSpec {
@@ -50,24 +47,13 @@ inline SiteSpec FolderSpec(const std::string& name)
 
 class Sandbox {
 public:
-    explicit Sandbox(const std::string& tag)
+    explicit Sandbox(const std::string& tag) : user_(tag)
     {
         static int argc = 1;
         static char name[] = "ui_views";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
-        static std::atomic<int> counter{0};
-        const char* tmp = std::getenv("TEST_TMPDIR");
-        root_ = std::filesystem::path(tmp ? tmp : "/tmp/") /
-                (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
-        for (const char* sub : {"config", "home", "run"}) std::filesystem::create_directories(root_ / sub);
-        std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
-        platform::SetSettingsFolder((root_ / "config").string());
-        setenv("HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        root_ = user_.Root();
         app_ = std::make_unique<CMarivaneApp>();
         app_->m_showMainWindow = [] {};
         app_->m_postExit = [] {};
@@ -79,8 +65,6 @@ public:
             app_->ExitInstance();
         }
         app_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     bool Started() const { return started_ && Doc(); }
     CMarivaneDoc* Doc() const { return app_ ? app_->Document() : nullptr; }
@@ -105,6 +89,7 @@ public:
     }
 
 private:
+    explorertest::PrivateUser user_;
     std::filesystem::path root_;
     std::unique_ptr<CMarivaneApp> app_;
     bool started_ = false;
