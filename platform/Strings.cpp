@@ -1,15 +1,30 @@
 #include "platform/Strings.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 namespace platform {
 namespace {
 
+using Table = std::map<unsigned, std::string>;
+using Modules = std::map<std::string, Table, std::less<>>;
+
 struct Tables {
     std::mutex mutex;
-    std::map<std::string, std::map<unsigned, std::string>, std::less<>> modules;
+    Modules modules;
+    // language -> module -> texts
+    std::map<std::string, Modules, std::less<>> translations;
+    std::string language{kLanguageJapanese};
 };
+
+const std::string* Find(const Modules& modules, std::string_view module, unsigned id)
+{
+    auto m = modules.find(module);
+    if (m == modules.end()) return nullptr;
+    auto s = m->second.find(id);
+    return s == m->second.end() ? nullptr : &s->second;
+}
 
 Tables& tables()
 {
@@ -39,10 +54,14 @@ std::string LoadString(unsigned id, std::string_view module)
     if (id == 0) return {};
     auto& t = tables();
     std::lock_guard lock(t.mutex);
-    auto m = t.modules.find(module);
-    if (m == t.modules.end()) return {};
-    auto s = m->second.find(id);
-    return s == m->second.end() ? std::string() : s->second;
+    if (t.language != kLanguageJapanese) {
+        auto lang = t.translations.find(t.language);
+        if (lang != t.translations.end()) {
+            if (const auto* text = Find(lang->second, module, id)) return *text;
+        }
+    }
+    const auto* text = Find(t.modules, module, id);
+    return text ? *text : std::string();
 }
 
 bool HasString(unsigned id, std::string_view module)
@@ -52,6 +71,69 @@ bool HasString(unsigned id, std::string_view module)
     std::lock_guard lock(t.mutex);
     auto m = t.modules.find(module);
     return m != t.modules.end() && m->second.count(id) != 0;
+}
+
+void RegisterTranslation(std::string_view language, std::string_view module,
+                         std::initializer_list<std::pair<unsigned, const char*>> table)
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    auto& languageTables = t.translations[std::string(language)];
+    auto& m = languageTables[std::string(module)];
+    for (const auto& [id, text] : table) m[id] = text;
+}
+
+bool HasTranslation(std::string_view language, unsigned id, std::string_view module)
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    auto lang = t.translations.find(language);
+    return lang != t.translations.end() && Find(lang->second, module, id) != nullptr;
+}
+
+void SetLanguage(std::string_view language)
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    t.language = std::string(language);
+}
+
+std::string CurrentLanguage()
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    return t.language;
+}
+
+std::string LanguageFromEnvironment()
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (!value || !*value) continue;
+        std::string_view v(value);
+        if (v == "ja" || v.rfind("ja_", 0) == 0 || v.rfind("ja.", 0) == 0 || v.rfind("ja@", 0) == 0)
+            return std::string(kLanguageJapanese);
+        return std::string(kLanguageEnglish);
+    }
+    return std::string(kLanguageJapanese);
+}
+
+void ChooseLanguageFromEnvironment()
+{
+    SetLanguage(LanguageFromEnvironment());
+}
+
+std::vector<unsigned> StringIds(std::string_view module)
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    std::vector<unsigned> ids;
+    auto m = t.modules.find(module);
+    if (m != t.modules.end()) {
+        ids.reserve(m->second.size());
+        for (const auto& entry : m->second) ids.push_back(entry.first);
+    }
+    return ids;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -19,5 +20,31 @@ void RegisterString(std::string_view module, unsigned id, std::string text);
 // Empty when the id is 0 or unknown.
 std::string LoadString(unsigned id, std::string_view module = kProgramStrings);
 bool HasString(unsigned id, std::string_view module = kProgramStrings);
+
+// Other languages. The registered tables above hold the program's own
+// (Japanese) texts; a translation table gives another language's form of the
+// same numbers. LoadString returns the current language's form where one is
+// registered and the program's own text otherwise.
+inline constexpr std::string_view kLanguageJapanese = "ja";
+inline constexpr std::string_view kLanguageEnglish = "en";
+
+void RegisterTranslation(std::string_view language, std::string_view module,
+                         std::initializer_list<std::pair<unsigned, const char*>> table);
+bool HasTranslation(std::string_view language, unsigned id, std::string_view module = kProgramStrings);
+
+// The language texts are shown in; "ja" until a program chooses.
+void SetLanguage(std::string_view language);
+std::string CurrentLanguage();
+
+// The language the user's locale asks for: the first of LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty; "ja" for ja and ja_*, "en" for every
+// other locale, C and POSIX included. "ja" when none is set.
+std::string LanguageFromEnvironment();
+
+// Calls SetLanguage(LanguageFromEnvironment()); programs call it at start.
+void ChooseLanguageFromEnvironment();
+
+// The numbers a module's own table holds, in order.
+std::vector<unsigned> StringIds(std::string_view module = kProgramStrings);
 
 } // namespace platform

@@ -98,6 +98,60 @@ TEST(Strings, TablesArePerModule)
     EXPECT_EQ(LoadString(101), "");
 }
 
+TEST(Strings, TranslationsFallBackToTheProgramsOwnText)
+{
+    RegisterStrings(kProgramStrings, {{200, "観測地"}, {201, "よく行く観測地"}});
+    RegisterTranslation(kLanguageEnglish, kProgramStrings, {{200, "Sites"}});
+    EXPECT_EQ(LoadString(200), "観測地");
+    SetLanguage(kLanguageEnglish);
+    EXPECT_EQ(LoadString(200), "Sites");
+    EXPECT_EQ(LoadString(201), "よく行く観測地"); // no English form: the own text
+    EXPECT_TRUE(HasTranslation(kLanguageEnglish, 200));
+    EXPECT_FALSE(HasTranslation(kLanguageEnglish, 201));
+    SetLanguage(kLanguageJapanese);
+    EXPECT_EQ(LoadString(200), "観測地");
+}
+
+TEST(Strings, LanguageFollowsTheLocale)
+{
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", "ja"}, {nullptr, nullptr, "en_GB.UTF-8", "en"},
+        {nullptr, nullptr, "C.UTF-8", "en"},     {nullptr, "ja_JP.UTF-8", "C", "ja"},
+        {"de_DE.UTF-8", "ja_JP", "ja_JP", "en"}, {"", nullptr, "ja", "ja"},
+        {nullptr, nullptr, "japanese", "en"},    {nullptr, nullptr, nullptr, "ja"},
+    };
+    std::string saved[3];
+    const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (v) saved[i] = v;
+    }
+    for (const auto& c : cases) {
+        const char* values[3] = {c.lcAll, c.lcMessages, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+        }
+        EXPECT_EQ(LanguageFromEnvironment(), c.expected) << (c.lang ? c.lang : "(none)");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
 TEST(Paths, SplitAndJoin)
 {
     std::string folder, name;
