@@ -83,6 +83,22 @@ void RegisterTranslation(std::string_view language, std::string_view module,
     for (const auto& [id, text] : table) m[id] = text;
 }
 
+void RegisterTranslationString(std::string_view language, std::string_view module, unsigned id, std::string text)
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    t.translations[std::string(language)][std::string(module)][id] = std::move(text);
+}
+
+std::string LoadOwnString(unsigned id, std::string_view module)
+{
+    if (id == 0) return {};
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    const auto* text = Find(t.modules, module, id);
+    return text ? *text : std::string();
+}
+
 bool HasTranslation(std::string_view language, unsigned id, std::string_view module)
 {
     auto& t = tables();

@@ -30,7 +30,11 @@ inline constexpr std::string_view kLanguageEnglish = "en";
 
 void RegisterTranslation(std::string_view language, std::string_view module,
                          std::initializer_list<std::pair<unsigned, const char*>> table);
+void RegisterTranslationString(std::string_view language, std::string_view module, unsigned id, std::string text);
 bool HasTranslation(std::string_view language, unsigned id, std::string_view module = kProgramStrings);
+
+// The program's own text, whatever the language.
+std::string LoadOwnString(unsigned id, std::string_view module = kProgramStrings);
 
 // The language texts are shown in; "ja" until a program chooses.
 void SetLanguage(std::string_view language);

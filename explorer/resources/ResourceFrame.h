@@ -141,6 +141,8 @@ enum FrameStringId : unsigned {
     // Placeholders of panes that come later
     IDS_MAP_PLACEHOLDER = 4480,
     IDS_LIST_PLACEHOLDER = 4481,
+    // The start-up picture's subtitle
+    IDS_SPLASH_SUBTITLE = 4482,
 };
 
 // Registers the frame's texts in the program's string table.

@@ -84,6 +84,67 @@ void RegisterProgramStrings()
             {IDS_LABEL_DST, "サマータイム種別"},
             {IDS_SEARCH_NOT_FOUND, "指定された条件に該当する観測地情報は検出できませんでした。"},
         });
+    platform::RegisterTranslation(
+        platform::kLanguageEnglish, platform::kProgramStrings,
+        {
+            {IDS_OBSFILE_FILTER, "Site files (*.obs) |*.obs||"},
+            {IDS_OBSFILE_READONLY, "The file is read-only.\n\nChanges cannot be saved over it. "
+                                   "If you edit its sites, save them to a new file."},
+            {IDS_OBSFILE_LOCKED, "Another program has the file open for writing.\n\nChanges cannot be saved over it. "
+                                 "If you edit its sites, save them to a new file."},
+            {IDS_OBSFILE_NOT_OBS, "The file is not a site file.\n\n"
+                                  "It is damaged, or it was not made by Marivane."},
+            {IDS_OBSFILE_OPEN_FAILED, "The file could not be opened."},
+            {IDS_OBSFILE_SAVE_FAILED, "The file could not be saved."},
+            {IDS_OBSFILE_SAVE_CONFIRM, "The site file has changed. Save it?"},
+            {IDS_ROOT_STANDARD, "Sites"},
+            {IDS_ROOT_FAVORITE, "Favourite sites"},
+            {IDS_DST_GAP, "The date and time given falls in the hour skipped when daylight saving time starts. "
+                          "Such a time does not exist, so Marivane adds the daylight-saving offset to it."},
+            {IDS_DST_OVERLAP, "The date and time given falls in the hour repeated when daylight saving time ends, "
+                              "so it happens twice.\n\nIs the time given in daylight saving time?\n\n"
+                              "Yes: the first time, during daylight saving time.\n"
+                              "No: the second time, after daylight saving time ended."},
+            {IDS_FORMAT_DATE, "%A, %#d %B %Y"},
+            {IDS_FORMAT_TIME, "%H:%M:%S"},
+            {IDS_FORMAT_DATETIME, "%Y-%m-%d %H:%M:%S"},
+            {IDS_OBS_FOLDER_CAPTION, "Choose the folder to keep site files in."},
+            {IDS_DST_FILE_NOT_FOUND,
+             "The daylight-saving rules file was not found in its folder.\n\n"
+             "Marivane cannot work without it.\n\n"
+             "Click OK to choose the rules file in a file dialog.\n"
+             "If the file does not exist any more, reinstall Marivane: click Cancel in the file dialog."},
+            {IDS_DST_FILE_FILTER, "Daylight-saving rules files (*.dst) |*.dst||"},
+            {IDS_EVENT_SOURCE_FAILED,
+             "The event source could not be started.\n\n"
+             "The installation may be incomplete. Reinstall Marivane, or check that the desktop bus is running."},
+            {IDS_FATAL_FILE_ERROR,
+             "A serious file error keeps the program from going on.\n\n"
+             "Marivane stops now. The message shown before this one tells what went wrong."},
+            {IDS_FATAL_MEMORY_ERROR,
+             "A serious memory error keeps the program from going on.\n\n"
+             "Marivane stops now. The message shown before this one tells what went wrong."},
+            {IDS_CLIPBOARD_AT_EXIT,
+             "Sites are still on the clipboard.\n\n"
+             "Marivane and programs that work with it can use them until another program replaces the "
+             "clipboard, but they hold memory and disk space until then.\n\n"
+             "Remove the sites from the clipboard?"},
+            {IDS_APPLICATION_NAME, "Marivane"},
+            {IDS_NEW_FOLDER_NAME, "New folder"},
+            {IDS_NEW_SITE_NAME, "New site"},
+            {IDS_HYPERLINK_FAILED, "The link could not be opened.\n\n"
+                                   "Check that its address is right or that the file it names exists."},
+            {IDS_EAST, "E"},
+            {IDS_WEST, "W"},
+            {IDS_NORTH, "N"},
+            {IDS_SOUTH, "S"},
+            {IDS_LABEL_LONGITUDE, "Longitude"},
+            {IDS_LABEL_LATITUDE, "Latitude"},
+            {IDS_LABEL_ELEVATION, "Elevation (m)"},
+            {IDS_LABEL_TIME_DIFFERENCE, "Offset from UTC"},
+            {IDS_LABEL_DST, "Daylight saving"},
+            {IDS_SEARCH_NOT_FOUND, "No site matches the conditions given."},
+        });
 }
 
 bool InstallProgramIdentity()
@@ -91,8 +152,8 @@ bool InstallProgramIdentity()
     RegisterProgramStrings();
     CLocationFileInfo info;
     info.m_strApplicationName = "Marivane";
-    if (!platform::Utf8ToCp932(platform::LoadString(IDS_ROOT_STANDARD), info.m_strRootName) ||
-        !platform::Utf8ToCp932(platform::LoadString(IDS_ROOT_FAVORITE), info.m_strRootNameFavorite) ||
+    if (!platform::Utf8ToCp932(platform::LoadOwnString(IDS_ROOT_STANDARD), info.m_strRootName) ||
+        !platform::Utf8ToCp932(platform::LoadOwnString(IDS_ROOT_FAVORITE), info.m_strRootNameFavorite) ||
         info.m_strRootName.empty() || info.m_strRootNameFavorite.empty())
         return false;
     info.m_uiFileFilterMessageID = IDS_OBSFILE_FILTER;

@@ -1,5 +1,8 @@
 #include "explorer/ui/frame/SplashWnd.h"
 
+#include "explorer/resources/ResourceFrame.h"
+#include "platform/Strings.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLinearGradient>
@@ -84,7 +87,7 @@ QPixmap CSplashWnd::StartupPicture()
     sub.setBold(false);
     p.setFont(sub);
     p.setPen(QColor(0xc0, 0xd0, 0xff));
-    p.drawText(QRect(0, 120, 400, 24), Qt::AlignCenter, QStringLiteral("観測地情報エクスプローラ"));
+    p.drawText(QRect(0, 120, 400, 24), Qt::AlignCenter, QString::fromStdString(platform::LoadString(IDS_SPLASH_SUBTITLE)));
     p.end();
     return pixmap;
 }

@@ -14,7 +14,12 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
 
+#include "platform/Strings.h"
+
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPointer>
 #include <QTimer>
 
@@ -86,6 +91,13 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marivane"));
+    // Japanese is the program's own language; other locales read English.
+    platform::ChooseLanguageFromEnvironment();
+    QTranslator qtTexts;
+    if (platform::CurrentLanguage() == platform::kLanguageJapanese &&
+        qtTexts.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     RegisterFrameStrings();
     CQtPrompt prompt;
     prompt.Install();

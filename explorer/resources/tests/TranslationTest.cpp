@@ -1,0 +1,94 @@
+// Every text of the program's table has an English form that carries the same
+// placeholders, and no English form falls back to Japanese characters.
+#include "explorer/resources/ResourceFrame.h"
+#include "explorer/resources/StringTable.h"
+#include "explorer/resources/StringTableViews.h"
+#include "platform/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+void RegisterEveryTable()
+{
+    RegisterProgramStrings();
+    RegisterFrameStrings();
+    RegisterViewStrings();
+}
+
+// printf-style and numbered (%1) placeholders, in order; a date format's
+// fields may differ between the languages.
+std::vector<std::string> Placeholders(const std::string& text)
+{
+    static const std::regex pattern(R"(%(%|[0-9]|[-+ #0]*[0-9]*(\.[0-9]+)?(l|ll|h)?[sdiufxXc]))");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        found.push_back(it->str());
+    return found;
+}
+
+// Kana, CJK ideographs and full-width forms.
+bool HasJapanese(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        unsigned code = c & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+        for (int k = 1; k < length && i + k < text.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) return true;
+        i += length;
+    }
+    return false;
+}
+
+TEST(Translations, EveryProgramTextHasAnEnglishForm)
+{
+    RegisterEveryTable();
+    const auto ids = platform::StringIds();
+    ASSERT_FALSE(ids.empty());
+    std::vector<unsigned> missing;
+    for (unsigned id : ids)
+        if (!platform::HasTranslation(platform::kLanguageEnglish, id)) missing.push_back(id);
+    std::string list;
+    for (unsigned id : missing) list += " " + std::to_string(id);
+    EXPECT_TRUE(missing.empty()) << "no English text for:" << list;
+}
+
+TEST(Translations, EnglishFormsKeepThePlaceholdersAndHoldNoJapanese)
+{
+    RegisterEveryTable();
+    for (unsigned id : platform::StringIds()) {
+        if (!platform::HasTranslation(platform::kLanguageEnglish, id)) continue;
+        const std::string own = platform::LoadOwnString(id);
+        platform::SetLanguage(platform::kLanguageEnglish);
+        const std::string english = platform::LoadString(id);
+        platform::SetLanguage(platform::kLanguageJapanese);
+        const bool dateFormat = own.find("%H") != std::string::npos || own.find("%Y") != std::string::npos;
+        if (!dateFormat) {
+            EXPECT_EQ(Placeholders(english), Placeholders(own)) << id << ": " << english;
+        }
+        EXPECT_FALSE(HasJapanese(english)) << id << ": " << english;
+        EXPECT_FALSE(english.empty()) << id;
+    }
+}
+
+TEST(Translations, TheSiteFileIdentityStaysJapaneseInEnglish)
+{
+    platform::SetLanguage(platform::kLanguageEnglish);
+    ASSERT_TRUE(InstallProgramIdentity());
+    EXPECT_EQ(platform::LoadOwnString(3010), "観測地");
+    EXPECT_EQ(platform::LoadString(3010), "Sites");
+    platform::SetLanguage(platform::kLanguageJapanese);
+}
+
+} // namespace
