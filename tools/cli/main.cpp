@@ -3,6 +3,7 @@
 
 #include "explorer/resources/StringTable.h"
 #include "platform/Prompt.h"
+#include "platform/Strings.h"
 #include "platform/TempFolder.h"
 
 #include <algorithm>
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
         printHelp(stderr);
         return 2;
     }
+    // Messages in the user's language: Japanese for ja_*, English otherwise.
+    platform::ChooseLanguageFromEnvironment();
     // Every program that opens site files installs the same identity.
     if (!InstallProgramIdentity()) {
         std::fprintf(stderr, "marivane-cli: the program's texts are missing\n");

@@ -42,7 +42,10 @@ for bad in "--bogus" "" "--near-km 5" "--near-km 0 --from 観測地/東京" "--m
   "$cli" search s.obs $bad >/dev/null 2>&1
   [[ $? -eq 2 ]] && passes=$((passes + 1)) || { echo "FAIL bad arguments '$bad' not exit 2"; failures=$((failures + 1)); }
 done
-"$cli" search s.obs --name nothing >/dev/null 2>err
-[[ $? -eq 1 ]] && grep -q "検出できませんでした" err && passes=$((passes + 1)) || { echo "FAIL not found"; failures=$((failures + 1)); }
+# The message speaks the user's language: Japanese for ja_*, English otherwise.
+for case in "ja_JP.UTF-8|検出できませんでした" "en_US.UTF-8|No site matches" "C|No site matches"; do
+  LC_ALL= LC_MESSAGES= LANG="${case%%|*}" "$cli" search s.obs --name nothing >/dev/null 2>err
+  [[ $? -eq 1 ]] && grep -q "${case#*|}" err && passes=$((passes + 1)) || { echo "FAIL not found in ${case%%|*}"; failures=$((failures + 1)); }
+done
 echo "search cli: $passes passed, $failures failed"
 [[ $failures -eq 0 ]]
