@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
@@ -70,7 +71,12 @@ CLeftView::CLeftView(CMarivaneDoc* doc, QWidget* parent)
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
-    setAutoExpandDelay(500);
+    // Scrolling and opening folders under a hovering drag follow the tree's
+    // own timer (OnDragTimer), not the view's built-in ones.
+    setAutoScroll(false);
+    setAutoExpandDelay(-1);
+    m_dragTimer = new QTimer(this);
+    connect(m_dragTimer, &QTimer::timeout, this, &CLeftView::OnDragTimer);
     // The right button opens the context menu on release, so that it can
     // also drag; the keyboard's menu key is handled in keyPressEvent.
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -437,12 +443,69 @@ void CLeftView::dragEnterEvent(QDragEnterEvent* event)
     QTreeView::dragEnterEvent(event);
 }
 
+Qt::Edges CLeftView::HotEdges(const QRect& viewport, const QPoint& pos)
+{
+    Qt::Edges edges;
+    if (!viewport.contains(pos)) return edges;
+    if (pos.y() < viewport.top() + kHotZone) edges |= Qt::TopEdge;
+    if (pos.y() > viewport.bottom() - kHotZone) edges |= Qt::BottomEdge;
+    if (pos.x() < viewport.left() + kHotZone) edges |= Qt::LeftEdge;
+    if (pos.x() > viewport.right() - kHotZone) edges |= Qt::RightEdge;
+    return edges;
+}
+
+bool CLeftView::DragTimerActive() const { return m_dragTimer->isActive(); }
+
 void CLeftView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (event->buttons() & Qt::RightButton) m_dropWithRightButton = true;
     QTreeView::dragMoveEvent(event);
     if (event->isAccepted())
         event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+    // Every move restarts the wait when the pointer is in a hot zone or over
+    // a closed folder that has entries.
+    m_dragPos = event->position().toPoint();
+    const QModelIndex target = indexAt(m_dragPos);
+    const bool closedFolder = target.isValid() && !isExpanded(target) && m_model->hasChildren(target);
+    if (HotEdges(viewport()->rect(), m_dragPos) || closedFolder) {
+        m_dragTimer->start(kFirstDelayMs);
+    } else {
+        m_dragTimer->stop();
+    }
+}
+
+void CLeftView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    StopDragTimer();
+    QTreeView::dragLeaveEvent(event);
+}
+
+void CLeftView::StopDragTimer()
+{
+    m_dragTimer->stop();
+    m_dragPos = QPoint();
+}
+
+void CLeftView::OnDragTimer()
+{
+    m_dragTimer->setInterval(kRepeatMs);
+    const QModelIndex firstBefore = indexAt(QPoint(1, 1));
+    const int xBefore = horizontalScrollBar()->value();
+    const Qt::Edges edges = HotEdges(viewport()->rect(), m_dragPos);
+    if (edges & Qt::TopEdge) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    if (edges & Qt::BottomEdge) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (edges & Qt::LeftEdge) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    if (edges & Qt::RightEdge) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const bool moved = indexAt(QPoint(1, 1)) != firstBefore || horizontalScrollBar()->value() != xBefore;
+    if (!edges || !moved) m_dragTimer->stop();
+    // A closed folder under the pointer opens, its entries read first.
+    const QModelIndex target = indexAt(m_dragPos);
+    if (target.isValid() && !isExpanded(target) && m_model->hasChildren(target)) {
+        if (m_model->canFetchMore(target)) m_model->fetchMore(target);
+        expand(target);
+        viewport()->update();
+        m_dragTimer->stop();
+    }
 }
 
 void CLeftView::dropEvent(QDropEvent* event)
@@ -468,7 +531,7 @@ void CLeftView::dropEvent(QDropEvent* event)
     }
     m_dropWithRightButton = false;
     const bool dropped = chosen && target >= 0 && DropTransfer(target, place, data);
-    stopAutoScroll();
+    StopDragTimer();
     setState(NoState);
     viewport()->update();
     if (!dropped) {

@@ -7,6 +7,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeView>
 
 #include <functional>
@@ -63,6 +64,15 @@ public:
     int DraggedItem() const { return m_dragItem; }
     void SetDraggedItem(int item) { m_dragItem = item; }
 
+    // Drag timing: a pointer this close to an edge scrolls the tree; the
+    // first step waits, the next ones repeat faster.
+    static constexpr int kHotZone = 10;
+    static constexpr int kFirstDelayMs = 500;
+    static constexpr int kRepeatMs = 200;
+    // The edges whose hot zone holds pos (viewport coordinates).
+    static Qt::Edges HotEdges(const QRect& viewport, const QPoint& pos);
+    bool DragTimerActive() const;
+
 Q_SIGNALS:
     // The property bar should show item (-1 none, -2 several).
     void showRecord(bool force, int item);
@@ -78,6 +88,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -89,6 +100,8 @@ private:
     void OnRebuild();
     void NewEntry(bool folder, int item);
     void ReportRenameProblem(SiteTreeModel::NameCheck problem);
+    void OnDragTimer();
+    void StopDragTimer();
 
     CMarivaneDoc* m_doc;
     SiteTreeModel* m_model;
@@ -101,4 +114,7 @@ private:
     int m_rightPressItem = -1;
     QPoint m_rightPressPos;
     bool m_dropWithRightButton = false;
+    // The hovering drag: its timer and where the pointer was last.
+    QTimer* m_dragTimer = nullptr;
+    QPoint m_dragPos;
 };

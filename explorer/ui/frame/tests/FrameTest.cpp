@@ -628,6 +628,55 @@ TEST_F(Frame, DropsLandBeforeAfterOrIntoAndNeverIntoTheDraggedSubtree)
     EXPECT_EQ(FileNames(kFav), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST(FrameDragTimer, HotZonesAreTenPixelsAlongEachEdge)
+{
+    const QRect view(0, 0, 200, 100);
+    struct Case {
+        QPoint pos;
+        Qt::Edges edges;
+    };
+    const Case cases[] = {
+        {{100, 50}, {}},
+        {{100, 5}, Qt::TopEdge},
+        {{100, 95}, Qt::BottomEdge},
+        {{3, 50}, Qt::LeftEdge},
+        {{195, 50}, Qt::RightEdge},
+        {{2, 2}, Qt::TopEdge | Qt::LeftEdge},
+        {{100, 10}, {}},
+        {{100, 89}, {}},
+        {{100, 150}, {}}, // outside: no scrolling
+    };
+    for (const auto& c : cases) EXPECT_EQ(CLeftView::HotEdges(view, c.pos), c.edges) << c.pos.x() << "," << c.pos.y();
+}
+
+TEST_F(Frame, AHoveringDragOpensAClosedFolderAfterItsDelay)
+{
+    Fill();
+    MakeFrame();
+    frame_->resize(800, 600);
+    frame_->show();
+    CLeftView& tree = Tree();
+    const int a = Child(kFav, "A");
+    tree.collapse(Model().IndexOf(a));
+    QCoreApplication::processEvents();
+    const QRect rect = tree.visualRect(Model().IndexOf(a));
+    ASSERT_TRUE(rect.isValid());
+    QMimeData data;
+    ASSERT_TRUE(doc_->PutOnTransfer(0, {Child(kFav, "B")}, nullptr, &data, nullptr, nullptr));
+    QDragEnterEvent enter(rect.center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &enter);
+    QDragMoveEvent move(rect.center(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree.viewport(), &move);
+    EXPECT_TRUE(tree.DragTimerActive());
+    EXPECT_FALSE(tree.isExpanded(Model().IndexOf(a))); // not before the delay
+    QTRY_VERIFY_WITH_TIMEOUT(tree.isExpanded(Model().IndexOf(a)), 3000);
+    EXPECT_FALSE(tree.DragTimerActive());
+    // Leaving ends the hover; nothing was dropped.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree.viewport(), &leave);
+    EXPECT_EQ(Names(kFav), (std::vector<std::string>{"A", "B", "C"}));
+}
+
 TEST(FrameDropMenu, ChoicesAndWhatIsOfferedWhere)
 {
     static int argc = 1;
