@@ -327,8 +327,10 @@ void CLeftView::OnHyperlink()
         platform::MessageBox(platform::LoadString(IDS_HYPERLINK_FAILED), platform::Icon::Error, platform::Buttons::Ok);
 }
 
-bool CLeftView::DeleteEntry(int item)
+bool CLeftView::DeleteEntry(int item, bool select)
 {
+    // Another view may hold its own index for a record the tree shows.
+    if (!m_model->Contains(item)) item = m_model->TreeItemForRecord(item);
     if (!m_model->Contains(item) || m_doc->IsRootItem(item)) return false;
     const int parent = m_model->ParentOf(item);
     const std::vector<int> siblings = m_model->ChildrenOf(parent);
@@ -339,10 +341,23 @@ bool CLeftView::DeleteEntry(int item)
     // The file first: when it refuses, the tree still shows what the file holds.
     if (!m_doc->DeleteItem(item, previous < 0 ? parent : -1, previous, next)) return false;
     m_suppress = true;
+    const int current = CurrentItem();
     m_model->RemoveItem(item);
     m_suppress = false;
-    SelectItem(previous >= 0 ? previous : parent);
+    if (select || !m_model->Contains(current)) SelectItem(previous >= 0 ? previous : parent);
     return true;
+}
+
+void CLeftView::ShowInsertedEntries(int folder, const QList<int>& items)
+{
+    if (!m_model->Contains(folder)) folder = m_model->TreeItemForRecord(folder);
+    if (!m_model->Contains(folder)) return; // read with the rest when its parent opens
+    for (int item : items) {
+        if (m_model->Contains(item)) continue;
+        const std::vector<int> children = m_model->ChildrenOf(folder);
+        m_model->InsertItem(item, folder, children.empty() ? -1 : children.back());
+    }
+    Q_EMIT stateChanged();
 }
 
 bool CLeftView::InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile)

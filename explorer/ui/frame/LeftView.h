@@ -52,8 +52,13 @@ public:
     void OnDelete();
     void OnHyperlink();
 
-    // Deletes item from the tree and its file; false for a root.
-    bool DeleteEntry(int item);
+    // Deletes item from the tree and its file; false for a root. select:
+    // move the selection to a neighbour (the tree's own delete); another view
+    // deleting through the tree leaves the selection alone.
+    bool DeleteEntry(int item, bool select = true);
+    // Another view put items into folder's file (a paste or a drop in the
+    // list): each gets its tree entry, after the folder's last one.
+    void ShowInsertedEntries(int folder, const QList<int>& items);
     // Inserts the program's transfer data after, before or into target.
     enum class Place { After, Before, Into };
     bool InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile);

@@ -6,13 +6,10 @@
 // picture of the window to path once it has settled, then closes it.
 #include "explorer/core/MarivaneApp.h"
 #include "explorer/resources/ResourceFrame.h"
-#include "explorer/resources/StringTableViews.h"
+#include "explorer/ui/frame/ExplorerViews.h"
 #include "explorer/ui/frame/FileKindDialog.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
-#include "explorer/ui/views/MarivaneView.h"
-#include "explorer/ui/views/PropertyBar.h"
-#include "explorer/ui/views/SearchDialog.h"
 
 #include "platform/Strings.h"
 
@@ -55,34 +52,6 @@ bool EnvFlag(const char* name)
 {
     const char* value = std::getenv(name);
     return value && std::strcmp(value, "1") == 0;
-}
-
-// The right pane's site list, the property bar and the search command: the
-// views listen to the document, the frame only hosts them.
-void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
-{
-    RegisterViewStrings();
-    auto* list = new CMarivaneView(doc);
-    frame.SetListWidget(list);
-    auto* bar = new CPropertyBar(doc);
-    frame.SetPropertyBar(bar);
-    QObject::connect(list, &CMarivaneView::showRecord, &frame, [&frame](int item) { frame.ShowRecord(true, item); });
-    QObject::connect(&frame, &CMainFrame::propertyRecordChanged, bar, &CPropertyBar::ShowRecord);
-    QObject::connect(&frame, &CMainFrame::listStyleChanged, list, &CMarivaneView::SetStyle);
-    QObject::connect(list, &CMarivaneView::activated, &frame, &CMainFrame::UpdateActions);
-    frame.SetCommandHandler(
-        ID_EDIT_SEARCH,
-        [doc, &frame] {
-            CSearchDialog dialog(doc, &frame);
-            dialog.exec();
-        },
-        [doc] { return doc->IsReady(); });
-    const unsigned sorts[] = {ID_SORT_NAME1, ID_SORT_NAME2, ID_SORT_LONGITUDE, ID_SORT_LATITUDE,
-                              ID_SORT_ELEVATION, ID_SORT_TIME_DIFFERENCE, ID_SORT_DST, ID_SORT_REGISTRATION};
-    for (int kind = 0; kind < 8; ++kind)
-        frame.SetCommandHandler(sorts[kind], [list, kind] { list->SortBy(kind); }, [doc] { return doc->IsReady(); });
-    // The tree chose its folder while the frame was built, before the list listened.
-    list->ShowFolder(doc->m_iCurrentFolder);
 }
 
 } // namespace

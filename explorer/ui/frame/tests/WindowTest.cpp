@@ -1,0 +1,140 @@
+// The frame with its views as the program assembles them: what the list does
+// to the files shows in the tree too.
+#include "explorer/core/MarivaneApp.h"
+#include "explorer/core/MarivaneDoc.h"
+#include "explorer/core/testing/PrivateUser.h"
+#include "explorer/resources/ResourceFrame.h"
+#include "explorer/resources/StringTable.h"
+#include "explorer/ui/frame/ExplorerViews.h"
+#include "explorer/ui/frame/LeftView.h"
+#include "explorer/ui/frame/MainFrame.h"
+#include "explorer/ui/views/MarivaneView.h"
+#include "explorer/ui/views/SiteListModel.h"
+#include "platform/CodePage.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using explorertest::Sjis;
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "ui_window_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        user_ = std::make_unique<explorertest::PrivateUser>("window");
+        QGuiApplication::clipboard()->clear();
+        RegisterFrameStrings();
+        ASSERT_TRUE(InstallProgramIdentity());
+        app_ = std::make_unique<CMarivaneApp>();
+        app_->m_postExit = [] {};
+        ASSERT_TRUE(app_->InitInstance({QStringLiteral("marivane")}));
+        doc_ = app_->Document();
+        folder_ = Add(CMarivaneDoc::kFavoriteRoot, true, "A");
+        for (const char* site : {"a1", "a2", "a3"}) Add(folder_, false, site);
+        doc_->OnFileSaveAll();
+        doc_->OpenFiles(CMarivaneDoc::kOpenAfterOpen);
+        frame_ = std::make_unique<CMainFrame>(doc_, nullptr, false);
+        AttachViews(*frame_, doc_);
+        list_ = qobject_cast<CMarivaneView*>(frame_->RightPaneWidget());
+        ASSERT_NE(list_, nullptr);
+        // The folder opens in the tree, and so in the list.
+        folder_ = TreeChild(CMarivaneDoc::kFavoriteRoot, "A");
+        ASSERT_GE(folder_, 0);
+        frame_->LeftView()->SelectItem(folder_);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ListNames(), (std::vector<std::string>{"a1", "a2", "a3"}));
+    }
+    void TearDown() override
+    {
+        frame_.reset();
+        app_->OnCloseMainWindow();
+        app_->ExitInstance();
+        QGuiApplication::clipboard()->clear();
+        user_.reset();
+    }
+
+    int Add(int folder, bool isFolder, const std::string& name)
+    {
+        const int item = doc_->AddItem(isFolder ? 1 : 0, folder, -1, -1);
+        doc_->GetItem(item)->m_Data.m_strName1 = Sjis(name);
+        EXPECT_EQ(doc_->UpdateItem(item), 1);
+        return item;
+    }
+    std::string Name(int item) { return platform::Cp932ToUtf8Lossy(doc_->GetItem(item)->m_Data.m_strName1); }
+    int TreeChild(int parent, const std::string& name)
+    {
+        auto* model = frame_->LeftView()->Model();
+        model->EnsureChildren(parent);
+        for (int c : model->ChildrenOf(parent))
+            if (Name(c) == name) return c;
+        return -1;
+    }
+    std::vector<std::string> TreeNames()
+    {
+        std::vector<std::string> names;
+        for (int c : frame_->LeftView()->Model()->ChildrenOf(folder_)) names.push_back(Name(c));
+        return names;
+    }
+    std::vector<std::string> ListNames()
+    {
+        std::vector<std::string> names;
+        for (int row = 0; row < list_->Model()->rowCount(); ++row) names.push_back(Name(list_->Model()->ItemAt(row)));
+        return names;
+    }
+    void SelectInList(const std::vector<std::string>& names)
+    {
+        list_->SelectionModel()->clearSelection();
+        for (int row = 0; row < list_->Model()->rowCount(); ++row)
+            for (const auto& n : names)
+                if (Name(list_->Model()->ItemAt(row)) == n)
+                    list_->SelectionModel()->select(list_->Model()->index(row, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    std::unique_ptr<explorertest::PrivateUser> user_;
+    std::unique_ptr<CMarivaneApp> app_;
+    CMarivaneDoc* doc_ = nullptr;
+    std::unique_ptr<CMainFrame> frame_;
+    CMarivaneView* list_ = nullptr;
+    int folder_ = -1;
+};
+
+TEST_F(Window, DeletingInTheListTakesTheEntriesOutOfTheTreeAndKeepsItsSelection)
+{
+    SelectInList({"a1", "a3"});
+    list_->OnEditDelete();
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a2"}));
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"a2"}));
+    EXPECT_EQ(frame_->LeftView()->CurrentItem(), folder_);
+}
+
+TEST_F(Window, PastingInTheListShowsTheNewEntriesInTheTree)
+{
+    SelectInList({"a2"});
+    ASSERT_TRUE(list_->OnEditCopy());
+    list_->SelectionModel()->clearSelection();
+    ASSERT_TRUE(list_->OnEditPaste());
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a1", "a2", "a3", "a2"}));
+    EXPECT_EQ(TreeNames(), ListNames());
+    // Cut and paste into the same folder: the tree follows both halves.
+    SelectInList({"a1"});
+    ASSERT_TRUE(list_->OnEditCut());
+    list_->SelectionModel()->clearSelection();
+    ASSERT_TRUE(list_->OnEditPaste());
+    EXPECT_EQ(TreeNames(), (std::vector<std::string>{"a2", "a3", "a2", "a1"}));
+    EXPECT_EQ(TreeNames(), ListNames());
+}
+
+} // namespace
