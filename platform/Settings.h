@@ -36,6 +36,22 @@ private:
     std::string group_;
 };
 
+// Holds the writes of this thread in memory while it lives and writes each
+// touched file once at its end (or at Flush), instead of once per value.
+// Reads in between see the held values. Batches nest; the outermost writes.
+class SettingsBatch {
+public:
+    SettingsBatch();
+    ~SettingsBatch();
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+    // Writes what is held; false when a file could not be written.
+    bool Flush();
+
+private:
+    bool outermost_;
+};
+
 // Points every settings store of this process at another folder (tests).
 void SetSettingsFolder(const std::string& folder);
 // The folder the INI files live in.

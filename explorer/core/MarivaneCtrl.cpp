@@ -1,6 +1,7 @@
 #include "explorer/core/MarivaneCtrl.h"
 
 #include "explorer/core/SettingKeys.h"
+#include "platform/Settings.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 
@@ -98,6 +99,8 @@ CMarivaneCtrl::CMarivaneCtrl()
 
 void CMarivaneCtrl::LoadTarvoCtrlFromRegistory()
 {
+    platform::SettingsBatch batch; // one read of the settings file
+
     CAstroAppCtrl::LoadTarvoCtrlFromRegistory();
     for (const auto& b : kInts) this->*b.member = int(ReadSettingInt(b.key));
     for (const auto& b : kColors) this->*b.member = COLORREF(ReadSettingInt(b.key));

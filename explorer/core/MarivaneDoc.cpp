@@ -3,6 +3,7 @@
 #include "astro/TimeEx.h"
 #include "common/Shell.h"
 #include "explorer/resources/Resource.h"
+#include "platform/Settings.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
@@ -37,7 +38,11 @@ CMarivaneDoc::CMarivaneDoc(bool interactive, QObject* parent) : QObject(parent),
 
 CMarivaneDoc::~CMarivaneDoc()
 {
-    m_ctrl.SaveTarvoCtrlToRegistory();
+    {
+        // Every value in one write of the settings file.
+        platform::SettingsBatch batch;
+        m_ctrl.SaveTarvoCtrlToRegistory();
+    }
     for (int type = 0; type < 2; ++type)
         if (m_files[size_t(type)]) CloseFile(type);
     m_items.clear();

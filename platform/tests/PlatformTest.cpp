@@ -71,6 +71,34 @@ TEST(Settings, StoresValuesPerApplicationAndSection)
     EXPECT_FALSE(a.Contains("Magnify"));
 }
 
+TEST(Settings, ABatchWritesEachFileOnceAtItsEnd)
+{
+    const std::string file = SettingsFolder() + "/BatchTest.ini";
+    std::filesystem::remove(file); // left by an earlier run
+    Settings("BatchTest", "").WriteInt("Created", 1);
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    auto fileText = [&] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Settings s("BatchTest", "Bars");
+    ASSERT_TRUE(s.WriteInt("Before", 1));
+    {
+        SettingsBatch outer;
+        {
+            SettingsBatch inner; // nested: the outer one writes
+            EXPECT_TRUE(s.WriteInt("Small", 1));
+            EXPECT_TRUE(s.WriteString("State", "abc"));
+        }
+        EXPECT_EQ(s.ReadInt("Small"), 1); // held values read back
+        EXPECT_EQ(fileText().find("Small"), std::string::npos);
+        EXPECT_TRUE(s.Remove("Before"));
+    }
+    EXPECT_NE(fileText().find("Small=1"), std::string::npos);
+    EXPECT_EQ(Settings("BatchTest", "Bars").ReadString("State"), "abc");
+    EXPECT_FALSE(Settings("BatchTest", "Bars").Contains("Before"));
+}
+
 TEST(Prompt, ScriptedPromptRecordsAndAnswers)
 {
     ScriptedPrompt scripted;

@@ -7,6 +7,7 @@
 #include "explorer/ui/frame/FrameIcons.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/SplashWnd.h"
+#include "platform/Settings.h"
 #include "platform/SettingKeys.h"
 #include "platform/Strings.h"
 
@@ -691,6 +692,7 @@ void CMainFrame::SaveSplitterState()
 
 void CMainFrame::SaveLayout()
 {
+    platform::SettingsBatch batch;
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     const bool maximized = isMaximized();
     const std::string pos = QString::asprintf("%i:%i:%i:%i:%i:%i:%i:%i:%i:%i", maximized ? 2 : 0,
@@ -709,6 +711,8 @@ void CMainFrame::SaveLayout()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // The shutdown's settings go to the file in one write.
+    platform::SettingsBatch batch;
     if (m_closeCheck && !m_closeCheck()) {
         event->ignore();
         return;

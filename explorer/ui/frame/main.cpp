@@ -11,6 +11,7 @@
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
 
+#include "platform/Settings.h"
 #include "platform/Strings.h"
 
 #include <QApplication>
@@ -128,8 +129,10 @@ int main(int argc, char** argv)
     }
 
     int code = frame ? qapp.exec() : 0;
+    platform::SettingsBatch batch; // the shutdown's settings in one write
     delete frame;
     const int exitCode = app.ExitInstance();
+    batch.Flush();
     CQtPrompt::Uninstall();
     return code != 0 ? code : exitCode;
 }

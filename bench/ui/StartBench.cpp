@@ -1,0 +1,145 @@
+// The whole explorer process, from its start to the first painted window, with
+// two site files of 10,000 sites each (100 folders of 100). Each iteration
+// starts bin/marivane on a private virtual X server with
+// MARIVANE_QUIT_AFTER_PAINT=1 and waits for it to end. Goal: under 300 ms.
+//
+// Needs Xvfb (package xvfb); skipped without it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolders = 100;
+constexpr int kSitesPerFolder = 100;
+
+int Run(const std::string& command) { return std::system(command.c_str()); }
+
+struct Session {
+    fs::path root;
+    std::string display;
+    pid_t xvfb = -1;
+    std::string error;
+
+    Session()
+    {
+        const fs::path build = MARIVANE_BUILD_DIR_PATH;
+        root = fs::temp_directory_path() / ("marivane-startbench-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (const char* sub : {"home/Documents/Marivane", "config", "data", "run", "tmp"})
+            fs::create_directories(root / sub);
+        fs::permissions(root / "run", fs::perms::owner_all);
+        // A virtual X server on a free display that it chooses itself.
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            error = "pipe";
+            return;
+        }
+        xvfb = ::fork();
+        if (xvfb == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char number[16] = {};
+        const ssize_t got = ::read(fds[0], number, sizeof number - 1);
+        ::close(fds[0]);
+        if (got <= 0) {
+            error = "Xvfb did not start (package xvfb)";
+            return;
+        }
+        display = ":" + std::string(number, number + std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        // The two files where a first start looks for them.
+        const fs::path csv = root / "sites.csv";
+        {
+            std::ofstream out(csv);
+            out << "path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes\n";
+            for (int f = 0; f < kFolders; ++f)
+                for (int s = 0; s < kSitesPerFolder; ++s)
+                    out << "Folder " << f << ",site,Site " << f << "-" << s << ",," << (s % 90) << ".5,"
+                        << (f % 180) << ".25," << (s * 37) % 4000 << ",+09:00,0,,\n";
+        }
+        const std::string cli = (build / "bin" / "marivane-cli").string();
+        const fs::path folder = root / "home" / "Documents" / "Marivane";
+        const std::string env = "HOME=" + (root / "home").string() + " XDG_CONFIG_HOME=" + (root / "config").string();
+        for (const char* name : {"Standard.obs", "Favorite.obs"}) {
+            const std::string file = (folder / name).string();
+            const bool favourites = std::string(name) == "Favorite.obs";
+            if (Run(env + " '" + cli + "' new '" + file + "'" + (favourites ? " --favorites" : "") + " >/dev/null") != 0 ||
+                Run(env + " '" + cli + "' import --format csv '" + csv.string() + "' '" + file + "' >/dev/null") != 0) {
+                error = "could not build the site files";
+                return;
+            }
+        }
+        // One start records the two files in the settings as the defaults.
+        StartOnce();
+    }
+
+    ~Session()
+    {
+        if (xvfb > 0) {
+            ::kill(xvfb, SIGTERM);
+            ::waitpid(xvfb, nullptr, 0);
+        }
+        fs::remove_all(root);
+    }
+
+    // Starts the explorer and waits for it to close after its first paint.
+    bool StartOnce()
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("DISPLAY", display.c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("QT_QPA_PLATFORM");
+            ::setenv("HOME", (root / "home").c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+            ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+            ::setenv("MARIVANE_QUIT_AFTER_PAINT", "1", 1);
+            const std::string program = (fs::path(MARIVANE_BUILD_DIR_PATH) / "bin" / "marivane").string();
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+void BM_StartToFirstPaint(benchmark::State& state)
+{
+    static Session session;
+    if (!session.error.empty()) {
+        state.SkipWithError(session.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!session.StartOnce()) {
+            state.SkipWithError("the explorer did not end normally");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();
