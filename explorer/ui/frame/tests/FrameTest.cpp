@@ -434,7 +434,7 @@ TEST_F(Frame, LayoutIsRestoredExceptAfterShiftOrAnUnfinishedRestore)
     auto expectRestored = [&] {
         EXPECT_FALSE(frame_->RestoreSkipped());
         EXPECT_TRUE(frame_->SmallButtons());
-        EXPECT_EQ(frame_->ToolBar(0)->iconSize(), QSize(16, 15));
+        EXPECT_EQ(frame_->ToolBar(0)->iconSize(), QSize(16, 16));
         EXPECT_TRUE(frame_->ToolBar(3)->isHidden());
         EXPECT_FALSE(frame_->ToolBar(2)->isHidden());
         EXPECT_EQ(frame_->LastListStyle(), 2);
@@ -775,7 +775,7 @@ TEST_F(Frame, RebuiltBarsTakeTheNewOptionsAndTheirDefaultRows)
     frame_->Action(ID_BARS_SHOW_ALL)->trigger();
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(frame_->ToolBar(i)->isVisible()) << i;
-        EXPECT_EQ(frame_->ToolBar(i)->iconSize(), QSize(16, 15)) << i;
+        EXPECT_EQ(frame_->ToolBar(i)->iconSize(), QSize(16, 16)) << i;
     }
     EXPECT_EQ(frame_->Action(ID_BARS_SIZE)->text(), QStringLiteral("大きいボタンに変更(&Z)"));
     // The docking style: bars may float; the item names the other style.
