@@ -63,7 +63,7 @@ CLeftView::CLeftView(CMarivaneDoc* doc, QWidget* parent)
     setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setIconSize(QSize(19, 15));
+    setIconSize(QSize(16, 16));
     setItemDelegate(new SiteNameDelegate(this));
     setModel(m_model);
     setDragEnabled(true);
@@ -415,7 +415,7 @@ void CLeftView::startDrag(Qt::DropActions)
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
-        icon.paint(&p, QRect(2, (image.height() - 15) / 2, 19, 15));
+        icon.paint(&p, QRect(4, (image.height() - 16) / 2, 16, 16));
         p.setPen(palette().color(QPalette::Text));
         p.drawText(QRect(24, 0, width - 24, image.height()), Qt::AlignVCenter | Qt::AlignLeft, text);
     }

@@ -122,15 +122,16 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     BuildCommandTable();
     BuildMenus();
     BuildStatusBar();
-    BuildToolBars();
-    ArrangeToolBars();
     // A first start: room for the bars, the tree and the list, within the screen.
+    // The size comes first: it decides how many bars share a row.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         resize(std::min(1180, area.width() * 9 / 10), std::min(820, area.height() * 17 / 20));
     } else {
         resize(900, 620);
     }
+    BuildToolBars();
+    ArrangeToolBars();
     LoadLayout();
 
     connect(m_leftView, &CLeftView::showRecord, this, &CMainFrame::ShowRecord);
@@ -412,7 +413,8 @@ void CMainFrame::BuildMenus()
 
 void CMainFrame::BuildToolBars()
 {
-    const QSize iconSize = m_smallSize ? QSize(16, 15) : QSize(21, 20);
+    // Square images keep the drawings on their pixel grid.
+    const QSize iconSize = m_smallSize ? QSize(16, 16) : QSize(20, 20);
     for (int b = 0; b < kBarCount; ++b) {
         auto* bar = new QToolBar(Text(kBarIds[b]), this);
         bar->setObjectName(QStringLiteral("ToolBar%1").arg(kFirstBarControlId + b));
@@ -450,22 +452,20 @@ void CMainFrame::BuildToolBars()
 
 void CMainFrame::ArrangeToolBars()
 {
-    // Rows of bars at the top, as the default layout of each style has them.
-    std::vector<std::vector<int>> rows;
-    if (m_rebar)
-        rows = m_captions ? std::vector<std::vector<int>>{{0}, {1}, {2, 3}, {4}}
-                          : std::vector<std::vector<int>>{{0, 1}, {2, 3, 4}};
-    else
-        rows = m_captions ? std::vector<std::vector<int>>{{0, 4}, {1}, {2, 3}}
-                          : std::vector<std::vector<int>>{{0, 2, 4}, {1, 3}};
-    bool first = true;
-    for (const auto& row : rows) {
-        if (!first) addToolBarBreak(Qt::TopToolBarArea);
-        first = false;
-        for (int b : row) {
-            addToolBar(Qt::TopToolBarArea, m_bars[size_t(b)]);
-            m_bars[size_t(b)]->setVisible(m_barVisible[size_t(b)]);
+    // The bars in their fixed order, each row holding as many as the window's
+    // width takes in full; a saved layout restored later still wins.
+    const int available = width();
+    int used = 0;
+    for (int b = 0; b < kBarCount; ++b) {
+        QToolBar* bar = m_bars[size_t(b)];
+        const int need = bar->sizeHint().width();
+        if (b > 0 && used + need > available) {
+            addToolBarBreak(Qt::TopToolBarArea);
+            used = 0;
         }
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setVisible(m_barVisible[size_t(b)]);
+        used += need;
     }
 }
 

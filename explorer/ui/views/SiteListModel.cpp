@@ -3,12 +3,10 @@
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/MarivaneDocViews.h"
 #include "explorer/resources/ResourceViews.h"
+#include "explorer/ui/frame/FrameIcons.h"
 #include "explorer/ui/views/ViewText.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
 
 #include <algorithm>
 #include <cstring>
@@ -34,39 +32,14 @@ int CompareBytes(const std::string& a, const std::string& b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// A site: a small globe with a marker, drawn at both list sizes.
-QIcon SiteIcon()
-{
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal m = size / 16.0;
-        p.setPen(QPen(QColor(0x1f, 0x4e, 0x8c), m));
-        p.setBrush(QColor(0x6c, 0xa8, 0xe0));
-        p.drawEllipse(QRectF(1.5 * m, 1.5 * m, 13 * m, 13 * m));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(5 * m, 1.5 * m, 6 * m, 13 * m));
-        p.drawLine(QPointF(1.5 * m, 8 * m), QPointF(14.5 * m, 8 * m));
-        p.setPen(QPen(Qt::darkRed, m));
-        p.setBrush(QColor(0xe0, 0x30, 0x30));
-        p.drawEllipse(QRectF(8.5 * m, 3 * m, 5 * m, 5 * m));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 } // namespace
 
 SiteListModel::SiteListModel(CMarivaneDoc* doc, QObject* parent) : QAbstractItemModel(parent), m_doc(doc)
 {
     views::EnsureViewStrings();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        m_folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
-        m_siteIcon = SiteIcon();
+        m_folderIcon = FrameIcons::Folder();
+        m_siteIcon = FrameIcons::Site();
     }
     if (m_doc) connect(m_doc, &CMarivaneDoc::notice, this, &SiteListModel::OnNotice);
 }

@@ -10,6 +10,7 @@
 #include "explorer/ui/frame/DropMenu.h"
 #include "explorer/core/testing/PrivateUser.h"
 #include "explorer/ui/frame/FileKindDialog.h"
+#include "explorer/ui/frame/FrameIcons.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
@@ -46,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -434,7 +436,7 @@ TEST_F(Frame, LayoutIsRestoredExceptAfterShiftOrAnUnfinishedRestore)
     auto expectRestored = [&] {
         EXPECT_FALSE(frame_->RestoreSkipped());
         EXPECT_TRUE(frame_->SmallButtons());
-        EXPECT_EQ(frame_->ToolBar(0)->iconSize(), QSize(16, 15));
+        EXPECT_EQ(frame_->ToolBar(0)->iconSize(), QSize(16, 16));
         EXPECT_TRUE(frame_->ToolBar(3)->isHidden());
         EXPECT_FALSE(frame_->ToolBar(2)->isHidden());
         EXPECT_EQ(frame_->LastListStyle(), 2);
@@ -795,28 +797,53 @@ TEST_F(Frame, PropertyBarFloatsAtFirstStartAndComesBackWhereItWasLeft)
     EXPECT_TRUE(again->isHidden());
 }
 
-TEST_F(Frame, RebuiltBarsTakeTheNewOptionsAndTheirDefaultRows)
+TEST_F(Frame, RebuiltBarsTakeTheNewOptionsAndShareRowsAsTheWidthAllows)
 {
     MakeFrame();
     frame_->show();
-    auto breaks = [&] {
-        std::vector<bool> b;
-        for (int i = 0; i < 5; ++i) b.push_back(frame_->toolBarBreak(frame_->ToolBar(i)));
-        return b;
-    };
+    // The bars by rows, top to bottom and left to right.
     auto rows = [&] {
         QApplication::processEvents();
-        std::set<int> tops;
+        std::map<int, std::map<int, int>> byTop;
         for (int i = 0; i < 5; ++i)
-            if (frame_->ToolBar(i)->isVisible()) tops.insert(frame_->ToolBar(i)->geometry().top());
-        return tops.size();
+            if (frame_->ToolBar(i)->isVisible())
+                byTop[frame_->ToolBar(i)->geometry().top()][frame_->ToolBar(i)->geometry().left()] = i;
+        std::vector<std::vector<int>> out;
+        for (const auto& [top, row] : byTop) {
+            out.emplace_back();
+            for (const auto& [left, bar] : row) out.back().push_back(bar);
+        }
+        return out;
     };
-    // Explorer style with captions: four rows.
-    EXPECT_EQ(breaks(), (std::vector<bool>{false, true, true, false, true}));
-    EXPECT_EQ(rows(), 4u);
+    // Every bar whole and in its fixed order; no row could have taken the
+    // first bar of the next one.
+    auto checkRows = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        const auto r = rows();
+        std::vector<int> order;
+        for (const auto& row : r) order.insert(order.end(), row.begin(), row.end());
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+        for (int i = 0; i < 5; ++i)
+            if (frame_->ToolBar(i)->sizeHint().width() <= frame_->width()) {
+                EXPECT_GE(frame_->ToolBar(i)->width(), frame_->ToolBar(i)->sizeHint().width()) << i;
+            }
+        for (size_t k = 1; k < r.size(); ++k) {
+            int used = frame_->ToolBar(r[k][0])->sizeHint().width();
+            for (int b : r[k - 1]) used += frame_->ToolBar(b)->sizeHint().width();
+            EXPECT_GT(used, frame_->width()) << "row " << k;
+        }
+        return r.size();
+    };
+    checkRows("first start");
+    // At the first start's width on a 1280-pixel screen, large buttons with
+    // captions take fewer rows than there are bars.
+    frame_->resize(1152, 800);
+    frame_->Action(ID_BARS_CAPTIONS)->trigger();
+    frame_->Action(ID_BARS_CAPTIONS)->trigger();
+    EXPECT_LE(checkRows("captions"), 3u);
     frame_->Action(ID_BARS_CAPTIONS)->trigger();
     EXPECT_EQ(frame_->ToolBar(0)->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    EXPECT_EQ(rows(), 2u);
+    EXPECT_LE(checkRows("no captions"), 2u);
     // Small buttons, every bar hidden, then all shown: five small bars.
     frame_->Action(ID_BARS_SIZE)->trigger();
     frame_->Action(ID_BARS_HIDE_ALL)->trigger();
@@ -824,17 +851,81 @@ TEST_F(Frame, RebuiltBarsTakeTheNewOptionsAndTheirDefaultRows)
     frame_->Action(ID_BARS_SHOW_ALL)->trigger();
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(frame_->ToolBar(i)->isVisible()) << i;
-        EXPECT_EQ(frame_->ToolBar(i)->iconSize(), QSize(16, 15)) << i;
+        EXPECT_EQ(frame_->ToolBar(i)->iconSize(), QSize(16, 16)) << i;
     }
     EXPECT_EQ(frame_->Action(ID_BARS_SIZE)->text(), QStringLiteral("大きいボタンに変更(&Z)"));
+    checkRows("small");
     // The docking style: bars may float; the item names the other style.
     frame_->Action(ID_BARS_STYLE)->trigger();
     EXPECT_TRUE(frame_->ToolBar(0)->isFloatable());
     EXPECT_EQ(frame_->Action(ID_BARS_STYLE)->text(), QStringLiteral("エクスプローラスタイルに変更(&Y)"));
-    EXPECT_EQ(rows(), 2u);
+    checkRows("docking");
+    // A narrow window takes more rows, still with every bar whole where it fits.
+    frame_->resize(700, 600);
+    frame_->Action(ID_BARS_CAPTIONS)->trigger();
+    EXPECT_GE(checkRows("narrow"), 2u);
     // Drop-down buttons keep their popups through every rebuild.
     auto* style = qobject_cast<QToolButton*>(frame_->ToolBar(2)->widgetForAction(frame_->Action(ID_VIEW_STYLE_TOGGLE)));
     ASSERT_NE(style, nullptr);
     ASSERT_NE(style->menu(), nullptr);
     EXPECT_EQ(style->menu()->actions().size(), 4);
+}
+
+namespace {
+
+// The picture at size x size, or a null image when nothing was drawn.
+QImage Drawn(const QIcon& icon, int size, QIcon::Mode mode = QIcon::Normal)
+{
+    const QImage image = icon.pixmap(QSize(size, size), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    if (image.size() != QSize(size, size)) return {};
+    int opaque = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) opaque += qAlpha(image.pixel(x, y)) > 128;
+    return opaque >= size * size / 8 ? image : QImage();
+}
+
+} // namespace
+
+TEST_F(Frame, EveryButtonAndMenuPictureIsDrawnAndItsOwn)
+{
+    MakeFrame();
+    // Every tool bar button, and the menu items that carry a picture too.
+    std::vector<unsigned> ids{ID_APP_EXIT,  ID_EDIT_RENAME, ID_VIEW_LARGE_ICONS,
+                              ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS};
+    for (int b = 0; b < 5; ++b)
+        for (QAction* a : frame_->ToolBar(b)->actions())
+            if (!a->isSeparator()) ids.push_back(a->data().toUInt());
+    ASSERT_GE(ids.size(), 46u);
+    std::map<unsigned, QImage> seen;
+    for (unsigned id : ids) {
+        SCOPED_TRACE(id);
+        const QIcon icon = frame_->Action(id)->icon();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_FALSE(Drawn(icon, 16).isNull());
+        const QImage large = Drawn(icon, 32);
+        ASSERT_FALSE(large.isNull());
+        // No two commands share a picture (a wrong file name would).
+        for (const auto& [other, image] : seen) EXPECT_NE(image, large) << "same picture as " << other;
+        seen.emplace(id, large);
+    }
+    EXPECT_TRUE(FrameIcons::ForCommand(ID_BARS_SHOW_ALL).isNull());
+}
+
+TEST_F(Frame, SelectedEntriesShowTheirOwnPicture)
+{
+    Fill();
+    MakeFrame();
+    const QIcon folder = qvariant_cast<QIcon>(Model().data(Model().IndexOf(Child(kFav, "A")), Qt::DecorationRole));
+    const QIcon site = qvariant_cast<QIcon>(Model().data(Model().IndexOf(Child(kFav, "B")), Qt::DecorationRole));
+    for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        const QImage folderNormal = Drawn(folder, size), siteNormal = Drawn(site, size);
+        const QImage folderSelected = Drawn(folder, size, QIcon::Selected);
+        const QImage siteSelected = Drawn(site, size, QIcon::Selected);
+        for (const QImage* image : {&folderNormal, &siteNormal, &folderSelected, &siteSelected})
+            ASSERT_FALSE(image->isNull());
+        EXPECT_NE(folderNormal, folderSelected);
+        EXPECT_NE(siteNormal, siteSelected);
+        EXPECT_NE(folderNormal, siteNormal);
+    }
 }
