@@ -15,6 +15,9 @@
 #include "platform/Strings.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -48,6 +51,20 @@ public:
 private:
     std::function<void()> m_then;
 };
+
+// The window as the user sees it: the screen's pixels over the frame, so that
+// floating bars over it are in the picture too; the frame alone where the
+// platform cannot read the screen.
+QPixmap Picture(QWidget* frame)
+{
+    QScreen* screen = frame->screen();
+    const QRect area = frame->frameGeometry();
+    if (screen && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        if (!shot.isNull()) return shot;
+    }
+    return frame->grab();
+}
 
 bool EnvFlag(const char* name)
 {
@@ -121,7 +138,7 @@ int main(int argc, char** argv)
             // Let the layout settle before the picture is taken.
             QTimer::singleShot(quitAfterPaint ? 0 : 500, frame, [&frame, shotPath] {
                 if (!frame) return;
-                const bool saved = frame->grab().save(QString::fromStdString(shotPath), "PNG");
+                const bool saved = Picture(frame).save(QString::fromStdString(shotPath), "PNG");
                 if (!saved) std::fprintf(stderr, "marivane: could not save the picture to %s\n", shotPath.c_str());
                 frame->close();
             });

@@ -103,6 +103,44 @@ void CSpinEdit::Step(int direction)
     Q_EMIT edited();
 }
 
+QWidget* CPropertyBar::MnemonicTarget(const QKeySequence& key) const
+{
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->buddy() && label->isVisibleTo(this) && label->buddy()->isEnabled() &&
+            QKeySequence::mnemonic(label->text()) == key)
+            return label->buddy();
+    }
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(this) && button->isEnabled() && QKeySequence::mnemonic(button->text()) == key)
+            return button;
+    }
+    return nullptr;
+}
+
+bool CPropertyBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QDockWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* focus = qobject_cast<QWidget*>(watched);
+    if (key->modifiers() != Qt::AltModifier || !focus || !isAncestorOf(focus)) return false;
+    QWidget* target = MnemonicTarget(QKeySequence(key->modifiers() | Qt::Key(key->key())));
+    if (!target) return false;
+    if (type == QEvent::ShortcutOverride) {
+        // Ours: the key comes to the focused control as a key press instead.
+        event->accept();
+        return true;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+    } else {
+        target->setFocus(Qt::ShortcutFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(target)) edit->selectAll();
+    }
+    return true;
+}
+
 bool CSpinEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
@@ -130,6 +168,8 @@ CPropertyBar::CPropertyBar(CMarivaneDoc* doc, QWidget* parent) : QDockWidget(par
 {
     views::EnsureViewStrings();
     setObjectName(QStringLiteral("PropertyBar"));
+    // The bar's mnemonics while the focus is in it (eventFilter).
+    qApp->installEventFilter(this);
     setWindowTitle(Text(IDS_PROP_TITLE));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);

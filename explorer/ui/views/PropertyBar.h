@@ -101,8 +101,17 @@ public Q_SLOTS:
     // Re-reads the rules table into the drop-down list.
     void ReloadRules();
 
+    // The control whose mnemonic is key (Alt+letter) among the bar's shown
+    // and enabled labels and buttons; nullptr when none.
+    QWidget* MnemonicTarget(const QKeySequence& key) const;
+
 Q_SIGNALS:
     void exitRequested();
+
+protected:
+    // While the focus is in the bar, its own mnemonics come before the menu
+    // bar's (Alt+F confirms, as in a dialog, instead of opening the menu).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnNotice(int code, int item);

@@ -9,11 +9,16 @@
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/views/MarivaneView.h"
+#include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "platform/CodePage.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,7 @@ protected:
     {
         const int item = doc_->AddItem(isFolder ? 1 : 0, folder, -1, -1);
         doc_->GetItem(item)->m_Data.m_strName1 = Sjis(name);
+        if (!isFolder) doc_->GetItem(item)->m_Data.m_Position.Set(1, 138, 43, 39, 1, 35, 21, 38, 3776);
         EXPECT_EQ(doc_->UpdateItem(item), 1);
         return item;
     }
@@ -135,6 +141,44 @@ TEST_F(Window, PastingInTheListShowsTheNewEntriesInTheTree)
     ASSERT_TRUE(list_->OnEditPaste());
     EXPECT_EQ(TreeNames(), (std::vector<std::string>{"a2", "a3", "a2", "a1"}));
     EXPECT_EQ(TreeNames(), ListNames());
+}
+
+TEST_F(Window, InThePropertyBarItsOwnMnemonicsComeBeforeTheMenus)
+{
+    frame_->resize(1000, 700);
+    frame_->show();
+    auto* bar = frame_->findChild<CPropertyBar*>();
+    ASSERT_NE(bar, nullptr);
+    const int site = TreeChild(folder_, "a1");
+    frame_->LeftView()->SelectItem(site);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar->Shown(), site);
+    QLineEdit* height = bar->FieldEdit(CPropertyBar::kHeight)->Edit();
+    // The floating bar's window takes the keys, as when the user clicks in it.
+    QApplication::setActiveWindow(bar);
+    height->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), height);
+    height->setText(QStringLiteral("2345"));
+    Q_EMIT bar->FieldEdit(CPropertyBar::kHeight)->edited();
+    ASSERT_TRUE(bar->IsModified());
+    // Alt and the confirm button's letter, as the window system delivers it.
+    const QKeySequence confirm = QKeySequence::mnemonic(bar->ConfirmButton()->text());
+    ASSERT_FALSE(confirm.isEmpty());
+    EXPECT_EQ(bar->MnemonicTarget(confirm), bar->ConfirmButton());
+    QTest::keyClick(QApplication::focusWidget()->window()->windowHandle(), Qt::Key(confirm[0].key()), Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->IsModified());
+    EXPECT_EQ(doc_->GetItem(site)->m_Data.m_Position.m_iLandHeight, 2345);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr); // no menu opened
+    // A label's letter moves the focus to its field.
+    bar->Name1()->setFocus();
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        if (label->buddy() == height) {
+            QTest::keyClick(QApplication::focusWidget()->window()->windowHandle(), Qt::Key(QKeySequence::mnemonic(label->text())[0].key()),
+                            Qt::AltModifier);
+            break;
+        }
+    EXPECT_EQ(QApplication::focusWidget(), height);
 }
 
 } // namespace
