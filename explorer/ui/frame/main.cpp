@@ -3,7 +3,8 @@
 //
 // MARIVANE_QUIT_AFTER_PAINT=1 closes the window (normally) right after its
 // first paint, for measuring the start; MARIVANE_SCREENSHOT=path saves a
-// picture of the window to path once it has settled, then closes it.
+// picture of the window to path once it has settled, then closes it;
+// MARIVANE_SCREENSHOT_AT_CLOSE=path saves one when the user closes the window.
 #include "explorer/core/MarivaneApp.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/ui/frame/ExplorerViews.h"
@@ -66,6 +67,19 @@ QPixmap Picture(QWidget* frame)
     return frame->grab();
 }
 
+// Saves a picture of the window when it is asked to close.
+class CloseShot : public QObject {
+public:
+    CloseShot(QWidget* window, std::string path) : QObject(window), m_path(std::move(path))
+    {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string m_path;
+};
+
 bool EnvFlag(const char* name)
 {
     const char* value = std::getenv(name);
@@ -73,6 +87,15 @@ bool EnvFlag(const char* name)
 }
 
 } // namespace
+
+bool CloseShot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (!Picture(static_cast<QWidget*>(watched)).save(QString::fromStdString(m_path), "PNG"))
+            std::fprintf(stderr, "marivane: could not save the picture to %s\n", m_path.c_str());
+    }
+    return false;
+}
 
 int main(int argc, char** argv)
 {
@@ -125,6 +148,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (const char* atClose = std::getenv("MARIVANE_SCREENSHOT_AT_CLOSE"); frame && atClose && *atClose)
+        new CloseShot(frame, atClose);
     const char* screenshot = std::getenv("MARIVANE_SCREENSHOT");
     const std::string shotPath = screenshot ? screenshot : "";
     const bool quitAfterPaint = EnvFlag("MARIVANE_QUIT_AFTER_PAINT");
