@@ -1,7 +1,9 @@
 #include "explorer/map/WorldMap.h"
 
 #include "astro/LocationOnEarth.h"
+#include "explorer/resources/Resource.h"
 #include "platform/CodePage.h"
+#include "platform/Strings.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -527,19 +529,34 @@ const CMapSite* CWorldMap::Marker(int marker) const
 
 QString CWorldMap::SiteText(int marker, bool tooltip) const { return SiteText(Marker(marker), tooltip); }
 
+namespace {
+
+// The program's text for id in the user's language; the map's own Japanese
+// where no program table is loaded (tools and tests of the map alone).
+std::string Text(unsigned id, const char* own)
+{
+    std::string text = platform::LoadString(id);
+    return text.empty() ? std::string(own) : text;
+}
+
+} // namespace
+
 QString CWorldMap::SiteText(const CMapSite* site, bool tooltip)
 {
     QString lines;
     if (!site) {
-        lines = QStringLiteral("経度            ---°--’--” \n緯度            ---°--’--” \n標高                 ------ｍ ");
+        lines = QString::fromStdString(
+            Text(IDS_MAP_SITE_UNKNOWN, "経度            ---°--’--” \n緯度            ---°--’--” \n標高                 ------ｍ "));
     } else {
         const CLocationOnEarth place(site->m_dLongitude, site->m_dLatitude, site->m_iElevation);
-        lines = QString::asprintf("経度     %s %03u°%02u’%02u” \n", place.m_iLongitudeE ? "東経" : "西経",
+        const std::string east = Text(place.m_iLongitudeE ? IDS_EAST : IDS_WEST, place.m_iLongitudeE ? "東経" : "西経");
+        const std::string north = Text(place.m_iLatitudeN ? IDS_NORTH : IDS_SOUTH, place.m_iLatitudeN ? "北緯" : "南緯");
+        lines = QString::asprintf(Text(IDS_MAP_SITE_LONGITUDE, "経度     %s %03u°%02u’%02u” \n").c_str(), east.c_str(),
                                   place.m_uiLongitudeD, place.m_uiLongitudeM, place.m_uiLongitudeS) +
-                QString::asprintf("緯度     %s %03u°%02u’%02u” \n", place.m_iLatitudeN ? "北緯" : "南緯",
+                QString::asprintf(Text(IDS_MAP_SITE_LATITUDE, "緯度     %s %03u°%02u’%02u” \n").c_str(), north.c_str(),
                                   place.m_uiLatitudeD, place.m_uiLatitudeM, place.m_uiLatitudeS) +
-                QString::asprintf("標高                %s%06dｍ ", site->m_iElevation < 0 ? "-" : "+",
-                                  std::abs(site->m_iElevation));
+                QString::asprintf(Text(IDS_MAP_SITE_ELEVATION, "標高                %s%06dｍ ").c_str(),
+                                  site->m_iElevation < 0 ? "-" : "+", std::abs(site->m_iElevation));
     }
     if (!tooltip || !site) return lines;
     return NameFromCp932(site->m_strName) + "\n" + lines;

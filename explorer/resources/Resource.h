@@ -40,4 +40,9 @@ enum MarivaneStringId : unsigned {
     IDS_LABEL_DST = 3131,
     // Search
     IDS_SEARCH_NOT_FOUND = 3140,
+    // The map's site text (position panel and marker tooltips)
+    IDS_MAP_SITE_UNKNOWN = 3150,
+    IDS_MAP_SITE_LONGITUDE = 3151,
+    IDS_MAP_SITE_LATITUDE = 3152,
+    IDS_MAP_SITE_ELEVATION = 3153,
 };

@@ -83,6 +83,10 @@ void RegisterProgramStrings()
             {IDS_LABEL_TIME_DIFFERENCE, "世界標準時との時差"},
             {IDS_LABEL_DST, "サマータイム種別"},
             {IDS_SEARCH_NOT_FOUND, "指定された条件に該当する観測地情報は検出できませんでした。"},
+            {IDS_MAP_SITE_UNKNOWN, "経度            ---°--’--” \n緯度            ---°--’--” \n標高                 ------ｍ "},
+            {IDS_MAP_SITE_LONGITUDE, "経度     %s %03u°%02u’%02u” \n"},
+            {IDS_MAP_SITE_LATITUDE, "緯度     %s %03u°%02u’%02u” \n"},
+            {IDS_MAP_SITE_ELEVATION, "標高                %s%06dｍ "},
         });
     platform::RegisterTranslation(
         platform::kLanguageEnglish, platform::kProgramStrings,
@@ -144,6 +148,10 @@ void RegisterProgramStrings()
             {IDS_LABEL_TIME_DIFFERENCE, "Offset from UTC"},
             {IDS_LABEL_DST, "Daylight saving"},
             {IDS_SEARCH_NOT_FOUND, "No site matches the conditions given."},
+            {IDS_MAP_SITE_UNKNOWN, "Longitude    ---°--'--\" \nLatitude     ---°--'--\" \nElevation       ------ m "},
+            {IDS_MAP_SITE_LONGITUDE, "Longitude %s %03u°%02u'%02u\" \n"},
+            {IDS_MAP_SITE_LATITUDE, "Latitude  %s %03u°%02u'%02u\" \n"},
+            {IDS_MAP_SITE_ELEVATION, "Elevation       %s%06d m "},
         });
 }
 
