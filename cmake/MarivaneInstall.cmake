@@ -10,7 +10,8 @@
 # own that the Debian package leaves out (marivane-setup-data builds it there).
 install(DIRECTORY ${MARIVANE_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/marivane
   PATTERN "map" EXCLUDE
-  PATTERN "map.*" EXCLUDE)
+  PATTERN "map.*" EXCLUDE
+  PATTERN "starter.*" EXCLUDE)
 install(DIRECTORY ${MARIVANE_DATA_DIR}/map DESTINATION ${CMAKE_INSTALL_DATADIR}/marivane
   COMPONENT mapdata OPTIONAL)
 

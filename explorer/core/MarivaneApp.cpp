@@ -9,11 +9,14 @@
 #include "platform/Prompt.h"
 #include "platform/SettingKeys.h"
 #include "platform/Strings.h"
+#include "sitefile/LocationFile.h"
+#include "sitefile/StarterFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <clocale>
+#include <cstdio>
 
 CMarivaneApp::CMarivaneApp(QObject* parent) : QObject(parent)
 {
@@ -31,6 +34,19 @@ CMarivaneApp::~CMarivaneApp()
 }
 
 bool CMarivaneApp::CreateEventSourceForTest() { return true; }
+
+namespace {
+
+// A first start: the standard file begins as the program's starter file (the
+// world's observatories and major cities) where the program has one.
+void CopyStarterOnFirstStart()
+{
+    std::string message;
+    sitefile::CopyStarterFile(CLocationFile::GetDefaultObsFileName(), &message);
+    if (!message.empty()) std::fprintf(stderr, "marivane: %s\n", message.c_str());
+}
+
+} // namespace
 
 bool CMarivaneApp::InitInstance(const QStringList& arguments)
 {
@@ -71,6 +87,7 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
         // Started for a client: no window, no file until the client asks.
         m_bInteractive = false;
         m_doc = std::make_unique<CMarivaneDoc>(false);
+        CopyStarterOnFirstStart();
         m_doc->m_chooseFileKind = m_chooseFileKind;
         connect(m_doc.get(), &CMarivaneDoc::fatalError, this, [this](bool) { m_postExit(); });
         return m_doc->OnNewDocument();
@@ -78,6 +95,7 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
     m_bInteractive = true;
     m_bShellOpen = !m_strShellFile.empty();
     m_doc = std::make_unique<CMarivaneDoc>(true);
+    CopyStarterOnFirstStart();
     m_doc->m_chooseFileKind = m_chooseFileKind;
     connect(m_doc.get(), &CMarivaneDoc::fatalError, this, [this](bool) { m_postExit(); });
     bool opened;
