@@ -5,6 +5,7 @@
 #include "sitefile/LocationFile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@ namespace sitefile {
 
 std::string StarterFilePath()
 {
+    if (const char* v = std::getenv(kStarterVariable)) return v;
     return platform::JoinPath(platform::JoinPath(platform::ProgramDataFolder(), kStarterFolder),
                               CLocationFile::kDefaultStandardName);
 }
@@ -27,8 +29,9 @@ StarterCopy CopyStarterFile(const std::string& path, std::string* message)
     if (::lstat(path.c_str(), &st) == 0) return StarterCopy::exists;
 
     const std::string starter = StarterFilePath();
-    if (::stat(starter.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        say = "no starter site file (" + starter + "): the standard site file starts empty";
+    if (starter.empty() || ::stat(starter.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        say = starter.empty() ? "no starter site file: the standard site file starts empty"
+                              : "no starter site file (" + starter + "): the standard site file starts empty";
         return StarterCopy::noStarter;
     }
     if (const CLocationFileCheck check = CLocationFile::CheckPath(starter); !check.ok) {

@@ -10,7 +10,12 @@ namespace sitefile {
 // The folder of the program's data folder that holds the starter.
 inline constexpr const char* kStarterFolder = "starter";
 
-// The starter file in the program's data folder (it may be missing).
+// Environment variable naming another starter file; set and empty, there is
+// none (the tests' sandbox starts without one).
+inline constexpr const char* kStarterVariable = "MARIVANE_STARTER_FILE";
+
+// The starter file: MARIVANE_STARTER_FILE when set, otherwise the one in the
+// program's data folder (it may be missing; empty: there is none).
 std::string StarterFilePath();
 
 enum class StarterCopy {

@@ -87,7 +87,6 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
         // Started for a client: no window, no file until the client asks.
         m_bInteractive = false;
         m_doc = std::make_unique<CMarivaneDoc>(false);
-        CopyStarterOnFirstStart();
         m_doc->m_chooseFileKind = m_chooseFileKind;
         connect(m_doc.get(), &CMarivaneDoc::fatalError, this, [this](bool) { m_postExit(); });
         return m_doc->OnNewDocument();
@@ -95,7 +94,6 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
     m_bInteractive = true;
     m_bShellOpen = !m_strShellFile.empty();
     m_doc = std::make_unique<CMarivaneDoc>(true);
-    CopyStarterOnFirstStart();
     m_doc->m_chooseFileKind = m_chooseFileKind;
     connect(m_doc.get(), &CMarivaneDoc::fatalError, this, [this](bool) { m_postExit(); });
     bool opened;
@@ -103,6 +101,7 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
         m_doc->SetShellOpenPending(true);
         opened = m_doc->OpenFromShell(m_strShellFile);
     } else {
+        CopyStarterOnFirstStart();
         opened = m_doc->OnNewDocument();
     }
     if (!opened) return false;
