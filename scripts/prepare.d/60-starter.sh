@@ -30,21 +30,30 @@ if ! compgen -G "$cache/stellarium-data_*.deb" >/dev/null; then
   fi
 fi
 deb="$(ls "$cache"/stellarium-data_*.deb | tail -n 1)"
-version="$(dpkg-deb -f "$deb" Version)"
+# A damaged download is dropped, so the next set-up fetches it again.
+if ! version="$(dpkg-deb -f "$deb" Version 2>/dev/null)"; then
+  rm -f "$deb"
+  echo "starter site file: $deb is damaged; the standard file starts empty" >&2
+  exit 0
+fi
 
 work="$(mktemp -d "$build/share/marivane/starter.building.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-# Only the two data files are unpacked, not the whole package.
+skip() {
+  echo "starter site file: $1; the standard file starts empty" >&2
+  exit 0
+}
+# Only the data files are unpacked, not the whole package.
 mkdir -p "$work/.pkg"
 dpkg-deb --fsys-tarfile "$deb" |
   tar -x -C "$work/.pkg" ./usr/share/stellarium/data/base_locations.bin.gz \
-    ./usr/share/stellarium/data/regions-geoscheme.tab ./usr/share/doc/stellarium-data/copyright
+    ./usr/share/stellarium/data/regions-geoscheme.tab || { rm -f "$deb"; skip "$deb could not be unpacked"; }
 data="$work/.pkg/usr/share/stellarium/data"
-gzip -dc "$data/base_locations.bin.gz" > "$work/.pkg/base_locations.bin"
-
+gzip -dc "$data/base_locations.bin.gz" > "$work/.pkg/base_locations.bin" || skip "the location data is damaged"
 "$builder" --locations "$work/.pkg/base_locations.bin" --regions "$data/regions-geoscheme.tab" \
-  --extra "$root/tools/starter/observatories.tsv" --elevation "$build/share/marivane/map" --out "$work" >/dev/null
+  --extra "$root/tools/starter/observatories.tsv" --elevation "$build/share/marivane/map" --out "$work" >/dev/null ||
+  skip "building it failed"
 {
   echo
   echo "Debian packages:"
