@@ -10,11 +10,29 @@
 # own that the Debian package leaves out (marivane-setup-data builds it there).
 install(DIRECTORY ${MARIVANE_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/marivane
   PATTERN "map" EXCLUDE
-  PATTERN "map.*" EXCLUDE)
+  PATTERN "map.*" EXCLUDE
+  PATTERN "starter.*" EXCLUDE
+  PATTERN "help" EXCLUDE)
 install(DIRECTORY ${MARIVANE_DATA_DIR}/map DESTINATION ${CMAKE_INSTALL_DATADIR}/marivane
   COMPONENT mapdata OPTIONAL)
 
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/cmake/packaging/marivane-setup-data DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The HTML help pages, share/marivane/help/<language>/*.html with one style
+# sheet; copied into the build's data folder as well, so the program finds
+# them from its own path there too.
+file(GLOB_RECURSE help_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/help/*)
+set(help_outputs "")
+foreach(source IN LISTS help_sources)
+  file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/docs/help ${source})
+  set(output ${MARIVANE_DATA_DIR}/help/${relative})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${output}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND help_outputs ${output})
+endforeach()
+add_custom_target(help_pages ALL DEPENDS ${help_outputs})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/help DESTINATION ${CMAKE_INSTALL_DATADIR}/marivane)
 
 # Desktop integration.
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/marivane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -9,11 +9,14 @@
 #include "platform/Prompt.h"
 #include "platform/SettingKeys.h"
 #include "platform/Strings.h"
+#include "sitefile/LocationFile.h"
+#include "sitefile/StarterFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <clocale>
+#include <cstdio>
 
 CMarivaneApp::CMarivaneApp(QObject* parent) : QObject(parent)
 {
@@ -31,6 +34,19 @@ CMarivaneApp::~CMarivaneApp()
 }
 
 bool CMarivaneApp::CreateEventSourceForTest() { return true; }
+
+namespace {
+
+// A first start: the standard file begins as the program's starter file (the
+// world's observatories and major cities) where the program has one.
+void CopyStarterOnFirstStart()
+{
+    std::string message;
+    sitefile::CopyStarterFile(CLocationFile::GetDefaultObsFileName(), &message);
+    if (!message.empty()) std::fprintf(stderr, "marivane: %s\n", message.c_str());
+}
+
+} // namespace
 
 bool CMarivaneApp::InitInstance(const QStringList& arguments)
 {
@@ -85,6 +101,7 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
         m_doc->SetShellOpenPending(true);
         opened = m_doc->OpenFromShell(m_strShellFile);
     } else {
+        CopyStarterOnFirstStart();
         opened = m_doc->OnNewDocument();
     }
     if (!opened) return false;

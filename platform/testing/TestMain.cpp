@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("MARIVANE_SOURCE_DIR", MARIVANE_SOURCE_DIR_PATH, 0);
     setenv("MARIVANE_BUILD_DIR", MARIVANE_BUILD_DIR_PATH, 0);
+    // No first start copies the starter site file the set-up may have built.
+    setenv("MARIVANE_STARTER_FILE", "", 0);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

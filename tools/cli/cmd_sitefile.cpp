@@ -13,6 +13,7 @@
 #include "platform/SharedFile.h"
 #include "platform/TempFolder.h"
 #include "sitefile/LocationFile.h"
+#include "sitefile/StarterFile.h"
 #include "sitefile/SiteValues.h"
 
 
@@ -660,6 +661,14 @@ int runDefaults(Args args)
             if (fileExists(paths[type])) continue;
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(paths[type]).parent_path(), ec);
+            // The standard file starts as the program's starter file where it has one.
+            if (type == CLocationFile::typeStandard) {
+                std::string message;
+                const sitefile::StarterCopy copy = sitefile::CopyStarterFile(paths[type], &message);
+                if (copy == sitefile::StarterCopy::failed) return Fail(message);
+                if (!message.empty()) std::fprintf(stderr, "marivane-cli: %s\n", message.c_str());
+                if (copy != sitefile::StarterCopy::noStarter) continue;
+            }
             CLocationFile file;
             std::string name = paths[type];
             const int result = file.Open(name, type, CLocationFile::modeEdit);

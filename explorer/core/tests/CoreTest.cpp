@@ -164,6 +164,39 @@ TEST_F(Core, StartForAClientOpensNothingAndShowsNoWindow)
     EXPECT_FALSE(fs::exists(Docs() + "/Standard.obs"));
 }
 
+TEST_F(Core, FirstStartBeginsWithTheStarterFileAndNeverReplacesTheUsers)
+{
+    // A starter of one site, as the set-up builds it.
+    const std::string starter = (root_ / "starter.obs").string();
+    {
+        CLocationFile f;
+        std::string name = starter;
+        ASSERT_TRUE(f.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit) & CLocationFile::resultOpen);
+        CLocationData d(CLocationFile::GetNoteSize());
+        d.m_strName1 = "Nobeyama";
+        d.m_Position.Set(1, 138, 28, 21, 1, 35, 56, 41, 1350);
+        int record = -1;
+        ASSERT_TRUE(f.AddRecord(0, &record, &d, CLocationFile::posLastChild));
+        ASSERT_TRUE(f.Close(1, 0));
+    }
+    struct Restore {
+        ~Restore() { setenv("MARIVANE_STARTER_FILE", "", 1); }
+    } restore;
+    setenv("MARIVANE_STARTER_FILE", starter.c_str(), 1);
+    {
+        auto app = Start();
+        ASSERT_TRUE(started_);
+        EXPECT_EQ(Names(*app->Document(), 0), (std::vector<std::string>{"Nobeyama"}));
+        // The favourites file starts empty as before.
+        EXPECT_TRUE(Names(*app->Document(), 1).empty());
+        AddSite(*app->Document(), 0, "Mine");
+        app->Document()->OnFileSaveAll();
+    }
+    // The next start finds the user's file and keeps it.
+    auto app = Start();
+    EXPECT_EQ(Names(*app->Document(), 0), (std::vector<std::string>{"Nobeyama", "Mine"}));
+}
+
 TEST_F(Core, AFileOnTheCommandLineOpensAsTheChosenKind)
 {
     {

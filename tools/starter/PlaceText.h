@@ -1,0 +1,28 @@
+// Place names for a site file: Shift-JIS of at most the label length.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace starter {
+
+// Latin text folded to ASCII: accents dropped ("Königstuhl" -> "Konigstuhl"),
+// letters without a decomposition spelled out ("ß" -> "ss", "ø" -> "o"),
+// dashes and quotes made plain, anything else left out.
+std::string AsciiName(std::string_view utf8);
+// The name as a matching key: ASCII-folded, lower case, without a trailing
+// "(...)" ("Hino (Tokyo)" -> "hino").
+std::string FoldedKey(std::string_view utf8);
+// Shift-JIS text cut to at most maxBytes without splitting a character.
+std::string CutCp932(const std::string& text, size_t maxBytes);
+
+struct SiteName {
+    std::string text;    // Shift-JIS
+    bool folded = false; // accents or letters Shift-JIS lacks were folded
+    bool cut = false;    // cut to the label length
+};
+// A name for a site file: Japanese text as it stands when Shift-JIS holds it,
+// Latin text folded to ASCII; cut to maxBytes.
+SiteName ToSiteName(std::string_view utf8, size_t maxBytes);
+
+} // namespace starter
