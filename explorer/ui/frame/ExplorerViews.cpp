@@ -1,5 +1,6 @@
 #include "explorer/ui/frame/ExplorerViews.h"
 
+#include "explorer/core/HelpPages.h"
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/resources/StringTableViews.h"
@@ -9,8 +10,41 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
 
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <string>
+
+namespace {
+
+// Opens a help page ("windows#tree") in the desktop's browser.
+void OpenHelp(const std::string& page)
+{
+    const std::string path = HelpPagePath(page);
+    const auto hash = path.find('#');
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.substr(0, hash)));
+    if (hash != std::string::npos) url.setFragment(QString::fromStdString(path.substr(hash + 1)));
+    QDesktopServices::openUrl(url);
+}
+
+// The help section of the window part that has the focus.
+std::string HelpSectionFor(const QWidget* focus)
+{
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        if (qobject_cast<const CLeftView*>(w)) return "windows#tree";
+        if (qobject_cast<const CMarivaneView*>(w)) return "windows#list";
+        if (qobject_cast<const CPropertyBar*>(w)) return "windows#property";
+    }
+    return "index";
+}
+
+} // namespace
+
 void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
 {
+    frame.SetCommandHandler(ID_HELP_CONTENTS, [] { OpenHelp("index"); });
+    frame.SetCommandHandler(ID_HELP_F1, [] { OpenHelp(HelpSectionFor(QApplication::focusWidget())); });
     RegisterViewStrings();
     auto* list = new CMarivaneView(doc);
     frame.SetListWidget(list);

@@ -14,7 +14,10 @@
 #include "platform/CodePage.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,4 +184,35 @@ TEST_F(Window, InThePropertyBarItsOwnMnemonicsComeBeforeTheMenus)
     EXPECT_EQ(QApplication::focusWidget(), height);
 }
 
+// Catches what the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(Window, HelpOpensThePageOfThePartWithTheFocusInTheBrowser)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    frame_->show();
+    frame_->LeftView()->setFocus();
+    QApplication::setActiveWindow(frame_.get());
+    frame_->LeftView()->setFocus();
+    frame_->UpdateActions();
+    ASSERT_TRUE(frame_->Action(ID_HELP_F1)->isEnabled());
+    frame_->Action(ID_HELP_F1)->trigger();
+    frame_->Action(ID_HELP_CONTENTS)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 2);
+    EXPECT_TRUE(catcher.urls[0].toLocalFile().endsWith(QStringLiteral("/help/ja/windows.html")))
+        << catcher.urls[0].toString().toStdString();
+    EXPECT_EQ(catcher.urls[0].fragment(), QStringLiteral("tree"));
+    EXPECT_TRUE(catcher.urls[1].toLocalFile().endsWith(QStringLiteral("/help/ja/index.html")));
+}
+
 } // namespace
+
+#include "WindowTest.moc"
