@@ -27,7 +27,8 @@ for f in bin/marivane bin/marivane-cli bin/dstgen bin/marivane-setup-data \
          lib/marivane/marvfcnv.so share/marivane/DstData.dst \
          share/applications/marivane.desktop share/icons/hicolor/scalable/apps/marivane.svg \
          share/mime/packages/marivane.xml share/man/man1/marivane.1.gz share/man/man1/marivane-cli.1.gz \
-         share/man/man1/marivane-setup-data.1.gz; do
+         share/man/man1/marivane-setup-data.1.gz bin/marivane-starter \
+         share/marivane/help/ja/index.html share/marivane/help/en/index.html share/marivane/help/en/cli.html; do
   [[ -e "$prefix/$f" ]] || fail "not installed: $f"
 done
 if [[ -x "$build/bin/marivane-mapdata" && ! -x "$prefix/bin/marivane-mapdata" ]]; then

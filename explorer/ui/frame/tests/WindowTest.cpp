@@ -12,6 +12,7 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "platform/CodePage.h"
+#include "platform/Strings.h"
 
 #include <QApplication>
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QLabel>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -182,6 +184,23 @@ TEST_F(Window, InThePropertyBarItsOwnMnemonicsComeBeforeTheMenus)
             break;
         }
     EXPECT_EQ(QApplication::focusWidget(), height);
+}
+
+TEST_F(Window, AnEnglishLocaleGetsEnglishMenusBarsAndViews)
+{
+    platform::SetLanguage(platform::kLanguageEnglish);
+    CMainFrame english(doc_, nullptr, false);
+    AttachViews(english, doc_);
+    platform::SetLanguage(platform::kLanguageJapanese);
+    QStringList menus;
+    for (QAction* action : english.menuBar()->actions()) menus << action->text();
+    EXPECT_EQ(menus.join(QLatin1Char(' ')),
+              QStringLiteral("&File &Notify &Settings &Edit &View &Map &Help"));
+    EXPECT_EQ(english.Action(ID_FILE_SAVE_ALL)->text(), QStringLiteral("&Save All"));
+    EXPECT_EQ(english.Action(ID_FILE_SAVE_ALL)->statusTip(), QStringLiteral("Saves every changed site file."));
+    auto* bar = english.findChild<CPropertyBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->ConfirmButton()->text(), QStringLiteral("Con&firm"));
 }
 
 // Catches what the program asks the desktop to open.
