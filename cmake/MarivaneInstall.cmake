@@ -63,6 +63,8 @@ if(MARIVANE_TESTS)
   add_test(NAME install.layout
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
   set_tests_properties(install.layout PROPERTIES TIMEOUT 120 LABELS install)
+  add_test(NAME install.package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(install.package PROPERTIES TIMEOUT 300 LABELS install SKIP_RETURN_CODE 77)
 endif()
 
 # The Debian package: cpack -G DEB in the build folder.
@@ -90,6 +92,9 @@ set(CPACK_STRIP_FILES ON)
 # Run-time libraries from the programs' and libraries' own links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# Loaded as plug-ins, so no link names them: the window system's platform
+# plug-ins and the SVG icon engine for the window's pictures.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
 # The map data builder's sources, the Japanese font for place names, and the
 # desktop's opener.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
