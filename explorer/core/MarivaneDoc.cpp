@@ -175,6 +175,15 @@ QString CMarivaneDoc::FormatItemText(int item, int field) const
     return it ? FormatDataText(it->m_Data, field) : QString();
 }
 
+QString CMarivaneDoc::DstRuleName(int code, const std::string& sjisName)
+{
+    if (code >= 0 && code <= int(IDS_DST_RULE_LAST - IDS_DST_RULE_BASE)) {
+        const std::string named = platform::LoadString(IDS_DST_RULE_BASE + unsigned(code));
+        if (!named.empty()) return QString::fromStdString(named);
+    }
+    return FromSjis(sjisName);
+}
+
 QString CMarivaneDoc::FormatDataText(const CLocationData& d, int field)
 {
     const CLocationOnEarth& p = d.m_Position;
@@ -193,7 +202,7 @@ QString CMarivaneDoc::FormatDataText(const CLocationData& d, int field)
         case 5:
             return QString::asprintf("%s%02d：%02d", d.m_iTimeDifferencePlus ? "+" : "-", d.m_iTimeDifferenceH,
                                      d.m_iTimeDifferenceM);
-        case 6: return FromSjis(CTimeEx::GetDaylightSavingTime(d.m_iDstCode));
+        case 6: return DstRuleName(d.m_iDstCode, CTimeEx::GetDaylightSavingTime(d.m_iDstCode));
         }
         return {};
     };

@@ -74,6 +74,9 @@ public:
     // form, anything else the full line.
     QString FormatItemText(int item, int field) const;
     static QString FormatDataText(const CLocationData& data, int field);
+    // A daylight-saving rule's name as shown: the user's language where the
+    // program knows the code's name in it, else the rules file's name.
+    static QString DstRuleName(int code, const std::string& sjisName);
 
     // --- files ---
     CLocationFile* File(int fileType) { return m_files[size_t(fileType)].get(); }

@@ -45,4 +45,8 @@ enum MarivaneStringId : unsigned {
     IDS_MAP_SITE_LONGITUDE = 3151,
     IDS_MAP_SITE_LATITUDE = 3152,
     IDS_MAP_SITE_ELEVATION = 3153,
+    // Daylight-saving rule names by rule code (3200 + code), other languages
+    // only: the program's own names are those of the rules file.
+    IDS_DST_RULE_BASE = 3200,
+    IDS_DST_RULE_LAST = 3999,
 };

@@ -5,6 +5,8 @@
 #include "platform/Strings.h"
 #include "sitefile/LocationFile.h"
 
+void RegisterRuleNameTranslations();
+
 void RegisterProgramStrings()
 {
     platform::RegisterStrings(
@@ -152,6 +154,49 @@ void RegisterProgramStrings()
             {IDS_MAP_SITE_LONGITUDE, "Longitude %s %03u°%02u'%02u\" \n"},
             {IDS_MAP_SITE_LATITUDE, "Latitude  %s %03u°%02u'%02u\" \n"},
             {IDS_MAP_SITE_ELEVATION, "Elevation       %s%06d m "},
+        });
+    RegisterRuleNameTranslations();
+}
+
+// English names of the published rule codes of the shipped rules file (codes
+// never change meaning once published).
+void RegisterRuleNameTranslations()
+{
+    platform::RegisterTranslation(
+        platform::kLanguageEnglish, platform::kProgramStrings,
+        {
+            {IDS_DST_RULE_BASE + 0, "No daylight saving"},
+            {IDS_DST_RULE_BASE + 1, "As the computer is set"},
+            {IDS_DST_RULE_BASE + 2, "Always daylight saving (+60 min)"},
+            {IDS_DST_RULE_BASE + 3, "New Zealand, Chatham Islands"},
+            {IDS_DST_RULE_BASE + 4, "New Zealand"},
+            {IDS_DST_RULE_BASE + 5, "Australia, Norfolk Island"},
+            {IDS_DST_RULE_BASE + 6, "Australia, Lord Howe Island"},
+            {IDS_DST_RULE_BASE + 7, "Eastern Australia (Sydney, Melbourne, Hobart)"},
+            {IDS_DST_RULE_BASE + 8, "Central Australia (Adelaide)"},
+            {IDS_DST_RULE_BASE + 9, "Eastern Europe (Helsinki, Athens, Kyiv)"},
+            {IDS_DST_RULE_BASE + 10, "Egypt"},
+            {IDS_DST_RULE_BASE + 11, "Israel"},
+            {IDS_DST_RULE_BASE + 12, "Lebanon"},
+            {IDS_DST_RULE_BASE + 13, "Moldova"},
+            {IDS_DST_RULE_BASE + 14, "Palestine (Gaza, Hebron)"},
+            {IDS_DST_RULE_BASE + 15, "Central Europe (Berlin, Paris, Rome)"},
+            {IDS_DST_RULE_BASE + 16, "Antarctica, Troll Station"},
+            {IDS_DST_RULE_BASE + 17, "Western Europe (London, Dublin, Lisbon)"},
+            {IDS_DST_RULE_BASE + 18, "Portugal, Azores"},
+            {IDS_DST_RULE_BASE + 19, "Greenland (Nuuk)"},
+            {IDS_DST_RULE_BASE + 20, "Saint Pierre and Miquelon"},
+            {IDS_DST_RULE_BASE + 21, "Canada, Newfoundland"},
+            {IDS_DST_RULE_BASE + 22, "North American Atlantic (Halifax, Bermuda)"},
+            {IDS_DST_RULE_BASE + 23, "Chile (Santiago)"},
+            {IDS_DST_RULE_BASE + 24, "North American Eastern (New York, Toronto)"},
+            {IDS_DST_RULE_BASE + 25, "Cuba"},
+            {IDS_DST_RULE_BASE + 26, "North American Central (Chicago, Winnipeg)"},
+            {IDS_DST_RULE_BASE + 27, "Chile, Easter Island"},
+            {IDS_DST_RULE_BASE + 28, "North American Mountain (Denver, Edmonton)"},
+            {IDS_DST_RULE_BASE + 29, "North American Pacific (Los Angeles, Vancouver)"},
+            {IDS_DST_RULE_BASE + 30, "USA, Alaska"},
+            {IDS_DST_RULE_BASE + 31, "USA, Aleutian Islands (Adak)"},
         });
 }
 

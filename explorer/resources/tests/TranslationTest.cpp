@@ -82,6 +82,17 @@ TEST(Translations, EnglishFormsKeepThePlaceholdersAndHoldNoJapanese)
     }
 }
 
+TEST(Translations, RuleNamesAreTranslatedOnlyForOtherLanguages)
+{
+    RegisterEveryTable();
+    // The rules file names the rules in the program's own language.
+    EXPECT_EQ(platform::LoadString(3200), "");
+    platform::SetLanguage(platform::kLanguageEnglish);
+    EXPECT_EQ(platform::LoadString(3200), "No daylight saving");
+    EXPECT_EQ(platform::LoadString(3215), "Central Europe (Berlin, Paris, Rome)");
+    platform::SetLanguage(platform::kLanguageJapanese);
+}
+
 TEST(Translations, TheSiteFileIdentityStaysJapaneseInEnglish)
 {
     platform::SetLanguage(platform::kLanguageEnglish);

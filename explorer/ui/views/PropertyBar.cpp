@@ -357,8 +357,9 @@ void CPropertyBar::ReloadRules()
 {
     const int current = m_dst->currentIndex();
     m_dst->clear();
+    int code = 0;
     for (const CDaylightSavingTimeData& rule : CTimeEx::GetDaylightSavingTimeDataList())
-        m_dst->addItem(views::FromSjis(rule.m_strFullName));
+        m_dst->addItem(CMarivaneDoc::DstRuleName(code++, rule.m_strFullName));
     m_dst->setCurrentIndex(current < m_dst->count() ? current : -1);
 }
 
