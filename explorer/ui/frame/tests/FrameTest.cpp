@@ -15,6 +15,7 @@
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
 #include "explorer/ui/frame/SiteTreeModel.h"
+#include "explorer/ui/frame/tests/StartedExplorer.h"
 
 #include "platform/CodePage.h"
 #include "platform/Prompt.h"
@@ -70,29 +71,16 @@ class Frame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "ui_frame_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        user_ = std::make_unique<explorertest::PrivateUser>("frame");
-        root_ = user_->Root();
-        QGuiApplication::clipboard()->clear();
-        RegisterFrameStrings();
-        ASSERT_TRUE(InstallProgramIdentity());
-        app_ = std::make_unique<CMarivaneApp>();
-        app_->m_postExit = [] {};
-        ASSERT_TRUE(app_->InitInstance({QStringLiteral("marivane")}));
-        doc_ = app_->Document();
+        explorer_ = std::make_unique<explorertest::StartedExplorer>("frame");
+        ASSERT_TRUE(explorer_->Started());
+        root_ = explorer_->Root();
+        app_ = explorer_->App();
+        doc_ = explorer_->Doc();
     }
     void TearDown() override
     {
         frame_.reset();
-        if (app_) {
-            app_->OnCloseMainWindow();
-            app_->ExitInstance();
-        }
-        QGuiApplication::clipboard()->clear();
-        user_.reset();
+        explorer_.reset();
     }
 
     // Adds an entry under folder straight through the document.
@@ -158,11 +146,11 @@ protected:
     }
     bool Enabled(unsigned id) { return frame_->Action(id)->isEnabled(); }
 
-    std::unique_ptr<explorertest::PrivateUser> user_;
     fs::path root_;
     platform::ScriptedPrompt prompt_;
     platform::ScopedPrompt scope_{prompt_};
-    std::unique_ptr<CMarivaneApp> app_;
+    std::unique_ptr<explorertest::StartedExplorer> explorer_;
+    CMarivaneApp* app_ = nullptr;
     CMarivaneDoc* doc_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
 };

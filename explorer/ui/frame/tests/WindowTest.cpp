@@ -8,6 +8,7 @@
 #include "explorer/ui/frame/ExplorerViews.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/MainFrame.h"
+#include "explorer/ui/frame/tests/StartedExplorer.h"
 #include "explorer/ui/views/MarivaneView.h"
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SiteListModel.h"
@@ -39,18 +40,9 @@ class Window : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "ui_window_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-        user_ = std::make_unique<explorertest::PrivateUser>("window");
-        QGuiApplication::clipboard()->clear();
-        RegisterFrameStrings();
-        ASSERT_TRUE(InstallProgramIdentity());
-        app_ = std::make_unique<CMarivaneApp>();
-        app_->m_postExit = [] {};
-        ASSERT_TRUE(app_->InitInstance({QStringLiteral("marivane")}));
-        doc_ = app_->Document();
+        explorer_ = std::make_unique<explorertest::StartedExplorer>("window");
+        ASSERT_TRUE(explorer_->Started());
+        doc_ = explorer_->Doc();
         folder_ = Add(CMarivaneDoc::kFavoriteRoot, true, "A");
         for (const char* site : {"a1", "a2", "a3"}) Add(folder_, false, site);
         doc_->OnFileSaveAll();
@@ -69,10 +61,7 @@ protected:
     void TearDown() override
     {
         frame_.reset();
-        app_->OnCloseMainWindow();
-        app_->ExitInstance();
-        QGuiApplication::clipboard()->clear();
-        user_.reset();
+        explorer_.reset();
     }
 
     int Add(int folder, bool isFolder, const std::string& name)
@@ -114,8 +103,7 @@ protected:
                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
-    std::unique_ptr<explorertest::PrivateUser> user_;
-    std::unique_ptr<CMarivaneApp> app_;
+    std::unique_ptr<explorertest::StartedExplorer> explorer_;
     CMarivaneDoc* doc_ = nullptr;
     std::unique_ptr<CMainFrame> frame_;
     CMarivaneView* list_ = nullptr;
