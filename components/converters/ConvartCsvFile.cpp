@@ -151,7 +151,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 
         // Names: Shift-JIS, within the label length.
         auto name = [&](const std::string& utf8, std::string& out, unsigned field) {
-            if (HasControlByte(utf8) || !ToCp932(utf8, sjis) || !NameFits(sjis))
+            if (HasControlByte(utf8) || !ToCp932Text(utf8, sjis) || !NameFits(sjis))
                 return fault(name1, field, utf8);
             out = sjis;
             return true;
@@ -186,7 +186,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
             return fault(name1, IDS_FIELD_DST_CODE, v);
         if (unsigned field = CheckSiteValues(d)) return fault(name1, field, {});
         const std::string& url = get(kUrl);
-        if (HasControlByte(url) || !ToCp932(url, d.m_strUrl)) return fault(name1, IDS_FIELD_URL, url);
+        if (HasControlByte(url) || !ToCp932Text(url, d.m_strUrl)) return fault(name1, IDS_FIELD_URL, url);
         if (std::string_view v = Trim(get(kNotes)); !v.empty()) {
             if (v.size() != d.m_Notes.size() * 2) return fault(name1, IDS_FIELD_NOTES, v);
             for (size_t i = 0; i < d.m_Notes.size(); ++i) {

@@ -1,9 +1,9 @@
-#include "tools/cli/JsonText.h"
+#include "components/converters/json/JsonText.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace cli::json {
+namespace sitejson {
 namespace {
 
 void AppendUtf8(std::string& out, unsigned cp)
@@ -298,4 +298,4 @@ void AppendString(std::string& out, std::string_view text)
     out += '"';
 }
 
-} // namespace cli::json
+} // namespace sitejson
