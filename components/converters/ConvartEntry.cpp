@@ -97,7 +97,16 @@ bool ToCp932Text(std::string_view utf8, std::string& out)
     if (!ReplaceUnknown()) return false;
     // Only characters are replaced: a text that is not UTF-8 at all stays refused.
     if (!IsUtf8(utf8)) return false;
-    out = platform::Utf8ToCp932Lossy(utf8);
+    // One "?" for each character that has no Shift-JIS form.
+    out.clear();
+    std::string one;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (platform::Utf8ToCp932(utf8.substr(i, n), one)) out += one;
+        else out.push_back('?');
+        i += n;
+    }
     CountReplaced();
     return true;
 }

@@ -13,7 +13,7 @@ struct RulePair {
 // North America at 02:00 local time, whatever the offset, as the codes'
 // rules do.
 constexpr RulePair kPairs[] = {
-    {"EU", 60, 15},    {"EU", 0, 17},     {"EU", 120, 9},    {"EU", 120, 13},   {"EU", -60, 18},
+    {"EU", 60, 15},    {"EU", 0, 17},     {"EU", 120, 9},    {"EU", -60, 18},
     {"EU", -120, 19},  {"EE", 120, 9},    {"US", -300, 24},  {"US", -360, 26},  {"US", -420, 28},
     {"US", -480, 29},  {"US", -540, 30},  {"US", -600, 31},  {"US", -240, 22},  {"US", -210, 21},
     {"US", -180, 20},  {"AU", 600, 7},    {"AU", 570, 8},    {"AU", 660, 5},    {"NZ", 720, 4},

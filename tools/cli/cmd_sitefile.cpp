@@ -127,6 +127,7 @@ int importJson(const TransferRequest& r)
     const int rootNode = doc.Member(doc.Root(), "root");
     if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object) return Fail(r.in + ": expected {\"root\": ENTRY}");
     JsonReader reader(doc, RuleCount());
+    reader.replaceUnknown = r.replaceUnknown;
     if (!reader.ReadTree(rootNode)) return Fail(r.in + ": " + reader.error + "; nothing was written");
 
     CLocationFile file;
@@ -143,6 +144,9 @@ int importJson(const TransferRequest& r)
         return Fail(r.siteFile + ": " + error + "; the file was left unchanged");
     }
     if (!file.Close(1, 0)) return Fail(SaveFailure(file, r.siteFile));
+    if (reader.replaced)
+        std::fprintf(stderr, "marivane-cli: %lld name(s) held characters Shift-JIS cannot represent; replaced by \"?\"\n",
+                     reader.replaced);
     return 0;
 }
 
@@ -155,6 +159,7 @@ int runTransfer(Args args, bool import)
     std::string format;
     if (!TakeOption(args, "--format", format)) return Usage(usage);
     TakeOption(args, "--folder", r.folder);
+    if (import) r.replaceUnknown = TakeFlag(args, "--replace-unknown");
     if (!import) {
         r.append = TakeFlag(args, "--append");
         r.force = TakeFlag(args, "--force");
@@ -436,7 +441,7 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
 MV_CLI_FORMAT("json", "Marivane's own JSON form of a site file (lossless)", false, cli::importJson,
               cli::exportJson, nullptr);
 MV_CLI_COMMAND("formats", "formats", cli::runFormats);
-MV_CLI_COMMAND("import", "import --format F IN SITEFILE [--folder PATH]",
+MV_CLI_COMMAND("import", "import --format F IN SITEFILE [--folder PATH] [--replace-unknown]",
                [](const cli::Args& a) { return cli::runTransfer(a, true); });
 MV_CLI_COMMAND("export", "export --format F SITEFILE OUT [--folder PATH] [--append|--force] [--pretty]",
                [](const cli::Args& a) { return cli::runTransfer(a, false); });
