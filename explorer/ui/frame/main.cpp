@@ -13,6 +13,7 @@
 #include "explorer/ui/views/MarivaneView.h"
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
+#include "explorer/ui/wizard/AttachWizard.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
         frame = new CMainFrame(app.Document());
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
+        AttachWizard(*frame, app.Document());
         prompt.SetOwner(frame);
         frame->show();
     };

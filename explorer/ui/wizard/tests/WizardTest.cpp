@@ -1,0 +1,1 @@
+int wizard_test_placeholder;
