@@ -14,7 +14,7 @@ namespace {
 // Copies the entries below from (and from itself when withStart) into dst as
 // the last children of to. A damaged source (links in a circle or out of
 // range) stops the copy. Returns the record of the first entry added, or of
-// to when nothing was; -1 on failure.
+// to when the start was not copied; -1 on failure.
 int CopyTree(CLocationFile& src, int from, bool withStart, CLocationFile& dst, int to)
 {
     struct Level {
@@ -59,7 +59,7 @@ int CopyTree(CLocationFile& src, int from, bool withStart, CLocationFile& dst, i
         }
         if (!copy(levels[level].next, level)) return -1;
     }
-    return first < 0 ? to : first;
+    return withStart ? first : to;
 }
 
 } // namespace
