@@ -148,8 +148,8 @@ protected:
         return Find<QLabel>(last, "IDC_WIZ_STEP_TEXT")->text();
     }
 
-    // Files of the runs left in the private temporary folder.
-    int LeftoverTempFiles() const
+    // Files in the private temporary folder (the open files' working copies among them).
+    int TempFiles() const
     {
         int n = 0;
         std::error_code ec;
@@ -294,6 +294,7 @@ TEST_F(Wizard, CancelInTheMiddleLeavesTheSiteFileAsItWas)
         for (int i = 0; i < 50000; ++i) csv << "Site " << i << ",35." << i % 100 << ",139.5\r\n";
     }
     const auto before = Children(0);
+    const int tempFiles = TempFiles();
     auto imports = Manager(1);
     CWizardFileConvart w(1, doc_, imports.get());
     ASSERT_TRUE(Drive(w, 0, "CSV 形式(テキスト)", Path("big.csv"), "Big"));
@@ -304,7 +305,7 @@ TEST_F(Wizard, CancelInTheMiddleLeavesTheSiteFileAsItWas)
     EXPECT_EQ(Finish(w), Text(IDS_WIZ_IMPORT_FAILED));
     EXPECT_EQ(Children(0), before);
     EXPECT_FALSE(imports->IsBusy());
-    EXPECT_EQ(LeftoverTempFiles(), 0);
+    EXPECT_EQ(TempFiles(), tempFiles);
     w.reject();
     EXPECT_FALSE(w.isVisible());
 }
@@ -313,6 +314,7 @@ TEST_F(Wizard, FailingFilesAreReportedAndChangeNothing)
 {
     Fill();
     const auto before = Children(0);
+    const int tempFiles = TempFiles();
     auto imports = Manager(1);
     {
         // A row the site file cannot hold: the converter names it.
@@ -338,7 +340,7 @@ TEST_F(Wizard, FailingFilesAreReportedAndChangeNothing)
         ASSERT_TRUE(Drive(w, 0, "KStars 都市データベース", user_->Root().string()));
         EXPECT_EQ(Finish(w), Text(IDS_WIZ_EXPORT_FAILED));
     }
-    EXPECT_EQ(LeftoverTempFiles(), 0);
+    EXPECT_EQ(TempFiles(), tempFiles);
 }
 
 TEST_F(Wizard, StartNeedsAFileAndForAnImportAFolderName)
