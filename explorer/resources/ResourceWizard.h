@@ -30,6 +30,11 @@ enum MarivaneWizardStringId : unsigned {
     IDS_WIZ_FOLDER_NAME_TOO_LONG = 7037,
     IDS_WIZ_FOLDER_NAME_NOT_SJIS = 7038,
     IDS_WIZ_RUN_REFUSED = 7039,
+    // The sheet's buttons, named as the step texts name them.
+    IDS_WIZ_BACK = 7040,
+    IDS_WIZ_NEXT = 7041,
+    IDS_WIZ_FINISH = 7042,
+    IDS_WIZ_CANCEL = 7043,
 
     // Controls (their tooltips have the same numbers).
     IDC_WIZ_FORMAT_LIST = 7132,

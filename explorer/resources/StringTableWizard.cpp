@@ -58,6 +58,10 @@ void RegisterWizardStrings()
             {IDS_WIZ_FOLDER_NAME_TOO_LONG, "フォルダ名は %1 バイト以内で入力してください。"},
             {IDS_WIZ_FOLDER_NAME_NOT_SJIS, "フォルダ名に使用できない文字が含まれています。"},
             {IDS_WIZ_RUN_REFUSED, "ファイル変換を開始できません。"},
+            {IDS_WIZ_BACK, "< 戻る(&B)"},
+            {IDS_WIZ_NEXT, "次へ(&N) >"},
+            {IDS_WIZ_FINISH, "完了"},
+            {IDS_WIZ_CANCEL, "キャンセル"},
 
             {IDC_WIZ_FORMAT_LIST, "　ファイル変換が可能なファイル（アプリケーション）種別の\n一覧です。\n"
                                   "　このリストの中から変換したいファイルの種別をクリック\nして選択してください。"},
@@ -114,6 +118,10 @@ void RegisterWizardStrings()
             {IDS_WIZ_FOLDER_NAME_TOO_LONG, "The folder name may be at most %1 bytes."},
             {IDS_WIZ_FOLDER_NAME_NOT_SJIS, "The folder name holds characters that cannot be used."},
             {IDS_WIZ_RUN_REFUSED, "The conversion cannot start."},
+            {IDS_WIZ_BACK, "< &Back"},
+            {IDS_WIZ_NEXT, "&Next >"},
+            {IDS_WIZ_FINISH, "Finish"},
+            {IDS_WIZ_CANCEL, "Cancel"},
             {IDC_WIZ_FORMAT_LIST, "The kinds of file (programs) that can be converted.\nClick the kind to convert."},
             {IDC_WIZ_BASE_STANDARD, "Start from the root folder of the site file."},
             {IDC_WIZ_BASE_FAVORITE, "Start from the root folder of the favourites file."},

@@ -54,7 +54,10 @@ CWizardFileConvart::CWizardFileConvart(int import, CMarivaneDoc* doc, CFileConva
     setOption(QWizard::NoBackButtonOnLastPage);
     setOption(QWizard::NoCancelButtonOnLastPage);
     setOption(QWizard::NoDefaultButton, false);
-    setButtonText(QWizard::CustomButton1, QString());
+    setButtonText(QWizard::BackButton, Text(IDS_WIZ_BACK));
+    setButtonText(QWizard::NextButton, Text(IDS_WIZ_NEXT));
+    setButtonText(QWizard::FinishButton, Text(IDS_WIZ_FINISH));
+    setButtonText(QWizard::CancelButton, Text(IDS_WIZ_CANCEL));
     m_strNextText = buttonText(QWizard::NextButton);
     button(QWizard::BackButton)->setToolTip(Text(IDS_WIZ_TIP_BACK));
     button(QWizard::NextButton)->setToolTip(Text(IDS_WIZ_TIP_NEXT));

@@ -378,3 +378,29 @@ TEST_F(Wizard, EveryTextHasItsEnglishForm)
             EXPECT_TRUE(platform::HasTranslation(platform::kLanguageEnglish, id)) << id;
         }
 }
+
+// MARIVANE_WIZARD_SHOTS=folder saves a picture of each step (to look at).
+TEST_F(Wizard, PicturesOfEachStep)
+{
+    const char* folder = std::getenv("MARIVANE_WIZARD_SHOTS");
+    if (!folder) GTEST_SKIP() << "MARIVANE_WIZARD_SHOTS is not set";
+    Fill();
+    std::ofstream(Path("in.csv")) << "name1,latitude,longitude\r\nKiso,35.79,137.63\r\n";
+    auto imports = Manager(1);
+    CWizardFileConvart w(1, doc_, imports.get());
+    w.show();
+    auto shot = [&](int step) {
+        QTest::qWait(50);
+        w.grab().save(QString::fromUtf8(folder) + QStringLiteral("/wizard-step%1.png").arg(step));
+    };
+    shot(1);
+    w.next();
+    Find<QListWidget>(w.page(1), "IDC_WIZ_FORMAT_LIST")->setCurrentRow(1);
+    shot(2);
+    w.next();
+    Find<QLineEdit>(w.page(2), "IDC_WIZ_FILE_NAME")->setText(QString::fromStdString(Path("in.csv")));
+    shot(3);
+    w.next();
+    Finish(w);
+    shot(4);
+}
