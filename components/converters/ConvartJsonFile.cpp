@@ -57,7 +57,7 @@ int CConvartJsonFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocationFi
         return kFailed;
     }
     out.Seek(0);
-    sitejson::JsonWriter w(true);
+    sitejson::JsonWriter w(false);
     w.Open('{');
     w.Key("root");
     long long done = 0;
