@@ -71,6 +71,13 @@ public:
         ++at;
         out.clear();
         while (true) {
+            // Plain characters are taken a run at a time.
+            size_t run = at;
+            while (run < t_.size() && t_[run] != '"' && t_[run] != '\\' &&
+                   static_cast<unsigned char>(t_[run]) >= 0x20)
+                ++run;
+            out.append(t_.data() + at, run - at);
+            at = run;
             if (at >= t_.size()) return Fail("unterminated string");
             const char c = t_[at++];
             if (c == '"') return true;

@@ -8,6 +8,7 @@
 #include "sitefile/LocationFile.h"
 
 #include <chrono>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +63,24 @@ int CopyTree(CLocationFile& src, int from, bool withStart, CLocationFile& dst, i
     return withStart ? first : to;
 }
 
+// True when path names one of the document's open site files or their working copies.
+bool IsOpenSiteFile(CMarivaneDoc* doc, const std::string& path)
+{
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) return false;
+    for (int type : {CLocationFile::typeStandard, CLocationFile::typeFavorite}) {
+        const CLocationFile* file = doc->File(type);
+        if (!file) continue;
+        for (const std::string* name : {&file->GetFileName(), &file->GetFileNameTemp()}) {
+            struct stat st {};
+            if (!name->empty() && ::stat(name->c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+                st.st_ino == target.st_ino)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CFileConvartManager::CFileConvartManager(int import, CMarivaneDoc* doc, CLeftView* view, QObject* parent,
@@ -102,6 +121,8 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
     const CSiteItem* base = m_pDoc->GetItem(baseItem);
     CLocationFile* file = base ? m_pDoc->File(base->m_iFileType) : nullptr;
     if (!file) return false;
+    // The converter works on a copy of the entries; the open files themselves are never its target.
+    if (!m_iImport && IsOpenSiteFile(m_pDoc, path)) return false;
     m_iBaseItem = baseItem;
     m_strFolderName = folderName;
     m_Messages.clear();

@@ -340,6 +340,19 @@ TEST_F(Wizard, FailingFilesAreReportedAndChangeNothing)
         ASSERT_TRUE(Drive(w, 0, "KStars 都市データベース", user_->Root().string()));
         EXPECT_EQ(Finish(w), Text(IDS_WIZ_EXPORT_FAILED));
     }
+    {
+        // The open site file itself is never an export's target.
+        const std::string standard = doc_->Path(CLocationFile::typeStandard);
+        ASSERT_FALSE(standard.empty());
+        std::ifstream in(standard, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto exports = Manager(0);
+        CWizardFileConvart w(0, doc_, exports.get());
+        ASSERT_TRUE(Drive(w, 0, "JSON 形式 (Marivane)", standard));
+        EXPECT_EQ(Finish(w), Text(IDS_WIZ_EXPORT_FAILED));
+        std::ifstream again(standard, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bytes);
+    }
     EXPECT_EQ(TempFiles(), tempFiles);
 }
 
