@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -97,6 +98,9 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
     text.resize(size_t(GetSize()));
     File().Seek(0);
     if (File().Read(text.data(), text.size()) != text.size()) return false;
+    // One row a line at most: the table need not move its rows while it grows
+    // (up to a million; a file of blank lines must not reserve gigabytes).
+    rows.reserve(std::min(size_t(std::count(text.begin(), text.end(), '\n')) + 1, size_t(1) << 20));
 
     csv::Reader reader(text);
     std::vector<std::string> fields;
