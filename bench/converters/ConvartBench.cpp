@@ -1,8 +1,10 @@
-// Conversion speed: sites per second of the text, CSV and The Sky converters,
+// Conversion speed: sites per second of the text, CSV, The Sky, JSON and KStars converters,
 // beside plain buffered reading and writing of the same bytes in the same run.
 // The goal is to stay within three times the plain I/O.
 #include "components/converters/ComPtr.h"
 #include "components/converters/FileConvartCSV.h"
+#include "components/converters/FileConvartJson.h"
+#include "components/converters/FileConvartKStars.h"
 #include "components/converters/FileConvartText.h"
 #include "components/converters/FileConvartTheSky32V1.h"
 #include "components/converters/host/FileConvartNotify.h"
@@ -133,6 +135,24 @@ const std::string& TheSkyFile()
     return p;
 }
 
+// The JSON and KStars files of the same 100,000 sites in 1,000 folders.
+const std::string& JsonFile()
+{
+    static std::string p = [] {
+        auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new CFileConvartJson);
+        return MakeForeignFile(c.Get(), TextSiteFile(), "sites.json");
+    }();
+    return p;
+}
+const std::string& KStarsFile()
+{
+    static std::string p = [] {
+        auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new CFileConvartKStars);
+        return MakeForeignFile(c.Get(), TextSiteFile(), "mycitydb.sqlite");
+    }();
+    return p;
+}
+
 template <class T>
 void Import(benchmark::State& state, const std::string& foreign, int sites)
 {
@@ -148,7 +168,13 @@ void Import(benchmark::State& state, const std::string& foreign, int sites)
         file.Open(name, CLocationFile::typeStandard, CLocationFile::modeTempByName);
         CFileConvartNotify notify(&file, 0);
         state.ResumeTiming();
-        if (c->Import(&notify, foreign) != 0) state.SkipWithError("import failed");
+        if (c->Import(&notify, foreign) != 0) {
+            for (const std::string& m : notify.Messages()) std::fprintf(stderr, "%s\n", m.c_str());
+            state.SkipWithError("import failed");
+            file.Close(0, 0);
+            std::remove(name.c_str());
+            break;
+        }
         state.PauseTiming();
         file.Close(0, 0);
         std::remove(name.c_str());
@@ -218,6 +244,13 @@ void BM_TheSkyImport(benchmark::State& s) { Import<CFileConvartTheSky32V1>(s, Th
 void BM_TheSkyExport(benchmark::State& s) { Export<CFileConvartTheSky32V1>(s, TheSkySiteFile(), kTheSkySites); }
 void BM_TheSkyPlainIO(benchmark::State& s) { PlainCopy(s, TheSkyFile(), kTheSkySites); }
 
+void BM_JsonImport(benchmark::State& s) { Import<CFileConvartJson>(s, JsonFile(), kTextSites + kTextFolders); }
+void BM_JsonExport(benchmark::State& s) { Export<CFileConvartJson>(s, TextSiteFile(), kTextSites + kTextFolders); }
+void BM_JsonPlainIO(benchmark::State& s) { PlainCopy(s, JsonFile(), kTextSites + kTextFolders); }
+void BM_KStarsImport(benchmark::State& s) { Import<CFileConvartKStars>(s, KStarsFile(), kTextSites); }
+void BM_KStarsExport(benchmark::State& s) { Export<CFileConvartKStars>(s, TextSiteFile(), kTextSites); }
+void BM_KStarsPlainIO(benchmark::State& s) { PlainCopy(s, KStarsFile(), kTextSites); }
+
 } // namespace
 
 BENCHMARK(BM_TextPlainIO)->Unit(benchmark::kMillisecond);
@@ -229,6 +262,12 @@ BENCHMARK(BM_CsvExport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheSkyPlainIO)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheSkyImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TheSkyExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonPlainIO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonExport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KStarsPlainIO)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KStarsImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KStarsExport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

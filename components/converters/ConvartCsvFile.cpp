@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -97,6 +98,9 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
     text.resize(size_t(GetSize()));
     File().Seek(0);
     if (File().Read(text.data(), text.size()) != text.size()) return false;
+    // One row a line at most: the table need not move its rows while it grows
+    // (up to a million; a file of blank lines must not reserve gigabytes).
+    rows.reserve(std::min(size_t(std::count(text.begin(), text.end(), '\n')) + 1, size_t(1) << 20));
 
     csv::Reader reader(text);
     std::vector<std::string> fields;
@@ -151,7 +155,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 
         // Names: Shift-JIS, within the label length.
         auto name = [&](const std::string& utf8, std::string& out, unsigned field) {
-            if (HasControlByte(utf8) || !ToCp932(utf8, sjis) || !NameFits(sjis))
+            if (HasControlByte(utf8) || !ToCp932Text(utf8, sjis) || !NameFits(sjis))
                 return fault(name1, field, utf8);
             out = sjis;
             return true;
@@ -186,7 +190,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
             return fault(name1, IDS_FIELD_DST_CODE, v);
         if (unsigned field = CheckSiteValues(d)) return fault(name1, field, {});
         const std::string& url = get(kUrl);
-        if (HasControlByte(url) || !ToCp932(url, d.m_strUrl)) return fault(name1, IDS_FIELD_URL, url);
+        if (HasControlByte(url) || !ToCp932Text(url, d.m_strUrl)) return fault(name1, IDS_FIELD_URL, url);
         if (std::string_view v = Trim(get(kNotes)); !v.empty()) {
             if (v.size() != d.m_Notes.size() * 2) return fault(name1, IDS_FIELD_NOTES, v);
             for (size_t i = 0; i < d.m_Notes.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "components/converters/ConvartEntry.h"
 
 #include "components/converters/ConvartFields.h"
+#include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
@@ -9,6 +10,23 @@
 #include <cstring>
 
 namespace convart {
+namespace {
+
+bool IsUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 && c >= 0xC2 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                                                        : (c & 0xF8) == 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+} // namespace
 
 void ResetEntry(CLocationData& data, int kind)
 {
@@ -70,6 +88,26 @@ bool ToCp932(std::string_view utf8, std::string& out)
 {
     if (!IsAscii(utf8)) return platform::Utf8ToCp932(utf8, out);
     out.assign(utf8);
+    return true;
+}
+
+bool ToCp932Text(std::string_view utf8, std::string& out)
+{
+    if (ToCp932(utf8, out)) return true;
+    if (!ReplaceUnknown()) return false;
+    // Only characters are replaced: a text that is not UTF-8 at all stays refused.
+    if (!IsUtf8(utf8)) return false;
+    // One "?" for each character that has no Shift-JIS form.
+    out.clear();
+    std::string one;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (platform::Utf8ToCp932(utf8.substr(i, n), one)) out += one;
+        else out.push_back('?');
+        i += n;
+    }
+    CountReplaced();
     return true;
 }
 

@@ -38,6 +38,11 @@ bool IsGarbledText(std::string_view text);
 bool ToCp932(std::string_view utf8, std::string& out);
 bool ToUtf8(std::string_view cp932, std::string& out);
 
+// ToCp932 for a text read from a foreign file: when the host asked for it,
+// characters Shift-JIS cannot hold become "?" and the text is counted
+// (convart::CountReplaced) instead of failing.
+bool ToCp932Text(std::string_view utf8, std::string& out);
+
 // True when a text would break a line of a line format.
 bool HasLineBreak(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include "components/converters/ConvartResources.h"
 #include "components/converters/FileConvartCSV.h"
+#include "components/converters/FileConvartJson.h"
+#include "components/converters/FileConvartKStars.h"
 #include "components/converters/FileConvartStellaNav95.h"
 #include "components/converters/FileConvartStellarium.h"
 #include "components/converters/FileConvartTarvo95.h"
@@ -50,6 +52,10 @@ const MarivaneClassEntry kClasses[] = {
     // Our own addition, after the classes of the original table.
     {"{6B1D3E52-8F0A-4C77-9E21-5A3C7D4B9F10}", "MarivaneFileConvart.Stellarium.1", "MarivaneFileConvart.Stellarium",
      IDS_DESC_STELLARIUM, kImplemented, 1, kRequired, 1, &Create<CFileConvartStellarium>},
+    {"{0C6E2A94-3B7D-4F18-A5E9-6D21C84F7B03}", "MarivaneFileConvart.Json.1", "MarivaneFileConvart.Json", IDS_DESC_JSON,
+     kImplemented, 1, kRequired, 1, &Create<CFileConvartJson>},
+    {"{9D47F1B8-52C6-4E0A-8B3F-17E5A9C26D84}", "MarivaneFileConvart.KStars.1", "MarivaneFileConvart.KStars",
+     IDS_DESC_KSTARS, kImplemented, 1, kRequired, 1, &Create<CFileConvartKStars>},
 };
 
 const MarivaneStringEntry kStrings[] = {
@@ -120,6 +126,22 @@ const MarivaneStringEntry kStrings[] = {
     {IDS_FIELD_PATH, "フォルダのパス"},
     {IDS_FIELD_TIME_ZONE, "タイムゾーン"},
     {IDS_FIELD_COUNTRY, "国"},
+    {IDS_FIELD_PROVINCE, "州・県"},
+    {IDS_FIELD_DST_RULE, "夏時間の規則"},
+    {IDS_DESC_JSON, "Observatory Infomation File Convart Class for JSON"},
+    {IDS_NAME_JSON, "JSON 形式 (Marivane)"},
+    {IDS_FILTER_JSON, "JSON 形式 観測地情報ファイル (*.json) |*.json||"},
+    {IDS_JSON_REFUSED, "%s\n\n　%s\n\n　インポートを中止しました。観測地ファイルには何も追加されていません。"},
+    {IDS_DESC_KSTARS, "Observatory Infomation File Convart Class for KStars"},
+    {IDS_NAME_KSTARS, "KStars 都市データベース"},
+    {IDS_FILTER_KSTARS, "KStars 都市データベース (*.sqlite) |*.sqlite||"},
+    {IDS_KSTARS_NOT_CITY_DB, "%s\n\n　KStars の都市データベース（city 表を持つ SQLite ファイル）ではありません。\n%s"},
+    {IDS_KSTARS_UNKNOWN_RULE,
+     "%s\n\n　夏時間の規則コードが規則表にない都市 %s 件は、夏時間なし（コード 0）で取り込みました：\n%s"},
+    {IDS_KSTARS_NO_RULE,
+     "%s\n\n　夏時間コードに対応する KStars の規則がない観測地 %s 件は、規則なし（--）で書き出しました：\n%s"},
+    {IDS_REPLACED_UNKNOWN, "%s\n\n　Shift-JIS で表せない文字を含む名前 %s 件の、その文字を「?」に置き換えました。"},
+    {IDS_FIELD_NAME_CHARACTERS, "名前（Shift-JIS で表せない文字）"},
 };
 
 const MarivaneModuleInfo kModule = {

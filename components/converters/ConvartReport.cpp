@@ -13,19 +13,26 @@ namespace {
 // keeps them apart.
 thread_local IMarivaneFileConvartHost* t_pHost = nullptr;
 thread_local const CLocationFile* t_pSite = nullptr;
+thread_local IMarivaneFileConvartOptions* t_pOptions = nullptr;
+thread_local long long t_llReplaced = 0;
 } // namespace
 
-RunScope::RunScope(IMarivaneFileConvartHost* host, const CLocationFile* site)
-    : m_pPreviousHost(t_pHost), m_pPreviousSite(t_pSite)
+RunScope::RunScope(IMarivaneFileConvartHost* host, const CLocationFile* site, IMarivaneFileConvartOptions* options)
+    : m_pPreviousHost(t_pHost), m_pPreviousSite(t_pSite), m_pPreviousOptions(t_pOptions),
+      m_llPreviousReplaced(t_llReplaced)
 {
     t_pHost = host;
     t_pSite = site;
+    t_pOptions = options;
+    t_llReplaced = 0;
 }
 
 RunScope::~RunScope()
 {
     t_pHost = m_pPreviousHost;
     t_pSite = m_pPreviousSite;
+    t_pOptions = m_pPreviousOptions;
+    t_llReplaced = m_llPreviousReplaced;
 }
 
 void ShowMessage(const std::string& text, bool error)
@@ -54,6 +61,12 @@ std::string FormatModuleString(unsigned id, std::initializer_list<std::string_vi
 int CurrentExportMode() { return t_pHost ? t_pHost->GetExportMode() : kExportAppend; }
 
 const CLocationFile* CurrentSiteFile() { return t_pSite; }
+
+bool ReplaceUnknown() { return t_pOptions && t_pOptions->GetReplaceUnknown() != 0; }
+
+void CountReplaced() { ++t_llReplaced; }
+
+long long ReplacedCount() { return t_llReplaced; }
 
 bool ImportError::Set(bool isRecord, long long at, std::string_view name, unsigned fieldId, std::string_view text)
 {

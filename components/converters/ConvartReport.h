@@ -11,6 +11,7 @@
 
 class CLocationFile;
 class IMarivaneFileConvartHost;
+class IMarivaneFileConvartOptions;
 
 namespace convart {
 
@@ -20,7 +21,7 @@ inline constexpr int64_t kMaxForeignFileSize = int64_t(64) << 20;
 
 class RunScope {
 public:
-    RunScope(IMarivaneFileConvartHost* host, const CLocationFile* site);
+    RunScope(IMarivaneFileConvartHost* host, const CLocationFile* site, IMarivaneFileConvartOptions* options = nullptr);
     ~RunScope();
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -28,6 +29,8 @@ public:
 private:
     IMarivaneFileConvartHost* m_pPreviousHost;
     const CLocationFile* m_pPreviousSite;
+    IMarivaneFileConvartOptions* m_pPreviousOptions;
+    long long m_llPreviousReplaced;
 };
 
 // Shows a message (UTF-8): to the host when it takes messages, else in a box.
@@ -38,6 +41,11 @@ std::string FormatModuleString(unsigned id, std::initializer_list<std::string_vi
 int CurrentExportMode();
 // The site file of the running call, or null.
 const CLocationFile* CurrentSiteFile();
+// Whether the host wants characters Shift-JIS cannot hold replaced by "?".
+bool ReplaceUnknown();
+// Texts of the running call whose characters were replaced.
+void CountReplaced();
+long long ReplacedCount();
 
 // Why an import refuses a foreign file: where (a line or a record number),
 // the entry (Shift-JIS name 1, may be empty), the field's string id and the

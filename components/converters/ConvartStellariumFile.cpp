@@ -249,7 +249,7 @@ int CConvartStellariumFile::ImportInto(IMarivaneFileConvartNotify* notify, CLoca
         ResetEntry(d, 0);
         auto name = [&](std::string_view utf8, std::string& out, unsigned field) {
             utf8 = Trim(utf8);
-            if (HasControlByte(utf8) || !ToCp932(utf8, sjis) || !NameFits(sjis)) {
+            if (HasControlByte(utf8) || !ToCp932Text(utf8, sjis) || !NameFits(sjis)) {
                 fault(field, utf8);
                 return false;
             }

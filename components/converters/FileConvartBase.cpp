@@ -2,6 +2,7 @@
 
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartReport.h"
+#include "components/converters/ConvartResources.h"
 #include "sitefile/LocationFile.h"
 
 #include <exception>
@@ -75,13 +76,17 @@ int CFileConvartBase::Run(mvcom::IUnknown* notify, const std::string& foreignFil
     IMarivaneFileConvartHost* options = nullptr;
     if (mvcom::Succeeded(notify->QueryInterface(IID_IMarivaneFileConvartHost, &q)) && q)
         options = static_cast<IMarivaneFileConvartHost*>(q);
+    void* o = nullptr;
+    IMarivaneFileConvartOptions* choices = nullptr;
+    if (mvcom::Succeeded(notify->QueryInterface(IID_IMarivaneFileConvartOptions, &o)) && o)
+        choices = static_cast<IMarivaneFileConvartOptions*>(o);
     int result = convart::kFailed;
     try {
         CLocationFile* file = nullptr;
         long record = -1;
         host->GetTarget(&file, &record);
         if (file && record >= 0) {
-            convart::RunScope scope(options, file);
+            convart::RunScope scope(options, file, choices);
             // An import appends entry after entry: gather them and write the
             // tail in one piece, whatever way the run ends.
             struct Batch {
@@ -97,12 +102,18 @@ int CFileConvartBase::Run(mvcom::IUnknown* notify, const std::string& foreignFil
                 batch.on = false;
                 if (!file->EndBatch()) result = convart::kFailed;
             }
+            if (result == convart::kDone && convart::ReplacedCount() > 0)
+                convart::ShowMessage(convart::FormatModuleString(
+                                         convart::IDS_REPLACED_UNKNOWN,
+                                         {foreignFile, std::to_string(convart::ReplacedCount())}),
+                                     false);
         }
     } catch (const std::exception&) {
         // The run object has already cleaned up on unwinding; the host only sees a failure.
         result = convart::kFailed;
     }
     // Balances the references QueryInterface took above.
+    if (choices) choices->Release();
     if (options) options->Release();
     notify->Release();
     return result;

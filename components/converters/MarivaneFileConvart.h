@@ -81,3 +81,14 @@ public:
     // A convart::ExportMode.
     virtual int GetExportMode() = 0;
 };
+
+// Optional third interface of a host object: choices about what a foreign
+// file may hold that the site file cannot.
+inline constexpr const char* IID_IMarivaneFileConvartOptions = "{5E0B8C2D-94A1-4F63-B7D8-2C61E0A9F435}";
+
+class IMarivaneFileConvartOptions : public mvcom::IUnknown {
+public:
+    // Non-zero: a character Shift-JIS cannot hold becomes "?" (the names so
+    // changed are counted and reported) instead of refusing the entry.
+    virtual int GetReplaceUnknown() = 0;
+};

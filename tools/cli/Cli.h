@@ -27,6 +27,7 @@ struct TransferRequest {
     bool append = false; // export: add to an existing output
     bool force = false;  // export: replace an existing output
     bool pretty = false; // json export: indented
+    bool replaceUnknown = false; // import: characters Shift-JIS cannot hold become "?"
 };
 
 // The formats of "import" / "export". Each run returns an exit code and

@@ -1,6 +1,6 @@
 // The converter plug-ins on the command line: "formats" lists what the
 // plug-in folders offer, and the formats text, csv, thesky, stellanav,
-// stellarium and tarvo95 of import / export run a converter directly, as the
+// stellarium, kstars and tarvo95 of import / export run a converter directly, as the
 // explorer's wizard does.
 #include "tools/cli/Cli.h"
 #include "tools/cli/Files.h"
@@ -102,13 +102,14 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
 // Runs one conversion on the open site file with a progress line, Ctrl-C as
 // cancel, and the converter's messages kept for the failure line.
 int Convert(CLocationFile& file, int record, std::vector<std::string>& messages,
-            const std::function<int(CFileConvartNotify&)>& run)
+            const std::function<int(CFileConvartNotify&)>& run, bool replaceUnknown = false)
 {
     InterruptToCancel interrupt;
     ProgressLine line;
     CFileConvartNotify notify(&file, record, [&](int percent, const std::string& text) {
         return line.Report(percent, text);
     });
+    notify.SetReplaceUnknown(replaceUnknown);
     notify.SetMessageHandler([&](const std::string& text, bool error) {
         if (error) {
             messages.push_back(text);
@@ -165,9 +166,9 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
         return cli::Fail(error);
     }
     std::vector<std::string> messages;
-    const int result = Convert(file, target, messages, [&](CFileConvartNotify& notify) {
-        return converter->Import(&notify, in);
-    });
+    const int result = Convert(
+        file, target, messages, [&](CFileConvartNotify& notify) { return converter->Import(&notify, in); },
+        r.replaceUnknown);
     // Only a complete import is saved: the site file stays as it was otherwise.
     if (result != 0) {
         file.Close(0, 0);
@@ -239,6 +240,8 @@ MV_CONVERTER_FORMAT("text", "tab-separated text with folder lines", "MarivaneFil
 MV_CONVERTER_FORMAT("csv", "CSV (UTF-8) with a header row, one row per site or folder", "MarivaneFileConvart.CSV");
 MV_CONVERTER_FORMAT("thesky", "TheSky's observing-site list (32-bit version 1)", "MarivaneFileConvart.TheSky32V1");
 MV_CONVERTER_FORMAT("stellanav", "Stella Navigator 95 observing sites", "MarivaneFileConvart.StellaNav95");
+MV_CONVERTER_FORMAT("kstars", "KStars' city database (SQLite, the user's mycitydb.sqlite)",
+                    "MarivaneFileConvart.KStars");
 MV_CONVERTER_FORMAT("stellarium", "Stellarium's user locations (tab-separated, IANA zones)",
                     "MarivaneFileConvart.Stellarium");
 // Tarvo95 lists can only be read.

@@ -15,6 +15,8 @@ mvcom::HRESULT CFileConvartNotify::QueryInterface(const char* iid, void** object
         *object = static_cast<IMarivaneFileConvartNotify*>(this);
     else if (mvcom::IsEqualId(iid, IID_IMarivaneFileConvartHost))
         *object = static_cast<IMarivaneFileConvartHost*>(&m_Host);
+    else if (mvcom::IsEqualId(iid, IID_IMarivaneFileConvartOptions))
+        *object = static_cast<IMarivaneFileConvartOptions*>(&m_Options);
     else
         return mvcom::kNoInterface;
     AddRef();

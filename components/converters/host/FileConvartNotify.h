@@ -33,6 +33,10 @@ public:
     void Message(const std::string& text, int error);
     int GetExportMode() const { return m_iExportMode; }
 
+    // Characters Shift-JIS cannot hold become "?" (off by default: such a
+    // name fails the import).
+    void SetReplaceUnknown(bool replace) { m_bReplaceUnknown = replace; }
+    bool GetReplaceUnknown() const { return m_bReplaceUnknown; }
     // convart::kExportAppend (the default) or convart::kExportReplace.
     void SetExportMode(int mode) { m_iExportMode = mode; }
     // Without a handler a message is shown in a box (platform::MessageBox,
@@ -64,7 +68,24 @@ private:
         CFileConvartNotify& m_Owner;
     };
 
+    class Options : public IMarivaneFileConvartOptions {
+    public:
+        explicit Options(CFileConvartNotify& owner) : m_Owner(owner) {}
+        mvcom::HRESULT QueryInterface(const char* iid, void** object) override
+        {
+            return m_Owner.QueryInterface(iid, object);
+        }
+        uint32_t AddRef() override { return m_Owner.AddRef(); }
+        uint32_t Release() override { return m_Owner.Release(); }
+        int GetReplaceUnknown() override { return m_Owner.GetReplaceUnknown() ? 1 : 0; }
+
+    private:
+        CFileConvartNotify& m_Owner;
+    };
+
     Host m_Host{*this};
+    Options m_Options{*this};
+    bool m_bReplaceUnknown = false;
     CLocationFile* m_pFile;
     long m_lRecord;
     ProgressFn m_Progress;

@@ -60,10 +60,13 @@ TEST(ConvartModule, ClassTableListsTheConvertersInRegistrationOrder)
         {"{7062D381-40D6-11D3-9B2B-000000000000}", "MarivaneFileConvart.Text.1", 117, 116, 0, "テキスト形式"},
         {"{6B1D3E52-8F0A-4C77-9E21-5A3C7D4B9F10}", "MarivaneFileConvart.Stellarium.1", 132, 133, 3,
          "Stellarium 観測地リスト"},
+        {"{0C6E2A94-3B7D-4F18-A5E9-6D21C84F7B03}", "MarivaneFileConvart.Json.1", 161, 162, 3, "JSON 形式 (Marivane)"},
+        {"{9D47F1B8-52C6-4E0A-8B3F-17E5A9C26D84}", "MarivaneFileConvart.KStars.1", 165, 166, 3,
+         "KStars 都市データベース"},
     };
     const MarivaneModuleInfo& module = convart::ThisModule();
-    ASSERT_EQ(module.classCount, 6u);
-    for (unsigned i = 0; i < 6; ++i) {
+    ASSERT_EQ(module.classCount, std::size(rows));
+    for (unsigned i = 0; i < std::size(rows); ++i) {
         const MarivaneClassEntry& e = module.classes[i];
         SCOPED_TRACE(rows[i].progId);
         EXPECT_STREQ(e.clsid, rows[i].clsid);

@@ -166,6 +166,7 @@ int ConvartTest::Import(IMarivaneFileConvart* c, const std::string& path, int re
         progress.emplace_back(percent, text);
         return progressFn ? progressFn(percent, text) : true;
     });
+    notify.SetReplaceUnknown(replaceUnknown);
     int result = c->Import(&notify, path);
     hostMessages = notify.Messages();
     EXPECT_EQ(notify.Outstanding(), 0) << "the converter balances the reference it takes";

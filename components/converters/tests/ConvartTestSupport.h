@@ -62,6 +62,7 @@ protected:
     CLocationFile site;
     std::vector<std::pair<int, std::string>> progress; // every Progress call of the last run
     int exportMode = convart::kExportAppend;            // what Export asks the converter for
+    bool replaceUnknown = false;                        // what Import asks the converter for
     std::vector<std::string> hostMessages;              // the messages the host received in the last run
     std::vector<std::string> obsAtStart;
 };

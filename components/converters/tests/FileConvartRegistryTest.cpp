@@ -26,7 +26,7 @@ TEST_F(RegistryTest, OffersTheConvertersOfEachDirectionInTableOrder)
 {
     std::ostringstream diagnostics;
     CFileConvartRegistry registry({plugins}, &diagnostics);
-    ASSERT_EQ(registry.Classes().size(), 6u) << diagnostics.str();
+    ASSERT_EQ(registry.Classes().size(), 8u) << diagnostics.str();
     EXPECT_EQ(diagnostics.str(), "");
 
     CFileConvartNotify host(&site, 0);
@@ -35,12 +35,16 @@ TEST_F(RegistryTest, OffersTheConvertersOfEachDirectionInTableOrder)
                                                           "MarivaneFileConvart.CSV.1",
                                                           "MarivaneFileConvart.TheSky32V1.1",
                                                           "MarivaneFileConvart.StellaNav95.1",
-                                                          "MarivaneFileConvart.Stellarium.1"}));
+                                                          "MarivaneFileConvart.Stellarium.1",
+                                                          "MarivaneFileConvart.Json.1",
+                                                          "MarivaneFileConvart.KStars.1"}));
     auto exports = registry.Converters(convart::kCanExport, &host);
     EXPECT_EQ(ProgIds(exports), (std::vector<std::string>{"MarivaneFileConvart.CSV.1",
                                                           "MarivaneFileConvart.TheSky32V1.1",
                                                           "MarivaneFileConvart.StellaNav95.1",
-                                                          "MarivaneFileConvart.Stellarium.1"}));
+                                                          "MarivaneFileConvart.Stellarium.1",
+                                                          "MarivaneFileConvart.Json.1",
+                                                          "MarivaneFileConvart.KStars.1"}));
     ASSERT_FALSE(exports.empty());
     EXPECT_EQ(exports[0].name, "CSV 形式(テキスト)");
     EXPECT_EQ(exports[0].filter, "CSV 形式 観測地情報ファイル (*.csv) |*.csv||");
@@ -63,7 +67,7 @@ TEST_F(RegistryTest, SkipsModulesThatAreNotConverterModules)
 
     std::ostringstream diagnostics;
     CFileConvartRegistry registry({other, plugins, plugins, Path("missing")}, &diagnostics);
-    EXPECT_EQ(registry.Classes().size(), 6u) << "the second copy adds nothing";
+    EXPECT_EQ(registry.Classes().size(), 8u) << "the second copy adds nothing";
     const std::string said = diagnostics.str();
     EXPECT_NE(said.find("broken.so"), std::string::npos) << said;
     EXPECT_NE(said.find("plain.so: it lists no classes"), std::string::npos) << said;

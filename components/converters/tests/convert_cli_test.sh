@@ -23,7 +23,7 @@ same() { # description, file a, file b
 }
 
 check "formats" 0 "$CLI" formats
-[ "$(wc -l <"$WORK/out")" = 8 ] || { echo "FAIL: formats lists $(wc -l <"$WORK/out") lines"; failures=$((failures + 1)); }
+[ "$(wc -l <"$WORK/out")" = 9 ] || { echo "FAIL: formats lists $(wc -l <"$WORK/out") lines"; failures=$((failures + 1)); }
 grep -q $'^thesky\tyes\tyes (--append adds)\t' "$WORK/out" ||
     { echo "FAIL: formats line of The Sky"; cat "$WORK/out"; failures=$((failures + 1)); }
 grep -q "plug-in is missing" "$WORK/out" && { echo "FAIL: a converter is missing"; failures=$((failures + 1)); }

@@ -11,6 +11,7 @@
 #include "explorer/ui/frame/FileKindDialog.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
+#include "explorer/ui/wizard/AttachWizard.h"
 
 #include "platform/Settings.h"
 #include "platform/Strings.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
         frame = new CMainFrame(app.Document());
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
+        AttachWizard(*frame, app.Document());
         prompt.SetOwner(frame);
         frame->show();
     };

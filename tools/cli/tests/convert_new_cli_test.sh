@@ -1,7 +1,8 @@
 #!/bin/bash
-# marivane-cli with the csv and stellarium converters: round trips through
-# each format, refused rows that name their line and leave the site file as
-# it was, and special files as input.
+# marivane-cli with the csv, stellarium and kstars converters and the json
+# form: round trips through each format, refused rows that name their line
+# or row and leave the site file as it was, names Shift-JIS cannot hold, and
+# special files as input.
 set -u
 CLI="$1"
 DATA_DIR="$2" # holds the rules file the Stellarium zones are matched against
@@ -23,7 +24,7 @@ check() { # description, expected exit code, command...
 same() { cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"; }
 
 check "formats" 0 "$CLI" formats
-for f in csv stellarium; do
+for f in csv stellarium kstars; do
     grep -q "^$f"$'\tyes\tyes (--append adds)\t' "$WORK/out" || fail "formats line of $f"
 done
 
@@ -111,9 +112,72 @@ for line in "${bad_lines[@]}"; do
 done
 same "refused stellarium imports leave the site file" before.obs s.obs
 
+# KStars: a city database written from the format's description.
+city_db() { # file, rows as Python tuples (Name, Province, Country, Latitude, Longitude, TZ, TZRule, Elevation)
+    python3 - "$@" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE city (id INTEGER DEFAULT NULL PRIMARY KEY AUTOINCREMENT, Name TEXT DEFAULT NULL, "
+           "Province TEXT DEFAULT NULL, Country TEXT DEFAULT NULL, Latitude TEXT DEFAULT NULL, "
+           "Longitude TEXT DEFAULT NULL, TZ REAL DEFAULT NULL, TZRule TEXT DEFAULT NULL, "
+           "Elevation REAL NOT NULL DEFAULT -10)")
+for row in sys.argv[2:]:
+    db.execute("INSERT INTO city (Name, Province, Country, Latitude, Longitude, TZ, TZRule, Elevation) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)", eval(row))
+db.commit()
+PY
+}
+city_db mycitydb.sqlite "('Mitaka', 'Tokyo', 'Japan', '+35:40:23', '+139:32:17', 9.0, '--', 58)" \
+    "('Berlin', '', 'Germany', '52 31 12', '13 24 18', 1.0, 'EU', 34)" \
+    "('Denver', 'Colorado', 'USA', '39:44:21', '-104:59:03', -7.0, 'US', 1609)" \
+    "('Atlantis', '', '', '10:00:00', '-20:00:00', -2.0, 'QQ', 0)"
+check "new k" 0 "$CLI" new k.obs
+check "kstars import" 0 "$CLI" import --format kstars mycitydb.sqlite k.obs
+grep -q 'Atlantis' "$WORK/err" || fail "the unknown rule code was not reported with its city: $(cat "$WORK/err")"
+"$CLI" export --format json k.obs k.json 2>/dev/null
+grep -q '"name1":"Denver","name2":"","longitude":{"east":false,"d":104,"m":59,"s":3},"latitude":{"north":true,"d":39,"m":44,"s":21},"elevation":1609,"timeDifference":{"plus":false,"h":7,"m":0},"dstCode":28' k.json ||
+    fail "Denver as imported: $(grep -o '"name1":"Denver"[^}]*}[^}]*}[^}]*}[^}]*}[^,]*,' k.json)"
+check "kstars export" 0 "$CLI" export --format kstars k.obs k.sqlite
+check "new k2" 0 "$CLI" new k2.obs
+check "kstars import of the export" 0 "$CLI" import --format kstars k.sqlite k2.obs
+"$CLI" export --format json k2.obs k2.json 2>/dev/null
+same "kstars round trip keeps every value it carries" k.json k2.json
+cp k.obs before.obs
+bad_cities=(
+    "('Bad', '', 'X', '95:00:00', '139:00:00', 9.0, '--', 0)"
+    "('Bad', '', 'X', '35:00:00', 'east', 9.0, '--', 0)"
+    "('Bad', '', 'X', '35:00:00', '139:00:00', 15.0, '--', 0)"
+    "('Scope 🔭', '', 'X', '35:00:00', '139:00:00', 9.0, '--', 0)"
+)
+for row in "${bad_cities[@]}"; do
+    rm -f bad.sqlite
+    city_db bad.sqlite "('Good', '', 'X', '35:00:00', '139:00:00', 9.0, '--', 0)" "$row"
+    check "kstars refuses: $row" 2 "$CLI" import --format kstars bad.sqlite k.obs
+    grep -q '2 件目' "$WORK/err" || fail "kstars error does not name row 2: $(cat "$WORK/err")"
+done
+same "refused kstars imports leave the site file" before.obs k.obs
+check "kstars with --replace-unknown" 0 "$CLI" import --format kstars bad.sqlite k.obs --replace-unknown
+grep -q '1 件' "$WORK/err" || fail "the replaced name was not counted: $(cat "$WORK/err")"
+"$CLI" export --format json k.obs k3.json 2>/dev/null
+grep -q '"name1":"Scope ?"' k3.json || fail "the name was not imported with a question mark"
+check "kstars export to a text file" 2 "$CLI" export --format kstars k.obs user_locations.txt --append
+grep -q '^Mitaka' user_locations.txt || fail "a refused kstars export changed the file"
+
+# JSON: names Shift-JIS cannot hold are refused, or replaced on request.
+printf '{"root": {"kind": "folder", "name1": "r", "children": [{"kind": "folder", "name1": "Scope 🔭"}]}}' >emoji.json
+cp k.obs before.obs
+check "json refuses a name Shift-JIS cannot hold" 2 "$CLI" import --format json emoji.json k.obs
+same "refused json import leaves the site file" before.obs k.obs
+check "json with --replace-unknown" 0 "$CLI" import --format json emoji.json k.obs --replace-unknown
+grep -q 'replaced' "$WORK/err" || fail "json did not report the replaced name"
+printf 'name1,latitude,longitude\r\nScope 🔭,35,139\r\n' >emoji.csv
+check "csv with --replace-unknown" 0 "$CLI" import --format csv emoji.csv k.obs --replace-unknown
+check "--replace-unknown is for imports" 2 "$CLI" export --format csv k.obs x.csv --replace-unknown
+
 # Special files as input end at once and change nothing.
+cp s.obs before.obs
 mkfifo fifo
-for f in csv stellarium; do
+for f in csv stellarium kstars json; do
     check "$f: a folder as input" 2 timeout 20 "$CLI" import --format "$f" "$WORK" s.obs
     check "$f: /dev/zero as input" 2 timeout 20 "$CLI" import --format "$f" /dev/zero s.obs
     (exec 3>fifo; sleep 1) &

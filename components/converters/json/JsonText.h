@@ -1,4 +1,4 @@
-// A small JSON reader and writer for the site file's JSON form. The reader
+// A small JSON reader and writer for the JSON form of site files. The reader
 // keeps no recursion (a folder tree may be as deep as the site file allows)
 // and stores every value in one flat table.
 #pragma once
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace cli::json {
+namespace sitejson {
 
 struct Node {
     enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
@@ -40,4 +40,4 @@ private:
 // Appends text (UTF-8) as a quoted JSON string.
 void AppendString(std::string& out, std::string_view text);
 
-} // namespace cli::json
+} // namespace sitejson

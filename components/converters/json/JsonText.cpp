@@ -1,9 +1,9 @@
-#include "tools/cli/JsonText.h"
+#include "components/converters/json/JsonText.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace cli::json {
+namespace sitejson {
 namespace {
 
 void AppendUtf8(std::string& out, unsigned cp)
@@ -71,6 +71,13 @@ public:
         ++at;
         out.clear();
         while (true) {
+            // Plain characters are taken a run at a time.
+            size_t run = at;
+            while (run < t_.size() && t_[run] != '"' && t_[run] != '\\' &&
+                   static_cast<unsigned char>(t_[run]) >= 0x20)
+                ++run;
+            out.append(t_.data() + at, run - at);
+            at = run;
             if (at >= t_.size()) return Fail("unterminated string");
             const char c = t_[at++];
             if (c == '"') return true;
@@ -298,4 +305,4 @@ void AppendString(std::string& out, std::string_view text)
     out += '"';
 }
 
-} // namespace cli::json
+} // namespace sitejson

@@ -1,0 +1,421 @@
+#include "components/converters/ConvartKStarsFile.h"
+
+#include "components/converters/ConvartEntry.h"
+#include "components/converters/ConvartFields.h"
+#include "components/converters/ConvartModule.h"
+#include "components/converters/ConvartReport.h"
+#include "components/converters/ConvartResources.h"
+#include "components/converters/KStarsRules.h"
+#include "components/converters/MarivaneFileConvart.h"
+#include "platform/CodePage.h"
+#include "sitefile/LocationFile.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT Name, Province, Country, Latitude, Longitude, TZ, TZRule, Elevation FROM city ORDER BY rowid";
+// Files of older KStars versions have no elevation column.
+constexpr const char* kSelectWithoutElevation =
+    "SELECT Name, Province, Country, Latitude, Longitude, TZ, TZRule, NULL FROM city ORDER BY rowid";
+constexpr const char* kInsert = "INSERT INTO city (Name, Province, Country, Latitude, Longitude, TZ, TZRule, Elevation) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+// The names listed in a notice; the count says how many there were.
+constexpr size_t kNamesShown = 10;
+
+std::string ColumnText(sqlite3_stmt* s, int column)
+{
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(s, column)))
+                : std::string();
+}
+
+bool HasControlByte(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+// "+35° 39' 10\"", "35 39 10", "-139:44:30", "35.6581", "139:44:30E" as the
+// D:M:S form ParseAngle reads.
+std::string NormalizeDms(std::string_view text)
+{
+    text = convart::Trim(text);
+    std::string out;
+    std::string number;
+    auto flush = [&] {
+        if (number.empty()) return;
+        if (!out.empty() && out.back() != '-' && out.back() != '+') out.push_back(':');
+        out += number;
+        number.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c >= '0' && c <= '9') || c == '.') {
+            number.push_back(c);
+        } else if ((c == '-' || c == '+') && out.empty() && number.empty()) {
+            out.push_back(c);
+        } else if (c == ' ' || c == ':' || c == '\'' || c == '"') {
+            flush();
+        } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xB0') { // the degree sign
+            flush();
+            ++i;
+        } else if (i + 1 == text.size() && std::strchr("NSEWnsew", c)) {
+            flush();
+            out.push_back(c);
+            return out;
+        } else {
+            return std::string(text); // ParseAngle refuses it and the row is named
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string JoinNames(const std::vector<std::string>& names, long long count)
+{
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : "、") + name;
+    if (count > static_cast<long long>(names.size())) text += " ...";
+    return text;
+}
+
+} // namespace
+
+CConvartKStarsFile::~CConvartKStarsFile() { Close(); }
+
+void CConvartKStarsFile::Close()
+{
+    if (m_pInsert) sqlite3_finalize(m_pInsert);
+    m_pInsert = nullptr;
+    if (m_pDb) sqlite3_close(m_pDb);
+    m_pDb = nullptr;
+}
+
+bool CConvartKStarsFile::Load(std::string bytes, bool readOnly, std::string& why)
+{
+    Close();
+    if (sqlite3_open_v2(":memory:", &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        why = m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
+        return false;
+    }
+    // The file's schema is not ours: none of its triggers or functions run.
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (bytes.empty()) return true;
+    // A file left in WAL mode is read as the rollback file it is on disk.
+    if (bytes.size() >= 100 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) {
+        if (bytes[18] == 2) bytes[18] = 1;
+        if (bytes[19] == 2) bytes[19] = 1;
+    }
+    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+    if (!buffer) {
+        why = "out of memory";
+        return false;
+    }
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    const unsigned flags =
+        SQLITE_DESERIALIZE_FREEONCLOSE | (readOnly ? SQLITE_DESERIALIZE_READONLY : SQLITE_DESERIALIZE_RESIZEABLE);
+    if (sqlite3_deserialize(m_pDb, "main", buffer, sqlite3_int64(bytes.size()), sqlite3_int64(bytes.size()), flags) !=
+        SQLITE_OK) {
+        why = sqlite3_errmsg(m_pDb);
+        return false;
+    }
+    // A view or anything else of that name could run without end.
+    sqlite3_stmt* s = nullptr;
+    bool table = false;
+    if (sqlite3_prepare_v2(m_pDb, "SELECT type FROM sqlite_schema WHERE name = 'city'", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+        table = ColumnText(s, 0) == "table";
+    if (!table) why = sqlite3_errcode(m_pDb) == SQLITE_OK || sqlite3_errcode(m_pDb) == SQLITE_ROW
+                          ? "no table \"city\""
+                          : sqlite3_errmsg(m_pDb);
+    sqlite3_finalize(s);
+    return table;
+}
+
+std::string CConvartKStarsFile::FormatDms(int positive, unsigned degrees, unsigned minutes, unsigned seconds)
+{
+    std::string out = positive || degrees + minutes + seconds == 0 ? "" : "-";
+    out += std::to_string(degrees);
+    out.push_back(':');
+    convart::AppendZeroFilled(out, minutes, 2);
+    out.push_back(':');
+    convart::AppendZeroFilled(out, seconds, 2);
+    return out;
+}
+
+int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
+{
+    using namespace convart;
+    std::string bytes(size_t(GetSize()), '\0');
+    File().Seek(0);
+    const bool read = File().Read(bytes.data(), bytes.size()) == bytes.size();
+    Finish(1);
+    if (!read) return kFailed;
+    std::string why;
+    if (!Load(std::move(bytes), true, why)) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), why}));
+        return kFailed;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_pDb, kSelect, -1, &s, nullptr) != SQLITE_OK &&
+        sqlite3_prepare_v2(m_pDb, kSelectWithoutElevation, -1, &s, nullptr) != SQLITE_OK) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), sqlite3_errmsg(m_pDb)}));
+        return kFailed;
+    }
+    struct City {
+        std::string country, province; // Shift-JIS
+        CLocationData data{CLocationFile::GetNoteSize()};
+    };
+    std::vector<City> cities;
+    std::vector<std::string> unknownRule;
+    long long unknownCount = 0, row = 0;
+    ImportError error;
+    std::string sjis;
+    int step = SQLITE_ROW;
+    while (!error.set && (step = sqlite3_step(s)) == SQLITE_ROW) {
+        ++row;
+        const std::string name1 = ColumnText(s, 0);
+        auto fault = [&](unsigned field, std::string_view found) {
+            error.Set(true, row, platform::Utf8ToCp932Lossy(name1), field, platform::Utf8ToCp932Lossy(found));
+        };
+        City& c = cities.emplace_back();
+        CLocationData& d = c.data;
+        ResetEntry(d, 0);
+        auto name = [&](int column, std::string& out, unsigned field) {
+            const std::string text = ColumnText(s, column);
+            const std::string_view utf8 = Trim(text);
+            if (HasControlByte(utf8) || !ToCp932Text(utf8, sjis) || !NameFits(sjis)) {
+                fault(field, utf8);
+                return false;
+            }
+            out = sjis;
+            return true;
+        };
+        if (!name(0, d.m_strName1, IDS_FIELD_NAME1) || !name(1, c.province, IDS_FIELD_PROVINCE) ||
+            !name(2, c.country, IDS_FIELD_COUNTRY))
+            break;
+        if (d.m_strName1.empty()) {
+            fault(IDS_FIELD_NAME1, "");
+            break;
+        }
+        CLocationOnEarth& p = d.m_Position;
+        const std::string latitude = ColumnText(s, 3), longitude = ColumnText(s, 4);
+        if (!ParseAngle(NormalizeDms(latitude), 90, 'N', 'S', &p.m_iLatitudeN, &p.m_uiLatitudeD, &p.m_uiLatitudeM,
+                        &p.m_uiLatitudeS)) {
+            fault(IDS_FIELD_LATITUDE, latitude);
+            break;
+        }
+        if (!ParseAngle(NormalizeDms(longitude), 180, 'E', 'W', &p.m_iLongitudeE, &p.m_uiLongitudeD,
+                        &p.m_uiLongitudeM, &p.m_uiLongitudeS)) {
+            fault(IDS_FIELD_LONGITUDE, longitude);
+            break;
+        }
+        if (sqlite3_column_type(s, 7) != SQLITE_NULL) {
+            double metres = 0;
+            const std::string text = ColumnText(s, 7);
+            if (!ParseStrictDecimal(text, &metres) || metres < kMinElevation - 1 || metres > kMaxElevation + 1) {
+                fault(IDS_FIELD_ELEVATION, text);
+                break;
+            }
+            p.m_iLandHeight = int(std::lround(metres));
+        }
+        double hours = 0;
+        const std::string tz = ColumnText(s, 5);
+        if (!ParseStrictDecimal(tz, &hours) || std::fabs(hours) > kMaxHours + 59.0 / 60) {
+            fault(IDS_FIELD_TIME_DIFFERENCE, tz);
+            break;
+        }
+        const long minutes = std::lround(hours * 60);
+        d.m_iTimeDifferencePlus = minutes >= 0 ? 1 : 0;
+        d.m_iTimeDifferenceH = int(std::labs(minutes) / 60);
+        d.m_iTimeDifferenceM = int(std::labs(minutes) % 60);
+        const std::string rule(Trim(ColumnText(s, 6)));
+        const int code = kstars::DstCodeFor(rule, int(minutes));
+        if (code < 0) {
+            if (unknownRule.size() < kNamesShown) unknownRule.push_back(std::string(Trim(name1)));
+            ++unknownCount;
+        }
+        d.m_iDstCode = code < 0 ? 0 : code;
+        if (unsigned field = CheckSiteValues(d)) {
+            fault(field, latitude + " " + longitude);
+            break;
+        }
+    }
+    if (!error.set && step != SQLITE_DONE) {
+        // A damaged database: the row that could not be read is named.
+        error.Set(true, row + 1, "", IDS_FIELD_CSV_SYNTAX, platform::Utf8ToCp932Lossy(sqlite3_errmsg(m_pDb)));
+    }
+    sqlite3_finalize(s);
+    Close();
+    if (error.set) {
+        ReportImportError(error, GetFileName());
+        return kFailed;
+    }
+    if (cities.empty()) {
+        ShowMessage(FormatModuleString(IDS_IMPORT_NOTHING, {GetFileName()}));
+        return kFailed;
+    }
+
+    int result = kDone;
+    std::unordered_map<int, int> lastChild;
+    auto add = [&](int parent, CLocationData& data, int* added) {
+        auto it = lastChild.find(parent);
+        const int ok = it == lastChild.end() ? file->AddRecord(parent, added, &data, CLocationFile::posLastChild)
+                                             : file->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
+        if (ok) lastChild[parent] = *added;
+        return ok != 0;
+    };
+    // Folders by their names from the target (joined with NUL, which no name holds).
+    std::map<std::string, int> folders;
+    CLocationData folder(CLocationFile::GetNoteSize());
+    auto folderOf = [&](int parent, const std::string& key, const std::string& name, int* out) {
+        auto it = folders.find(key);
+        if (it == folders.end()) {
+            ResetEntry(folder, 1);
+            folder.m_strName1 = name;
+            int added = -1;
+            if (!add(parent, folder, &added)) return false;
+            it = folders.emplace(key, added).first;
+        }
+        *out = it->second;
+        return true;
+    };
+    long long done = 0;
+    for (City& c : cities) {
+        int parent = int(record);
+        if (!c.country.empty() && !folderOf(parent, c.country, c.country, &parent)) {
+            result = kFailed;
+            break;
+        }
+        if (!c.province.empty() &&
+            !folderOf(parent, c.country + '\0' + c.province, c.province, &parent)) {
+            result = kFailed;
+            break;
+        }
+        int added = -1;
+        if (!add(parent, c.data, &added)) {
+            result = kFailed;
+            break;
+        }
+        if (!notify->Progress(int(++done * 100 / static_cast<long long>(cities.size())), c.data.m_strName1)) {
+            result = kCancelled;
+            break;
+        }
+    }
+    if (result == kDone && unknownCount)
+        ShowMessage(FormatModuleString(IDS_KSTARS_UNKNOWN_RULE,
+                                       {GetFileName(), std::to_string(unknownCount), JoinNames(unknownRule, unknownCount)}),
+                    false);
+    return result;
+}
+
+bool CConvartKStarsFile::WriteEntry(const CLocationData& data, int level)
+{
+    if (level < 0) level = 0;
+    if (m_Path.size() > size_t(level)) m_Path.resize(size_t(level));
+    std::string name;
+    if (!convart::ToUtf8(data.m_strName1, name)) {
+        m_strRefused = data.m_strName1;
+        return false;
+    }
+    if (data.IsFolder()) {
+        m_Path.push_back(name);
+        return true;
+    }
+    if (convart::CheckSiteValues(data)) {
+        m_strRefused = data.m_strName1;
+        return false;
+    }
+    // The innermost folder is the province, the one above it the country; a
+    // site in one folder only has that folder as its country.
+    std::string country, province;
+    if (m_Path.size() >= 2) {
+        country = m_Path[m_Path.size() - 2];
+        province = m_Path.back();
+    } else if (m_Path.size() == 1) {
+        country = m_Path.back();
+    }
+    const char* rule = convart::kstars::RuleFor(data.m_iDstCode);
+    if (!rule) {
+        if (m_NoRule.size() < kNamesShown) m_NoRule.push_back(name);
+        ++m_llNoRule;
+        rule = convart::kstars::kNoRule;
+    }
+    const CLocationOnEarth& p = data.m_Position;
+    const std::string latitude = FormatDms(p.m_iLatitudeN, p.m_uiLatitudeD, p.m_uiLatitudeM, p.m_uiLatitudeS);
+    const std::string longitude = FormatDms(p.m_iLongitudeE, p.m_uiLongitudeD, p.m_uiLongitudeM, p.m_uiLongitudeS);
+    double hours = data.m_iTimeDifferenceH + data.m_iTimeDifferenceM / 60.0;
+    if (!data.m_iTimeDifferencePlus) hours = -hours;
+    sqlite3_stmt* s = m_pInsert;
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, name.data(), int(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, province.data(), int(province.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, country.data(), int(country.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 4, latitude.data(), int(latitude.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 5, longitude.data(), int(longitude.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(s, 6, hours);
+    sqlite3_bind_text(s, 7, rule, -1, SQLITE_STATIC);
+    sqlite3_bind_double(s, 8, double(p.m_iLandHeight));
+    return sqlite3_step(s) == SQLITE_DONE;
+}
+
+int CConvartKStarsFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
+{
+    using namespace convart;
+    CBufferedFile& out = File();
+    std::string bytes(size_t(GetSize()), '\0');
+    out.Seek(0);
+    std::string why;
+    bool ok = out.Read(bytes.data(), bytes.size()) == bytes.size();
+    const bool fresh = bytes.empty();
+    if (ok && !Load(std::move(bytes), false, why)) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), why}));
+        ok = false;
+    }
+    ok = ok && (!fresh || sqlite3_exec(m_pDb, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK) &&
+         sqlite3_prepare_v2(m_pDb, kInsert, -1, &m_pInsert, nullptr) == SQLITE_OK &&
+         sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        if (m_pDb && why.empty() && !fresh)
+            ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), sqlite3_errmsg(m_pDb)}));
+        Close();
+        Finish(0);
+        return kFailed;
+    }
+    int result = CExportTreeWalk::Run(file, int(record), notify, *this);
+    if (result == kDone) {
+        sqlite3_finalize(m_pInsert);
+        m_pInsert = nullptr;
+        sqlite3_int64 size = 0;
+        unsigned char* image = nullptr;
+        if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK ||
+            !(image = sqlite3_serialize(m_pDb, "main", &size, 0)))
+            result = kFailed;
+        if (result == kDone) {
+            out.Seek(0);
+            if (::ftruncate(out.Raw().Descriptor(), 0) != 0 || !out.Write(image, size_t(size)) || !out.Flush())
+                result = kFailed;
+        }
+        sqlite3_free(image);
+    }
+    Close();
+    if (!Finish(result == kDone) && result == kDone) result = kFailed;
+    if (!m_strRefused.empty())
+        ShowMessage(FormatModuleString(IDS_VALUE_DOES_NOT_FIT, {platform::Cp932ToUtf8Lossy(m_strRefused)}));
+    if (result == kDone && m_llNoRule)
+        ShowMessage(FormatModuleString(IDS_KSTARS_NO_RULE,
+                                       {GetFileName(), std::to_string(m_llNoRule), JoinNames(m_NoRule, m_llNoRule)}),
+                    false);
+    return result;
+}
