@@ -10,6 +10,7 @@
 #include "components/converters/FileConvartText.h"
 #include "components/converters/FileConvartTheSky32V1.h"
 #include "components/converters/MarivaneFileConvart.h"
+#include "components/converters/ConvartModuleEnglish.h"
 #include "platform/Strings.h"
 
 #include <atomic>
@@ -168,6 +169,7 @@ std::string LoadModuleString(unsigned id)
     static std::once_flag once;
     std::call_once(once, [] {
         for (const auto& s : kStrings) platform::RegisterString(kModuleStrings, s.id, s.text);
+        RegisterEnglishModuleStrings();
     });
     return platform::LoadString(id, kModuleStrings);
 }

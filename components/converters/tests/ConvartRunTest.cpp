@@ -1,6 +1,7 @@
 // The calling protocol, the conversion run and its clean-up, the module's
 // class table, and the outline machinery shared by the line formats.
 #include "components/converters/ConvartModule.h"
+#include "platform/Strings.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/FileConvartStellaNav95.h"
 #include "components/converters/FileConvartTarvo95.h"
@@ -91,6 +92,27 @@ TEST(ConvartModule, ClassTableListsTheConvertersInRegistrationOrder)
         EXPECT_EQ(e.create(&outer, mvcom::IID_IUnknown, &aggregated), mvcom::kNoAggregation);
     }
     EXPECT_EQ(convart::LoadModuleString(convart::IDS_PROJNAME), "Marvfcnv");
+}
+
+TEST(ConvartModuleTexts, EveryTextHasAnEnglishFormWithTheSamePlaceholders)
+{
+    const MarivaneModuleInfo& module = convart::ThisModule();
+    convart::LoadModuleString(module.strings[0].id); // registers the tables
+    auto placeholders = [](const std::string& text) {
+        std::string found;
+        for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2))
+            found += text.substr(at, 2);
+        return found;
+    };
+    for (unsigned i = 0; i < module.stringCount; ++i) {
+        const unsigned id = module.strings[i].id;
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(platform::HasTranslation(platform::kLanguageEnglish, id, module.name));
+        platform::SetLanguage(platform::kLanguageEnglish);
+        const std::string english = convart::LoadModuleString(id);
+        platform::SetLanguage(platform::kLanguageJapanese);
+        EXPECT_EQ(placeholders(english), placeholders(module.strings[i].text)) << english;
+    }
 }
 
 TEST(ConvartModule, ObjectsHoldTheModuleUntilReleased)

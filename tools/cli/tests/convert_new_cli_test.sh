@@ -64,6 +64,9 @@ for row in "${bad_rows[@]}"; do
     printf '%s\r\nGood,35,139,0,+09:00,0\r\n%s\r\n' "$header" "$row" >bad.csv
     check "csv refuses: $row" 2 "$CLI" import --format csv bad.csv a.obs
     grep -q '3 行目' "$WORK/err" || fail "csv error does not name line 3: $row: $(cat "$WORK/err")"
+    # The same message in English for other locales.
+    LANG=en_US.UTF-8 "$CLI" import --format csv bad.csv a.obs 2>"$WORK/err-en" >/dev/null
+    grep -q 'Line 3' "$WORK/err-en" || fail "English csv error does not name line 3: $(cat "$WORK/err-en")"
 done
 printf 'name,lat,lon\r\nX,1,2\r\n' >other.csv
 check "csv refuses unknown columns" 2 "$CLI" import --format csv other.csv a.obs
