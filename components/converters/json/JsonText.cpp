@@ -168,6 +168,9 @@ int Document::Member(int object, std::string_view key) const
 bool Document::Parse(std::string_view text, std::string& error)
 {
     nodes_.clear();
+    // About one value for every 24 bytes of a site file's JSON form: growing
+    // the table once instead of moving every node at each doubling.
+    nodes_.reserve(text.size() / 24 + 16);
     Scanner s(text);
     // Open containers, innermost last; a value read goes into the top one.
     std::vector<int> open;
