@@ -61,6 +61,7 @@ CMapView::CMapView(CMarivaneDoc* doc, CWorldMapData* data, QWidget* parent) : QW
     m_map->hide();
     connect(doc, &CMarivaneDoc::notice, this, &CMapView::OnUpdate);
     connect(m_map, &CMainMapWnd::siteMoved, this, &CMapView::OnSiteMoved);
+    connect(m_map, &CMainMapWnd::wheelTurned, this, &CMapView::OnWheel);
     setFocusProxy(m_map);
 }
 
@@ -275,10 +276,10 @@ void CMapView::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
-void CMapView::wheelEvent(QWheelEvent* event)
+void CMapView::OnWheel(int delta)
 {
     // One magnification step per notch of the wheel.
-    m_iWheelRemainder += event->angleDelta().y();
+    m_iWheelRemainder += delta;
     while (m_iWheelRemainder >= 120) {
         m_iWheelRemainder -= 120;
         ZoomIn();
@@ -287,7 +288,6 @@ void CMapView::wheelEvent(QWheelEvent* event)
         m_iWheelRemainder += 120;
         ZoomOut();
     }
-    event->accept();
 }
 
 CMapView* AttachMap(CMainFrame& frame, CMarivaneDoc* doc, CWorldMapData* data)

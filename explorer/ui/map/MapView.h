@@ -73,10 +73,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Redraw();
+    void OnWheel(int delta);
 
     CMarivaneDoc* m_doc;
     std::unique_ptr<CWorldMapData> m_ownData;

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace {
 
@@ -527,6 +528,12 @@ void CMainMapWnd::hideEvent(QHideEvent* event)
 {
     CMapWnd::hideEvent(event);
     if (m_guideFrame) m_guideFrame->hide();
+}
+
+void CMainMapWnd::wheelEvent(QWheelEvent* event)
+{
+    Q_EMIT wheelTurned(event->angleDelta().y());
+    event->accept();
 }
 
 // ---- CGuideMapWnd ----

@@ -150,6 +150,8 @@ public:
 Q_SIGNALS:
     // The selected site's marker was dropped at a new place.
     void siteMoved();
+    // The wheel turned by delta eighths of a degree.
+    void wheelTurned(int delta);
 
 protected:
     bool event(QEvent* event) override;
@@ -158,6 +160,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void FullRedraw() override;
     void CenterOn(double longitude, double latitude) override;
     void AfterRelease(bool markerDropped) override;

@@ -13,6 +13,7 @@
 #include "explorer/ui/views/tests/ViewsFixture.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -21,11 +22,12 @@
 
 using namespace maptest;
 using viewstest::SiteSpec;
+using viewstest::Sjis;
 
 namespace {
 
-// Tile 16 (e140n40) covers 140..180 E, -10..40 N; 139.x E lies in tile 15.
-constexpr int kTileJapan = 15;
+// Tile 16 covers 100..140 E, 40 N..10 S; east of 140 E lies tile 17, not written.
+constexpr int kTileJapan = 16;
 
 class MapWindows : public ::testing::Test {
 protected:
@@ -134,4 +136,324 @@ TEST_F(MapWindows, SelectingASiteCentresTheMapAndListsItsNeighboursNearestFirst)
     doc_->m_iCurrentItem = sites_[0];
     Q_EMIT doc_->notice(CMarivaneDoc::kNewSite, sites_[0]);
     EXPECT_NEAR(map.CenterLongitude(), 135.5, 1e-9);
+}
+
+namespace {
+
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& point, Qt::KeyboardModifiers modifiers = {})
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(point), QPointF(target->mapToGlobal(point)), button, buttons, modifiers);
+    QApplication::sendEvent(target, &event);
+}
+
+void Drag(QWidget* target, const QPoint& from, const std::vector<QPoint>& path, bool release = true)
+{
+    SendMouse(target, QEvent::MouseButtonPress, from);
+    for (const QPoint& p : path) SendMouse(target, QEvent::MouseMove, p);
+    if (release) SendMouse(target, QEvent::MouseButtonRelease, path.empty() ? from : path.back());
+}
+
+} // namespace
+
+TEST_F(MapWindows, MapCommandsFollowTheMagnificationTilesAndThePane)
+{
+    CMainFrame frame(doc_, nullptr, true);
+    CMapView* view = AttachMap(frame, doc_, &data_);
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    Select(sites_[1]);
+    frame.SetRightPane(5);
+    auto enabled = [&](unsigned id) {
+        frame.UpdateActions();
+        return frame.Action(id)->isEnabled();
+    };
+    auto checked = [&](unsigned id) {
+        frame.UpdateActions();
+        return frame.Action(id)->isChecked();
+    };
+    QSignalSpy notices(doc_, &CMarivaneDoc::notice);
+    // Zoom in stops at x64, zoom out at x1; the x-n items carry the mark of the current one.
+    frame.Action(ID_MAP_ZOOM_IN)->trigger();
+    frame.Action(ID_MAP_ZOOM_IN)->trigger();
+    EXPECT_EQ(doc_->m_ctrl.m_dMagnify, 64.0);
+    EXPECT_FALSE(enabled(ID_MAP_ZOOM_IN));
+    EXPECT_TRUE(checked(ID_MAP_MAGNIFY_1 + 6));
+    EXPECT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices.at(0).at(0).toInt(), int(CMarivaneDoc::kRedrawMap));
+    frame.Action(ID_MAP_MAGNIFY_1)->trigger();
+    EXPECT_FALSE(enabled(ID_MAP_ZOOM_OUT));
+    EXPECT_TRUE(enabled(ID_MAP_ZOOM_IN));
+    // Contours: enabled from x4 when a tile is there; the mark shows whatever the magnification.
+    doc_->m_ctrl.m_iContour = 1;
+    struct Case {
+        unsigned magnify;
+        bool contourEnabled;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{6, true}}) {
+        frame.Action(ID_MAP_MAGNIFY_1 + c.magnify)->trigger();
+        EXPECT_EQ(enabled(ID_MAP_CONTOURS), c.contourEnabled) << c.magnify;
+        EXPECT_TRUE(checked(ID_MAP_CONTOURS)) << c.magnify;
+    }
+    // A switch flips its setting, redraws and shows its mark.
+    const struct {
+        unsigned id;
+        int CMarivaneCtrl::*member;
+    } switches[] = {{ID_MAP_CONTOURS, &CMarivaneCtrl::m_iContour},  {ID_MAP_BORDERS, &CMarivaneCtrl::m_iBorder},
+                    {ID_MAP_PREFECTURES, &CMarivaneCtrl::m_iPrefecture}, {ID_MAP_STATES, &CMarivaneCtrl::m_iState},
+                    {ID_MAP_GRID, &CMarivaneCtrl::m_iGrid},          {ID_MAP_PLACE_NAMES, &CMarivaneCtrl::m_iLabel},
+                    {ID_MAP_SAME_FOLDER, &CMarivaneCtrl::m_iFolderMarks}};
+    for (const auto& s : switches) {
+        const int before = doc_->m_ctrl.*s.member;
+        notices.clear();
+        frame.Action(s.id)->trigger();
+        EXPECT_EQ(doc_->m_ctrl.*s.member, before ? 0 : 1) << s.id;
+        EXPECT_EQ(checked(s.id), before == 0) << s.id;
+        ASSERT_EQ(notices.count(), 1);
+        EXPECT_EQ(notices.at(0).at(0).toInt(), int(CMarivaneDoc::kRedrawMap));
+    }
+    // Without tiles the contour command goes.
+    view->ReleaseTiles();
+    EXPECT_FALSE(enabled(ID_MAP_CONTOURS));
+    EXPECT_FALSE(checked(ID_MAP_CONTOURS));
+    // The list in the pane: every map command disabled, no marks.
+    frame.SetRightPane(0);
+    for (unsigned id = ID_MAP_ZOOM_IN; id <= ID_MAP_SAME_FOLDER; ++id) {
+        EXPECT_FALSE(enabled(id)) << id;
+        EXPECT_FALSE(checked(id)) << id;
+    }
+}
+
+TEST_F(MapWindows, WheelZoomsOneStepPerNotch)
+{
+    CMapView& view = ShowView();
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(200, 150), QPointF(view.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.MapWnd(), &event);
+    };
+    wheel(120);
+    EXPECT_EQ(doc_->m_ctrl.m_dMagnify, 32.0);
+    wheel(60); // half a notch waits for the other half
+    EXPECT_EQ(doc_->m_ctrl.m_dMagnify, 32.0);
+    wheel(60);
+    EXPECT_EQ(doc_->m_ctrl.m_dMagnify, 64.0);
+    wheel(-360);
+    EXPECT_EQ(doc_->m_ctrl.m_dMagnify, 8.0);
+    ASSERT_TRUE(WaitDrawn(*view.MapWnd()));
+    EXPECT_EQ(view.MapWnd()->State().View().m_dMagnify, 8.0);
+}
+
+TEST_F(MapWindows, DraggingTheGlobeMovesTheCentreByThePlacesUnderThePointer)
+{
+    CMapView& view = ShowView();
+    CMainMapWnd& map = *view.MapWnd();
+    const double lon0 = map.CenterLongitude(), lat0 = map.CenterLatitude();
+    // From the place at 139 E to the one at 140 E: the centre goes 1 degree west.
+    const QPoint from = PixelOf(map, 139.0, lat0);
+    const QPoint to = PixelOf(map, 140.0, lat0);
+    Drag(&map, from, {to}, false);
+    EXPECT_TRUE(map.IsDragging());
+    EXPECT_EQ(map.State().View().m_iQuick, 1);
+    EXPECT_NEAR(map.CenterLongitude(), lon0 - 1.0, 0.05);
+    EXPECT_NEAR(map.CenterLatitude(), lat0, 0.05);
+    SendMouse(&map, QEvent::MouseButtonRelease, to);
+    EXPECT_FALSE(map.IsDragging());
+    EXPECT_TRUE(map.RedrawNeeded()) << "every release ends in a full redraw";
+    ASSERT_TRUE(WaitDrawn(map));
+    EXPECT_EQ(map.State().View().m_iQuick, 0);
+    EXPECT_NEAR(map.State().View().m_dCenterLongitude, lon0 - 1.0, 0.05);
+    // The guide map follows the full redraw.
+    ASSERT_TRUE(WaitDrawn(*map.Guide()->MapWnd()));
+    EXPECT_NEAR(map.Guide()->MapWnd()->CenterLongitude(), lon0 - 1.0, 0.05);
+}
+
+TEST_F(MapWindows, LeavingTheGlobeWhileDraggingAutoScrollsUntilThePointerComesBack)
+{
+    doc_->m_ctrl.m_dMagnify = 1;
+    CMapView& view = ShowView(400, 300);
+    CMainMapWnd& map = *view.MapWnd();
+    const double lon0 = map.CenterLongitude(), lat0 = map.CenterLatitude();
+    Drag(&map, QPoint(240, 150), {QPoint(5, 5)}, false);
+    EXPECT_TRUE(map.IsAutoScrolling());
+    EXPECT_TRUE(map.Timer().isActive());
+    EXPECT_EQ(map.Timer().interval(), 200);
+    // Up and left of the centre while dragging the map: east and south by 4 steps of the quick flag.
+    const double move = 4 * 200.0 / (300 * 0.49);
+    map.OnTimerTick();
+    EXPECT_NEAR(map.CenterLongitude(), lon0 + move, 1e-9);
+    EXPECT_NEAR(map.CenterLatitude(), lat0 - move, 1e-9);
+    EXPECT_TRUE(map.Timer().isActive());
+    // Back on the globe: plain dragging from there.
+    SendMouse(&map, QEvent::MouseMove, QPoint(200, 150));
+    EXPECT_FALSE(map.IsAutoScrolling());
+    EXPECT_FALSE(map.Timer().isActive());
+    SendMouse(&map, QEvent::MouseButtonRelease, QPoint(200, 150));
+    EXPECT_FALSE(map.IsDragging());
+}
+
+TEST_F(MapWindows, DroppingTheMarkerAsksAndWritesThePlaceWithTheTilesElevation)
+{
+    CMapView& view = ShowView();
+    CMainMapWnd& map = *view.MapWnd();
+    const int site = sites_[1];
+    const CLocationData original = doc_->GetItem(site)->m_Data;
+    struct Case {
+        const char* what;
+        platform::Answer answer;
+        double lon, lat;
+        bool changed;
+        int elevation;
+    };
+    const Case cases[] = {
+        {"No keeps the record", platform::Answer::No, 138.5, 36.5, false, 370},
+        {"Yes on the tile takes its elevation", platform::Answer::Yes, 138.5, 36.5, true, 800},
+        {"Yes where no tile lies gives 0 m", platform::Answer::Yes, 140.5, 36.0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(site);
+        ASSERT_TRUE(WaitDrawn(map));
+        int mx = 0, my = 0;
+        ASSERT_TRUE(map.SelectedMarkerPixel(&mx, &my));
+        const QPoint grab(mx + 3, my - 2);
+        const QPoint target = PixelOf(map, c.lon, c.lat);
+        prompt_.answers.push_back(c.answer);
+        const size_t asked = prompt_.messages.size();
+        Drag(&map, grab, {target + QPoint(3, -2)});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_.messages.size() == asked + 1; }, 5000));
+        EXPECT_EQ(prompt_.messages.back().icon, platform::Icon::Question);
+        EXPECT_EQ(prompt_.messages.back().buttons, platform::Buttons::YesNo);
+        const CLocationData& now = doc_->GetItem(site)->m_Data;
+        double lon = 0, lat = 0;
+        int elevation = 0;
+        now.m_Position.Get(&lon, &lat, &elevation);
+        EXPECT_EQ(elevation, c.elevation);
+        // The file holds what the entry shows.
+        CLocationData stored(CLocationFile::GetNoteSize());
+        CLocationDataPtr ptr;
+        ASSERT_TRUE(doc_->File(doc_->GetItem(site)->m_iFileType)->ReadRecord(doc_->GetItem(site)->m_Ptr.m_iRecord, &ptr, &stored));
+        int storedElevation = 0;
+        stored.m_Position.Get(nullptr, nullptr, &storedElevation);
+        EXPECT_EQ(storedElevation, c.elevation);
+        if (c.changed) {
+            EXPECT_NEAR(lon, c.lon, 0.05);
+            EXPECT_NEAR(lat, c.lat, 0.05);
+        } else {
+            EXPECT_EQ(now.m_Position.m_uiLongitudeD, original.m_Position.m_uiLongitudeD);
+            EXPECT_EQ(now.m_Position.m_uiLatitudeM, original.m_Position.m_uiLatitudeM);
+        }
+        // Either way the map centres on the record again.
+        EXPECT_NEAR(map.CenterLongitude(), lon, 1e-6);
+        EXPECT_NEAR(map.SelectedSite().m_dLongitude, lon, 1e-6);
+    }
+}
+
+TEST_F(MapWindows, DroppingTheMarkerOffTheGlobeChangesNothing)
+{
+    doc_->m_ctrl.m_dMagnify = 1;
+    CMapView& view = ShowView(400, 300);
+    CMainMapWnd& map = *view.MapWnd();
+    int mx = 0, my = 0;
+    ASSERT_TRUE(map.SelectedMarkerPixel(&mx, &my));
+    const double before = map.SelectedSite().m_dLongitude;
+    Drag(&map, QPoint(mx, my), {QPoint(2, 2)}, false);
+    EXPECT_TRUE(map.IsMarkerDragging());
+    EXPECT_TRUE(map.IsAutoScrolling()) << "a drop point off the globe scrolls";
+    SendMouse(&map, QEvent::MouseButtonRelease, QPoint(2, 2));
+    EXPECT_TRUE(map.RedrawNeeded());
+    QTest::qWait(50);
+    EXPECT_TRUE(prompt_.messages.empty());
+    EXPECT_EQ(map.SelectedSite().m_dLongitude, before);
+}
+
+TEST_F(MapWindows, CtrlClickCentresTheMainMapOrFromTheGuideBothMaps)
+{
+    CMapView& view = ShowView();
+    CMainMapWnd& map = *view.MapWnd();
+    const QPoint point = PixelOf(map, 137.0, 35.0);
+    SendMouse(&map, QEvent::MouseButtonPress, point, Qt::ControlModifier);
+    SendMouse(&map, QEvent::MouseButtonRelease, point, Qt::ControlModifier);
+    EXPECT_NEAR(map.CenterLongitude(), 137.0, 0.05);
+    EXPECT_NEAR(map.CenterLatitude(), 35.0, 0.05);
+    ASSERT_TRUE(WaitDrawn(map));
+    CGuideMapWnd& guide = *map.Guide()->MapWnd();
+    ASSERT_TRUE(WaitDrawn(guide));
+    const QPoint there = PixelOf(guide, 130.0, 33.0);
+    SendMouse(&guide, QEvent::MouseButtonPress, there, Qt::ControlModifier);
+    SendMouse(&guide, QEvent::MouseButtonRelease, there, Qt::ControlModifier);
+    EXPECT_NEAR(guide.CenterLongitude(), 130.0, 0.2);
+    EXPECT_NEAR(map.CenterLongitude(), guide.CenterLongitude(), 1e-9);
+    EXPECT_NEAR(map.CenterLatitude(), guide.CenterLatitude(), 1e-9);
+    // A Ctrl-click off the globe does nothing.
+    doc_->m_ctrl.m_dMagnify = 1;
+    map.RequestRedraw();
+    ASSERT_TRUE(WaitDrawn(map));
+    const double lon = map.CenterLongitude();
+    SendMouse(&map, QEvent::MouseButtonPress, QPoint(1, 1), Qt::ControlModifier);
+    EXPECT_EQ(map.CenterLongitude(), lon);
+}
+
+TEST_F(MapWindows, GuideMapFollowsAtAQuarterWithItsFramePanelAndPlace)
+{
+    CMapView& view = ShowView(600, 400);
+    CMainMapWnd& map = *view.MapWnd();
+    CGuideMapFrame* frame = map.Guide();
+    ASSERT_TRUE(frame->isVisible());
+    const QPoint corner = map.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(frame->geometry(), QRect(corner.x() + 600 - 205, corner.y() + 5, 200, 220));
+    EXPECT_EQ(frame->MapWnd()->geometry(), QRect(QPoint(2, 2), QPoint(197, 169)));
+    struct Case {
+        double main, guide;
+        int viewFrame;
+    };
+    for (const Case& c : {Case{16, 4, 1}, Case{2, 1, 1}, Case{1, 1, 0}, Case{64, 16, 1}}) {
+        doc_->m_ctrl.m_dMagnify = c.main;
+        Q_EMIT doc_->notice(CMarivaneDoc::kRedrawMap, -1);
+        ASSERT_TRUE(WaitDrawn(map));
+        ASSERT_TRUE(WaitDrawn(*frame->MapWnd()));
+        EXPECT_EQ(frame->MapWnd()->State().View().m_dMagnify, c.guide) << c.main;
+        EXPECT_EQ(frame->MapWnd()->State().Layers().m_iViewFrame, c.viewFrame) << c.main;
+    }
+    // The panel shows the place under the pointer with the tiles' elevation, dashes off the map.
+    const QString dashes = frame->PanelText();
+    SendMouse(&map, QEvent::MouseMove, PixelOf(map, 138.5, 36.5));
+    EXPECT_NE(frame->PanelText(), dashes);
+    EXPECT_TRUE(frame->PanelText().contains(QStringLiteral("+000800ｍ"))) << frame->PanelText().toStdString();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&map, &leave);
+    EXPECT_EQ(frame->PanelText(), dashes);
+    // Hiding the map (the list takes the pane) hides the guide map.
+    view.hide();
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(MapWindows, TooltipNamesTheMarkerUnderThePointer)
+{
+    doc_->m_ctrl.m_dMagnify = 4;
+    CMapView& view = ShowView();
+    CMainMapWnd& map = *view.MapWnd();
+    const QPoint tokyo = PixelOf(map, 139.75, 35.0 + 40 / 60.0);
+    const QString text = map.TooltipText(tokyo + QPoint(2, 1));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Tokyo\n"))) << text.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 3);
+    EXPECT_TRUE(map.TooltipText(QPoint(5, 5)).isEmpty());
+    EXPECT_TRUE(map.TooltipText(QPoint(-5, 5)).isEmpty());
+}
+
+TEST_F(MapWindows, FontsOfMissingFacesFallBackToAnInstalledJapaneseFace)
+{
+    LOGFONT font;
+    CCmnLib().StringToLogfont(Sjis("-16:0:0:0:700:0:0:0:128:3:2:1:18:ＭＳ Ｐ明朝"), font);
+    const QFont qfont = mapfonts::FontFromLogfont(font);
+    EXPECT_EQ(qfont.pixelSize(), 16);
+    EXPECT_EQ(qfont.weight(), QFont::Bold);
+    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
+        EXPECT_TRUE(QFontDatabase::families(QFontDatabase::Japanese).contains(qfont.family()))
+            << qfont.family().toStdString();
+    }
+    // The stored text is kept as it is.
+    EXPECT_EQ(mapfonts::FaceName(font), QStringLiteral("ＭＳ Ｐ明朝"));
 }
