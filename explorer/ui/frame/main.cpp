@@ -11,6 +11,7 @@
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
 #include "explorer/ui/map/MapView.h"
+#include "explorer/ui/settings/SettingsCommands.h"
 #include "explorer/ui/views/MarivaneView.h"
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
         frame = new CMainFrame(app.Document());
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
-        AttachMap(*frame, app.Document());
+        AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
         prompt.SetOwner(frame);
         frame->show();
     };
