@@ -41,6 +41,8 @@ public:
     void ResetAll();
     // Copies the working colours into the settings and redraws the map.
     void Apply();
+    // OK: applies, then closes.
+    void accept() override;
 
     // The preview of a kind into a painter over rect.
     static void PaintPreview(QPainter& painter, const QRect& rect, const Colors& colors, int kind);
@@ -50,7 +52,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void accept() override;
     bool event(QEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "explorer/ui/settings/ElevationTileStore.h"
 
 #include "explorer/map/ElevationTiles.h"
+#include "explorer/map/MapDataFolder.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -105,18 +106,35 @@ std::array<bool, kBlocks> InstalledFlags(const std::string& folder)
     return flags;
 }
 
+namespace {
+
+// Whether path is base or lies inside it.
+bool Inside(const fs::path& path, fs::path base)
+{
+    if (base.empty()) return false;
+    if (!base.has_filename()) base = base.parent_path();
+    const auto mismatch = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+    return mismatch.first == base.end();
+}
+
+} // namespace
+
 bool IsUserFolder(const std::string& folder)
 {
     if (folder.empty()) return false;
     std::error_code ec;
-    const fs::path target = fs::weakly_canonical(folder, ec).lexically_normal();
+    const fs::path plain = fs::absolute(folder, ec).lexically_normal();
     if (ec) return false;
-    fs::path program = fs::weakly_canonical(platform::ProgramDataFolder(), ec).lexically_normal();
-    if (ec || program.empty()) return true;
-    if (!program.has_filename()) program = program.parent_path();
-    // Not the program's data folder, nor anything inside it.
-    const auto mismatch = std::mismatch(program.begin(), program.end(), target.begin(), target.end());
-    return mismatch.first != program.end();
+    const fs::path real = fs::weakly_canonical(plain, ec);
+    if (ec) return false;
+    // The program's data and the set-up's map data, as written and as they resolve.
+    for (const std::string& own : {platform::ProgramDataFolder(), mapdata::DefaultDataFolder()}) {
+        const fs::path ownPlain = fs::absolute(own, ec).lexically_normal();
+        if (!ec && (Inside(plain, ownPlain) || Inside(real, ownPlain))) return false;
+        const fs::path ownReal = fs::weakly_canonical(own, ec);
+        if (!ec && (Inside(plain, ownReal) || Inside(real, ownReal))) return false;
+    }
+    return true;
 }
 
 Result Install(const std::string& source, const std::string& folder, int block, const Progress& progress,

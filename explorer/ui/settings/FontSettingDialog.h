@@ -61,12 +61,11 @@ public:
     void ResetKind();
     void ResetAll();
     void Apply();
+    // OK: applies, then closes.
+    void accept() override;
 
     // The font chooser: font and colour in and out; false on cancel.
     std::function<bool(QFont& font, QColor& color)> m_chooseFont;
-
-protected:
-    void accept() override;
 
 private:
     void Refresh();

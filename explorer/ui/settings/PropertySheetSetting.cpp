@@ -181,7 +181,7 @@ CPropertyPageSetting3::CPropertyPageSetting3(CPropertySheetSetting* sheet, CMari
     const CMarivaneCtrl& c = doc->m_ctrl;
     const QString colorFace = Text(IDS_MAPPAGE_COLOR_FACE);
     const QString fontFace = Text(IDS_MAPPAGE_FONT_FACE);
-    for (const SwitchBinding& b : kSwitches) AddCheck(b.id, b.pushLike)->setChecked(c.*b.member != 0);
+    for (const SwitchBinding& b : kSwitches) AddCheck(b.id, b.pushLike, c.*b.member != 0);
     for (const auto& [id, kind] : kColorButtons) AddColor(id, colorFace);
     for (const auto& [id, kind] : kFontButtons) AddColor(id, fontFace);
     auto* japanese = new QRadioButton(Text(IDC_MAP_JAPANESE + kMapCaptionOffset), this);
@@ -258,9 +258,10 @@ CPropertyPageSetting3::CPropertyPageSetting3(CPropertySheetSetting* sheet, CMari
     layout->addStretch();
 }
 
-QCheckBox* CPropertyPageSetting3::AddCheck(unsigned id, bool pushLike)
+QCheckBox* CPropertyPageSetting3::AddCheck(unsigned id, bool pushLike, bool checked)
 {
     auto* box = new QCheckBox(pushLike ? Text(IDS_MAPPAGE_LABEL_TEXT) : Text(id + kMapCaptionOffset), this);
+    box->setChecked(checked);
     box->setToolTip(Text(id));
     if (pushLike) box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 0; height: 0; } QCheckBox { border: 1px outset gray; padding: 2px 6px; } QCheckBox:checked { border-style: inset; background: palette(mid); }"));
     connect(box, &QCheckBox::toggled, this, [this] { SetModified(); });

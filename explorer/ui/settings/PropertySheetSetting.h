@@ -76,7 +76,7 @@ public:
     void UpdateFaces();
 
 private:
-    QCheckBox* AddCheck(unsigned id, bool pushLike = false);
+    QCheckBox* AddCheck(unsigned id, bool pushLike, bool checked);
     CColorButtonCtrl* AddColor(unsigned id, const QString& text);
     std::map<unsigned, QWidget*> m_controls;
 };
@@ -140,6 +140,8 @@ public:
     QPushButton* ApplyButton() const { return m_apply; }
     // Applies every page and clears their marks.
     void Apply();
+    // OK: applies every page, then closes.
+    void accept() override;
 
     // Hooks of the windows around the sheet; tests replace them.
     // Stops the map's drawing and closes the elevation tiles.
@@ -150,9 +152,6 @@ public:
     tilestore::Progress m_progress;
     // The folder of the tiles built by the set-up (a copy source).
     std::string m_setupTiles;
-
-protected:
-    void accept() override;
 
 private:
     void UpdateApply();

@@ -29,9 +29,10 @@ public:
     QCheckBox* StartupBox() const { return m_startup; }
     QPushButton* NextButton() const { return m_next; }
     void ShowNextTip();
+    // The close button: keeps the start option.
+    void accept() override;
 
 protected:
-    void accept() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
