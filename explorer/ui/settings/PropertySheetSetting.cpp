@@ -346,16 +346,19 @@ void CBlockMapWnd::SetInstalled(const std::array<bool, tilestore::kBlocks>& inst
 void CBlockMapWnd::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     QFont small = font();
     small.setPixelSize(9);
     painter.setFont(small);
+    painter.fillRect(rect(), Qt::black);
     for (int t = 0; t < tilestore::kBlocks; ++t) {
-        const QRect block = tilestore::BlockRect(size(), t);
+        const QRect block = tilestore::BlockRect(size(), t).adjusted(0, 0, -1, -1);
         const bool on = m_installed[size_t(t)];
-        painter.fillRect(block.adjusted(0, 0, -1, -1), on ? QColor(64, 200, 120) : QColor(24, 48, 96));
-        painter.setPen(on ? Qt::black : QColor(140, 140, 160));
-        painter.drawText(block, Qt::AlignCenter, QString::fromStdString(CElevationTiles::TileBaseName(t)));
+        painter.fillRect(block, on ? QColor(64, 200, 120) : QColor(24, 48, 96));
+        // The tile's corner: longitude over latitude, as its file name has them.
+        const std::string name = CElevationTiles::TileBaseName(t);
+        painter.setPen(on ? Qt::black : QColor(150, 160, 190));
+        painter.drawText(block, Qt::AlignCenter,
+                         QString::fromStdString(name.substr(0, 4) + "\n" + name.substr(4)));
     }
 }
 

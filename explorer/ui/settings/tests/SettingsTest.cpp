@@ -65,6 +65,15 @@ protected:
     CMarivaneDoc* doc_ = nullptr;
 };
 
+// Pictures of the dialogs, for looking at them, when MARIVANE_SCREENSHOT_DIR is set.
+void SaveShot(QWidget& widget, const char* name)
+{
+    const char* dir = std::getenv("MARIVANE_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    widget.adjustSize();
+    widget.grab().save(QString::fromStdString(std::string(dir) + "/" + name), "PNG");
+}
+
 QCheckBox* Check(CPropertyPageSetting3* page, unsigned id) { return static_cast<QCheckBox*>(page->Control(id)); }
 
 } // namespace
@@ -90,6 +99,7 @@ TEST_F(Settings, MapPageShowsAppliesAndCancelsEverySwitchAndChoice)
         EXPECT_EQ(sheet.Tabs()->currentIndex(), 1);
         CPropertyPageSetting3* page = sheet.MapPage();
         EXPECT_FALSE(sheet.ApplyButton()->isEnabled());
+        SaveShot(sheet, "settings-map.png");
         for (const Binding& b : switches) {
             EXPECT_EQ(Check(page, b.id)->isChecked(), c.*b.member != 0) << b.id;
             Check(page, b.id)->toggle();
@@ -238,6 +248,7 @@ TEST_F(Settings, ColourDialogChangesAppliesResetsAndCancelsAsTold)
     {
         CColorSettingDialog dialog(nullptr, doc_, 1);
         EXPECT_EQ(dialog.Kind(), 1);
+        SaveShot(dialog, "color-dialog.png");
         EXPECT_FALSE(dialog.ApplyButton()->isEnabled());
         // The chooser cancelled: colour, mark and custom colours stay.
         dialog.m_chooseColor = [](COLORREF& color, COLORREF custom[16]) {
@@ -292,6 +303,7 @@ TEST_F(Settings, FontDialogPreviewsOnTheStoredLandColourAndWritesFontsAndColours
     c.m_uiLandColor = 0x00FF00;
     CFontSettingDialog dialog(nullptr, doc_, 2);
     EXPECT_EQ(dialog.Kind(), 2);
+    SaveShot(dialog, "font-dialog.png");
     dialog.Preview()->resize(320, 80);
     QImage image(320, 80, QImage::Format_RGB32);
     dialog.Preview()->render(&image);
@@ -389,6 +401,7 @@ TEST_F(TilePage, InstallCopiesBothFilesAfterAskingAndDeleteRemovesThem)
     page->ClickBlock(16);
     EXPECT_EQ(Files(target_), (std::vector<std::string>{"e100n40.dat", "e100n40.idx"}));
     EXPECT_TRUE(page->BlockMap()->Installed()[16]);
+    SaveShot(*sheet, "settings-contour.png");
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(released_, 1) << "the map lets go of the tiles before they change";
     CElevationTiles tiles;
@@ -497,6 +510,7 @@ TEST_F(Settings, TipOfTheDayReadsTipsAndStoresTheStartOptionOnlyOnClose)
     {
         CStartupTipDialog dialog(nullptr, path);
         EXPECT_EQ(dialog.TipText(), QStringLiteral("最初のヒント"));
+        SaveShot(dialog, "tip-dialog.png");
         EXPECT_TRUE(dialog.StartupBox()->isChecked());
         dialog.ShowNextTip();
         EXPECT_EQ(dialog.TipText(), QStringLiteral("二番目のヒント"));
@@ -540,6 +554,7 @@ TEST_F(Settings, AboutBoxListsTheSectionsInOrderAndEachConverterModuleOnce)
     EXPECT_TRUE(CVersionDialog::FreeMemoryText().endsWith(QStringLiteral(" KB")));
     EXPECT_EQ(CVersionDialog::FreeDiskText("/no/such/folder").toStdString(), platform::LoadString(IDS_ABOUT_UNAVAILABLE));
     CVersionDialog dialog;
+    SaveShot(dialog, "about-dialog.png");
     EXPECT_TRUE(dialog.VersionText().startsWith(QStringLiteral("Version ")));
 }
 
