@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace maptest;
@@ -456,4 +458,45 @@ TEST_F(MapWindows, FontsOfMissingFacesFallBackToAnInstalledJapaneseFace)
     }
     // The stored text is kept as it is.
     EXPECT_EQ(mapfonts::FaceName(font), QStringLiteral("ＭＳ Ｐ明朝"));
+}
+
+// Zooms, drags and resizes while the threads draw, without ever waiting for
+// a pass, then checks that both windows end on complete images of their last
+// views. Run under ThreadSanitizer in a build of its own (see the README):
+//   TSAN_OPTIONS=suppressions=explorer/map/tests/tsan.supp build-tsan/tests/ui_map_test --gtest_filter='*WhileDrawing*'
+TEST_F(MapWindows, ZoomDragAndResizeWhileDrawingEndOnCompleteImagesOfTheLastView)
+{
+    doc_->m_ctrl.m_iContour = 1;
+    doc_->m_ctrl.m_dMagnify = 4;
+    CMapView& view = ShowView();
+    CMainMapWnd& map = *view.MapWnd();
+    std::mt19937 random(12);
+    for (int round = 0; round < 60; ++round) {
+        switch (round % 4) {
+        case 0: view.SetMagnify(double(1 << (random() % 7))); break;
+        case 1: {
+            const QPoint from(view.width() / 2 + 20, view.height() / 2);
+            Drag(&map, from, {from + QPoint(int(random() % 30) - 15, int(random() % 20) - 10), from + QPoint(5, 5)});
+            break;
+        }
+        case 2: view.resize(260 + int(random() % 200), 180 + int(random() % 150)); break;
+        default: Q_EMIT doc_->notice(CMarivaneDoc::kRedrawMap, -1); break;
+        }
+        // Paints and takes whatever the threads handed over, never waiting for them.
+        QCoreApplication::processEvents();
+        map.repaint();
+    }
+    for (CMapWnd* wnd : {static_cast<CMapWnd*>(&map), static_cast<CMapWnd*>(map.Guide()->MapWnd())}) {
+        ASSERT_TRUE(WaitDrawn(*wnd));
+        const CMapSnapshot last = wnd->State().Snapshot();
+        EXPECT_EQ(last.view.m_rect, wnd->rect());
+        EXPECT_EQ(last.view.m_iQuick, 0);
+        // The same state drawn afresh gives the very same picture.
+        CWorldMap reference(&data_);
+        reference.ApplySnapshot(last);
+        QImage expected(last.view.m_rect.size(), QImage::Format_RGB32);
+        ASSERT_EQ(reference.Render(expected), CWorldMap::kRenderDone);
+        EXPECT_TRUE(wnd->Image() == expected) << (wnd == &map ? "main map" : "guide map");
+    }
+    EXPECT_EQ(map.State().View().m_dMagnify, doc_->m_ctrl.m_dMagnify);
 }
