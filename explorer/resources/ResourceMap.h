@@ -11,6 +11,7 @@ enum MarivaneMapStringId : unsigned {
     IDS_MAP_PANEL_FONT = 5003,
     IDS_MAP_GUIDE_TITLE = 5004,
     IDS_MAP_FONT_SUBSTITUTE = 5005,
+    IDS_MAP_DATA_MISSING = 5006,
 
     // Settings sheet and general page.
     IDS_SHEET_CAPTION = 5100,

@@ -16,6 +16,7 @@ void RegisterMapStrings()
             {IDS_MAP_PANEL_FONT, "-13:0:0:0:400:0:0:0:128:3:2:1:18:ＭＳ Ｐ明朝"},
             {IDS_MAP_GUIDE_TITLE, "ガイド地図"},
             {IDS_MAP_FONT_SUBSTITUTE, "%1 はこのコンピュータにないため、%2 で描画します。"},
+            {IDS_MAP_DATA_MISSING, "地図データがありません。\nmarivane-setup-data で地図データを作成してください。"},
 
             {IDS_SHEET_CAPTION, "設定"},
             {IDS_PAGE_GENERAL, "設定"},
@@ -244,6 +245,7 @@ void RegisterMapStrings()
             {IDS_MAP_PANEL_FONT, "-13:0:0:0:400:0:0:0:128:3:2:1:18:ＭＳ Ｐ明朝"},
             {IDS_MAP_GUIDE_TITLE, "Guide map"},
             {IDS_MAP_FONT_SUBSTITUTE, "%1 is not installed; the map uses %2."},
+            {IDS_MAP_DATA_MISSING, "The map data is missing.\nBuild it with marivane-setup-data."},
 
             {IDS_SHEET_CAPTION, "Settings"},
             {IDS_PAGE_GENERAL, "General"},

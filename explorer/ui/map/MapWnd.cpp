@@ -134,8 +134,15 @@ void CMapWnd::OnPresented(const QImage& image, const QRect& area, quint64 genera
 
 void CMapWnd::paintEvent(QPaintEvent*)
 {
-    if (m_bRedrawNeeded) FullRedraw();
     QPainter painter(this);
+    if (m_pData && !m_pData->IsLoaded()) {
+        // Nothing to draw: say why instead of showing an empty black pane.
+        painter.fillRect(rect(), Qt::black);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, Text(IDS_MAP_DATA_MISSING));
+        return;
+    }
+    if (m_bRedrawNeeded) FullRedraw();
     if (m_image.isNull()) {
         painter.fillRect(rect(), Qt::black);
         return;

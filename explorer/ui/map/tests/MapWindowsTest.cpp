@@ -500,3 +500,28 @@ TEST_F(MapWindows, ZoomDragAndResizeWhileDrawingEndOnCompleteImagesOfTheLastView
     }
     EXPECT_EQ(map.State().View().m_dMagnify, doc_->m_ctrl.m_dMagnify);
 }
+
+TEST_F(MapWindows, MissingMapDataSaysSoAndDrawsNothing)
+{
+    const std::string empty = NewFolder("no-map-data");
+    setenv("MARIVANE_MAP_DATA", empty.c_str(), 1);
+    CWorldMapData none;
+    CMapView view(doc_, &none);
+    view.resize(300, 200);
+    Select(sites_[1]);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QImage shot = view.grab().toImage();
+    unsetenv("MARIVANE_MAP_DATA");
+    EXPECT_FALSE(none.IsLoaded());
+    EXPECT_TRUE(view.MapWnd()->Thread().IsIdle());
+    EXPECT_FALSE(view.MapWnd()->Guide()->isVisible());
+    bool text = false;
+    for (int y = 0; y < shot.height() && !text; ++y)
+        for (int x = 0; x < shot.width() && !text; ++x) text = qGray(shot.pixel(x, y)) > 128;
+    EXPECT_TRUE(text) << "the pane says the map data is missing";
+    // Dragging and zooming an empty map does nothing harmful.
+    Drag(view.MapWnd(), QPoint(150, 100), {QPoint(160, 110)});
+    view.ZoomIn();
+    EXPECT_FALSE(none.IsLoaded());
+}
