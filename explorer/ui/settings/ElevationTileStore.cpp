@@ -167,6 +167,8 @@ Result Install(const std::string& source, const std::string& folder, int block, 
         std::error_code ignored;
         for (const std::string& part : parts) fs::remove(part, ignored);
     };
+    // Left-overs of an earlier copy go first, whatever they are.
+    cleanUp();
     int64_t done = 0;
     for (int i = 0; i < 2; ++i) {
         const std::string from = Join(source, names[i]);
