@@ -499,8 +499,14 @@ bool CMainMapWnd::event(QEvent* event)
                                32767);
         return true;
     }
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::ParentChange) PlaceGuide();
     return CMapWnd::event(event);
+}
+
+bool CMainMapWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // The main frame moved: the guide map goes back beside the map.
+    if (watched == m_frameWatched && event->type() == QEvent::Move) PlaceGuide();
+    return CMapWnd::eventFilter(watched, event);
 }
 
 void CMainMapWnd::mouseMoveEvent(QMouseEvent* event)
@@ -528,6 +534,11 @@ void CMainMapWnd::resizeEvent(QResizeEvent* event)
 void CMainMapWnd::showEvent(QShowEvent* event)
 {
     CMapWnd::showEvent(event);
+    if (window() != m_frameWatched) {
+        if (m_frameWatched) m_frameWatched->removeEventFilter(this);
+        m_frameWatched = window();
+        m_frameWatched->installEventFilter(this);
+    }
     RequestRedraw();
 }
 

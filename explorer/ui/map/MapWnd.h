@@ -155,6 +155,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -173,6 +174,7 @@ private:
     CMapSite m_selected;
     std::vector<CMapSite> m_folder;
     int m_iLastMarker = -2;
+    QPointer<QWidget> m_frameWatched;
 };
 
 // The guide map: the main map's surroundings at a quarter of its

@@ -407,6 +407,11 @@ TEST_F(MapWindows, GuideMapFollowsAtAQuarterWithItsFramePanelAndPlace)
     const QPoint corner = map.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(frame->geometry(), QRect(corner.x() + 600 - 205, corner.y() + 5, 200, 220));
     EXPECT_EQ(frame->MapWnd()->geometry(), QRect(QPoint(2, 2), QPoint(197, 169)));
+    // It follows when the window around the map moves.
+    view.move(view.pos() + QPoint(40, 30));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map.mapToGlobal(QPoint(0, 0)) != corner; }, 5000));
+    const QPoint moved = map.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(frame->geometry().topLeft(), QPoint(moved.x() + 600 - 205, moved.y() + 5));
     struct Case {
         double main, guide;
         int viewFrame;
