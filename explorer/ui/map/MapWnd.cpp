@@ -33,13 +33,53 @@ CMapWnd::CMapWnd(CWorldMapData* data, QWidget* parent)
     setPalette(black);
     m_timer.setInterval(kTimerInterval);
     connect(&m_timer, &QTimer::timeout, this, &CMapWnd::OnTimerTick);
-    // The thread's images arrive through the event loop, on this thread.
-    connect(m_thread.get(), &CMapDrawThread::Presented, this, &CMapWnd::OnPresented, Qt::QueuedConnection);
-    connect(m_thread.get(), &CMapDrawThread::Drawn, this, [this](quint64) { m_thread->AcknowledgeDrawn(); },
-            Qt::QueuedConnection);
+    // The thread hands its images over under a lock of ours and posts
+    // nothing: this thread collects them while a pass runs, so every handover
+    // is ordered by that lock.
+    connect(m_thread.get(), &CMapDrawThread::Presented, this,
+            [this](const QImage& image, const QRect& area, quint64 generation) {
+                std::lock_guard<std::mutex> lock(m_handoffLock);
+                m_handoff.push_back({image, area, generation});
+            },
+            Qt::DirectConnection);
+    connect(m_thread.get(), &CMapDrawThread::Drawn, this,
+            [this](quint64) {
+                std::lock_guard<std::mutex> lock(m_handoffLock);
+                m_bDrawnHandedOver = true;
+            },
+            Qt::DirectConnection);
+    m_collectTimer.setInterval(kCollectInterval);
+    connect(&m_collectTimer, &QTimer::timeout, this, &CMapWnd::CollectImages);
 }
 
-CMapWnd::~CMapWnd() { m_thread->Stop(); }
+void CMapWnd::StartDrawing()
+{
+    m_thread->StartDrawing();
+    if (!m_collectTimer.isActive()) m_collectTimer.start();
+}
+
+void CMapWnd::CollectImages()
+{
+    // Idle before collecting: then nothing more can come after this round.
+    const bool idle = m_thread->IsIdle();
+    std::vector<Handoff> images;
+    bool drawn = false;
+    {
+        std::lock_guard<std::mutex> lock(m_handoffLock);
+        images.swap(m_handoff);
+        drawn = m_bDrawnHandedOver;
+        m_bDrawnHandedOver = false;
+    }
+    for (const Handoff& h : images) OnPresented(h.image, h.area, h.generation);
+    if (drawn) m_thread->AcknowledgeDrawn();
+    if (idle) m_collectTimer.stop();
+}
+
+CMapWnd::~CMapWnd()
+{
+    // The thread's handlers use this window's lock and list.
+    m_thread->Stop();
+}
 
 void CMapWnd::SetCenter(double longitude, double latitude)
 {
@@ -89,7 +129,7 @@ void CMapWnd::FullRedraw()
     m_state.SetQuick(false);
     m_state.SetViewRect(m_clientRect);
     UpdateProjection();
-    m_thread->StartDrawing();
+    StartDrawing();
 }
 
 void CMapWnd::QuickRedraw(double longitude, double latitude)
@@ -103,7 +143,7 @@ void CMapWnd::QuickRedraw(double longitude, double latitude)
     view.m_rect = m_clientRect;
     m_state.SetView(view);
     UpdateProjection();
-    m_thread->StartDrawing();
+    StartDrawing();
     if (m_guideFrame) {
         CMapSite centre;
         centre.m_dLongitude = m_dCenterLongitude;
@@ -430,7 +470,7 @@ void CMainMapWnd::FullRedraw()
     m_state.SetViewRect(m_clientRect);
     UpdateProjection();
     UpdateGuide();
-    m_thread->StartDrawing();
+    StartDrawing();
 }
 
 void CMainMapWnd::UpdateGuide()
@@ -580,7 +620,7 @@ void CGuideMapWnd::FullRedraw()
     view.m_rect = m_clientRect;
     m_state.SetView(view);
     UpdateProjection();
-    m_thread->StartDrawing();
+    StartDrawing();
 }
 
 void CGuideMapWnd::CenterOn(double longitude, double latitude)

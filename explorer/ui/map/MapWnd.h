@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CGuideMapFrame;
@@ -29,6 +30,8 @@ class CMapWnd : public QWidget {
 public:
     static constexpr int kTimerInterval = 200;
     static constexpr int kMarkerReach = 8;
+    // How often a window collects the images of a running pass (milliseconds).
+    static constexpr int kCollectInterval = 4;
 
     CMapWnd(CWorldMapData* data, QWidget* parent);
     ~CMapWnd() override;
@@ -64,6 +67,8 @@ public:
     bool SelectedMarkerPixel(int* x, int* y) const;
     // A timer tick, as the window's timer gives it.
     void OnTimerTick();
+    // Takes the images the thread has handed over since the last call.
+    void CollectImages();
 
 Q_SIGNALS:
     // A complete image (or strip of one) was painted; for tests and the status.
@@ -89,6 +94,8 @@ protected:
     // The position panel shows this place, or dashes.
     void ShowPosition(const QPoint& point);
     void UpdateProjection();
+    // Asks the thread for a pass and collects its images while it draws.
+    void StartDrawing();
     bool OnGlobe(const QPoint& point, double* longitude, double* latitude) const;
     // The marker and the drop point's place of a marker drag.
     QPoint DropPoint(const QPoint& pointer) const;
@@ -106,6 +113,11 @@ protected:
     double m_dropLatitude = 0.0;
 
 private:
+    struct Handoff {
+        QImage image;
+        QRect area;
+        quint64 generation;
+    };
     void OnPresented(const QImage& image, const QRect& area, quint64 generation);
     void StartAutoScroll(const QPoint& point);
 
@@ -113,6 +125,10 @@ private:
     QImage m_image;
     quint64 m_imageGeneration = 0;
     QTimer m_timer;
+    QTimer m_collectTimer;
+    std::mutex m_handoffLock;
+    std::vector<Handoff> m_handoff;   // under m_handoffLock
+    bool m_bDrawnHandedOver = false; // under m_handoffLock
     bool m_bMapDrag = false;
     bool m_bMarkerDrag = false;
     bool m_bAutoScroll = false;
