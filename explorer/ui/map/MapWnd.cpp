@@ -49,6 +49,7 @@ CMapWnd::CMapWnd(CWorldMapData* data, QWidget* parent)
             },
             Qt::DirectConnection);
     m_collectTimer.setInterval(kCollectInterval);
+    m_collectTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_collectTimer, &QTimer::timeout, this, &CMapWnd::CollectImages);
 }
 
