@@ -530,3 +530,39 @@ TEST_F(MapWindows, MissingMapDataSaysSoAndDrawsNothing)
     view.ZoomIn();
     EXPECT_FALSE(none.IsLoaded());
 }
+
+TEST_F(MapWindows, GuideMapDropsAndTheContextCommandMoveTheSiteThroughTheSameQuestion)
+{
+    CMapView& view = ShowView(600, 400);
+    CMainMapWnd& map = *view.MapWnd();
+    CGuideMapWnd& guide = *map.Guide()->MapWnd();
+    ASSERT_TRUE(WaitDrawn(guide));
+    const int site = sites_[1];
+    // The marker dragged in the guide map: answered Yes, the site takes the drop point.
+    int mx = 0, my = 0;
+    ASSERT_TRUE(guide.SelectedMarkerPixel(&mx, &my));
+    const QPoint target = PixelOf(guide, 137.0, 35.5);
+    prompt_.answers = {platform::Answer::Yes};
+    Drag(&guide, QPoint(mx, my), {target});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_.messages.size() == 1; }, 5000));
+    double lon = 0, lat = 0;
+    doc_->GetItem(site)->m_Data.m_Position.Get(&lon, &lat, nullptr);
+    EXPECT_NEAR(lon, 137.0, 0.3);
+    EXPECT_NEAR(lat, 35.5, 0.3);
+    // "Move the selected site here" off the globe does nothing; on it, asks the same way.
+    doc_->m_ctrl.m_dMagnify = 1;
+    Q_EMIT doc_->notice(CMarivaneDoc::kRedrawMap, -1);
+    ASSERT_TRUE(WaitDrawn(map));
+    EXPECT_FALSE(view.PointOnGlobe(QPoint(1, 1)));
+    view.MoveSiteTo(QPoint(1, 1));
+    QTest::qWait(20);
+    EXPECT_EQ(prompt_.messages.size(), 1u);
+    ASSERT_TRUE(view.PointOnGlobe(QPoint(300, 200)));
+    prompt_.answers = {platform::Answer::No};
+    view.MoveSiteTo(QPoint(300, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_.messages.size() == 2; }, 5000));
+    double after = 0;
+    doc_->GetItem(site)->m_Data.m_Position.Get(&after, nullptr, nullptr);
+    EXPECT_EQ(after, lon) << "No keeps the record";
+    EXPECT_NEAR(map.SelectedSite().m_dLongitude, lon, 1e-9);
+}
