@@ -468,7 +468,7 @@ TEST_F(MapWindows, FontsOfMissingFacesFallBackToAnInstalledJapaneseFace)
 // Zooms, drags and resizes while the threads draw, without ever waiting for
 // a pass, then checks that both windows end on complete images of their last
 // views. Run under ThreadSanitizer in a build of its own (see the README):
-//   TSAN_OPTIONS=suppressions=explorer/map/tests/tsan.supp build-tsan/tests/ui_map_test --gtest_filter='*WhileDrawing*'
+//   TSAN_OPTIONS=suppressions=explorer/ui/map/tests/tsan.supp build-tsan/tests/ui_map_test --gtest_filter='MapWindows.*'
 TEST_F(MapWindows, ZoomDragAndResizeWhileDrawingEndOnCompleteImagesOfTheLastView)
 {
     doc_->m_ctrl.m_iContour = 1;
