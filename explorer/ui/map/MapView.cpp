@@ -14,6 +14,7 @@
 #include "platform/Strings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWheelEvent>
@@ -314,5 +315,19 @@ CMapView* AttachMap(CMainFrame& frame, CMarivaneDoc* doc, CWorldMapData* data)
     for (unsigned id = ID_MAP_BORDERS; id <= ID_MAP_SAME_FOLDER; ++id)
         frame.SetCommandHandler(
             id, [view, id] { view->ToggleSwitch(id); }, shown, [view, id, shown] { return shown() && view->SwitchOn(id); });
+    // While the map has the focus, the edit commands have nothing to act on.
+    auto mapFocused = [view] { return view->isVisible() && view->MapWnd()->hasFocus(); };
+    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE, ID_EDIT_PASTE}) {
+        for (const CMainFrame::Command& c : frame.Commands()) {
+            if (c.id != id || !c.handler) continue;
+            const std::function<void()> handler = c.handler;
+            const std::function<bool()> enabled = c.enabled;
+            frame.SetCommandHandler(
+                id, [handler, mapFocused] { if (!mapFocused()) handler(); },
+                [enabled, mapFocused] { return !mapFocused() && (!enabled || enabled()); });
+            break;
+        }
+    }
+    QObject::connect(qApp, &QApplication::focusChanged, &frame, [&frame] { frame.UpdateActions(); });
     return view;
 }

@@ -6,6 +6,7 @@
 #include "explorer/map/WorldMapData.h"
 #include "explorer/map/tests/MapFixture.h"
 #include "explorer/resources/ResourceFrame.h"
+#include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/map/MapFonts.h"
 #include "explorer/ui/map/MapView.h"
@@ -220,6 +221,15 @@ TEST_F(MapWindows, MapCommandsFollowTheMagnificationTilesAndThePane)
     view->ReleaseTiles();
     EXPECT_FALSE(enabled(ID_MAP_CONTOURS));
     EXPECT_FALSE(checked(ID_MAP_CONTOURS));
+    // The map with the focus: the edit commands have nothing to act on.
+    frame.activateWindow();
+    frame.LeftView()->SelectItem(sites_[1]);
+    frame.LeftView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.LeftView()->hasFocus(); }, 2000));
+    ASSERT_TRUE(enabled(ID_EDIT_COPY)) << "the tree's site can be copied";
+    view->MapWnd()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->MapWnd()->hasFocus(); }, 2000));
+    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE, ID_EDIT_PASTE}) EXPECT_FALSE(enabled(id)) << id;
     // The list in the pane: every map command disabled, no marks.
     frame.SetRightPane(0);
     for (unsigned id = ID_MAP_ZOOM_IN; id <= ID_MAP_SAME_FOLDER; ++id) {
