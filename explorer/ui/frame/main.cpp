@@ -11,6 +11,8 @@
 #include "explorer/ui/frame/FileKindDialog.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/frame/QtPrompt.h"
+#include "explorer/ui/map/MapView.h"
+#include "explorer/ui/settings/SettingsCommands.h"
 #include "explorer/ui/wizard/AttachWizard.h"
 
 #include "platform/Settings.h"
@@ -124,6 +126,7 @@ int main(int argc, char** argv)
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
         AttachWizard(*frame, app.Document());
+        AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
         prompt.SetOwner(frame);
         frame->show();
     };
