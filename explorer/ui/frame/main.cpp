@@ -4,6 +4,7 @@
 // MARIVANE_QUIT_AFTER_PAINT=1 closes the window (normally) right after its
 // first paint, for measuring the start; MARIVANE_SCREENSHOT=path saves a
 // picture of the window to path once it has settled, then closes it.
+#include "explorer/bus/BusAttach.h"
 #include "explorer/core/MarivaneApp.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/resources/StringTableViews.h"
@@ -101,6 +102,9 @@ int main(int argc, char** argv)
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
         prompt.SetOwner(frame);
+        std::string busError;
+        if (!AttachBus(*frame, app, busError))
+            std::fprintf(stderr, "marivane: %s; other programs cannot reach this window\n", busError.c_str());
         frame->show();
     };
     // A fatal error ends the program through the window's normal close.
@@ -118,12 +122,21 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!app.IsInteractive()) {
-        // Clients reach the program over the session bus, which this build
-        // does not offer yet: nothing could ever show the window or end it.
-        std::fputs("marivane: started for a client, but this build has no automation interface; ending\n", stderr);
-        app.ExitInstance();
-        CQtPrompt::Uninstall();
-        return 1;
+        // Started for a client: the window stays hidden until the client
+        // shows it; without the bus no client could ever reach it.
+        qapp.setQuitOnLastWindowClosed(false);
+        frame = new CMainFrame(app.Document());
+        frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
+        AttachViews(*frame, app.Document());
+        prompt.SetOwner(frame);
+        std::string busError;
+        if (!AttachBus(*frame, app, busError)) {
+            std::fprintf(stderr, "marivane: started for a client, but %s; ending\n", busError.c_str());
+            delete frame;
+            app.ExitInstance();
+            CQtPrompt::Uninstall();
+            return 1;
+        }
     }
 
     const char* screenshot = std::getenv("MARIVANE_SCREENSHOT");
