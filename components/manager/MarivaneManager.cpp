@@ -164,30 +164,40 @@ bool ManagerSink::FromConnectedSource(const QString& explorer)
     return pid != 0 && pid == marvmng::NamePid(sender);
 }
 
+// Events are handled after the call has returned: inside a call's handler
+// QtDBus delivers no other incoming call, so the explorer's question for the
+// client's name would wait while the client reads the site from it.
 void ManagerSink::SelChenged(const QString& explorer, const QString& sinkName)
 {
     if (!FromConnectedSource(explorer)) return;
-    if (m_impl->MeantForMe(explorer, sinkName) && m_impl->notify) {
-        CMarivaneExplorer e(explorer.toStdString());
-        m_impl->notify->OnSiteSent(e);
-    }
-    if (m_impl->close) m_impl->CloseIfMine(explorer);
+    MarivaneManager::Impl* d = m_impl;
+    QMetaObject::invokeMethod(this, [d, explorer, sinkName] {
+        if (d->MeantForMe(explorer, sinkName) && d->notify) {
+            CMarivaneExplorer e(explorer.toStdString());
+            d->notify->OnSiteSent(e);
+        }
+        if (d->close) d->CloseIfMine(explorer);
+    }, Qt::QueuedConnection);
 }
 
 void ManagerSink::Cancel(const QString& explorer, const QString&)
 {
     if (!FromConnectedSource(explorer)) return;
-    m_impl->CloseIfMine(explorer);
+    MarivaneManager::Impl* d = m_impl;
+    QMetaObject::invokeMethod(this, [d, explorer] { d->CloseIfMine(explorer); }, Qt::QueuedConnection);
 }
 
 void ManagerSink::Close(const QString& explorer, const QString& sinkName)
 {
     if (!FromConnectedSource(explorer)) return;
-    if (m_impl->MeantForMe(explorer, sinkName) && m_impl->notify) {
-        CMarivaneExplorer e(explorer.toStdString());
-        m_impl->notify->OnSiteSent(e);
-    }
-    m_impl->CloseIfMine(explorer);
+    MarivaneManager::Impl* d = m_impl;
+    QMetaObject::invokeMethod(this, [d, explorer, sinkName] {
+        if (d->MeantForMe(explorer, sinkName) && d->notify) {
+            CMarivaneExplorer e(explorer.toStdString());
+            d->notify->OnSiteSent(e);
+        }
+        d->CloseIfMine(explorer);
+    }, Qt::QueuedConnection);
 }
 
 QString ManagerSink::GetSinkName(const QString& explorer)
@@ -200,7 +210,10 @@ void ManagerSink::Ready(const QString&, const QString&) {}
 void ManagerSink::Destroy(const QString& explorer, const QString&)
 {
     if (!FromConnectedSource(explorer)) return;
-    if (m_impl->IsMine(explorer)) m_impl->ExplorerGone();
+    MarivaneManager::Impl* d = m_impl;
+    QMetaObject::invokeMethod(this, [d, explorer] {
+        if (d->IsMine(explorer)) d->ExplorerGone();
+    }, Qt::QueuedConnection);
 }
 
 MarivaneManager::MarivaneManager() : m_impl(std::make_unique<Impl>())
