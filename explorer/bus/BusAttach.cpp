@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -25,7 +26,7 @@ CMarivaneAutomation* AttachBus(CMainFrame& frame, CMarivaneApp& app, std::string
     }
     CMainFrame* f = &frame;
     automation->m_shownItem = [f] { return f->PropertyBarRecord(); };
-    automation->m_endProgram = [] { QCoreApplication::quit(); };
+    automation->m_endProgram = [] { QCoreApplication::exit(0); };
     QObject::connect(automation, &CMarivaneAutomation::stateChanged, f, &CMainFrame::UpdateActions,
                      Qt::QueuedConnection);
 
@@ -65,9 +66,18 @@ CMarivaneAutomation* AttachBus(CMainFrame& frame, CMarivaneApp& app, std::string
             if (check && !check() && !*fatal) return false;
             f->SaveLayout();
             if (automation->DestroyForClients() && !*fatal) return false;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             return true;
         };
+        // Without the bus no client can ever reach or end this program: it
+        // closes as if the user closed it.
+        auto* busWatch = new QTimer(automation);
+        QObject::connect(busWatch, &QTimer::timeout, automation, [busWatch, f] {
+            if (QDBusConnection::sessionBus().isConnected()) return;
+            busWatch->stop();
+            f->close();
+        });
+        busWatch->start(2000);
     }
 
     const char* commands = std::getenv("MARIVANE_BUS_COMMANDS");

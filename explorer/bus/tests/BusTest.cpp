@@ -340,4 +340,166 @@ TEST(EventSource, SlotsAreReusedAndGetSinkFollowsThem)
     EXPECT_EQ(source.GetSink("x"), (std::vector<std::string>{" c", " b"}));
 }
 
+// ---- real explorers started by client programs ----
+
+// Talks to explorers over the bus as the user's hand on the window would
+// (the explorers run with MARIVANE_BUS_COMMANDS=1).
+class RealExplorers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "bus_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        user_ = std::make_unique<explorertest::PrivateUser>("real");
+        setenv("MARIVANE_BUS_COMMANDS", "1", 1);
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
+    }
+    void TearDown() override
+    {
+        // Explorers a failed case left behind go with it.
+        for (const std::string& name : explorers_) {
+            const QDBusReply<uint> pid =
+                QDBusConnection::sessionBus().interface()->servicePid(QString::fromStdString(name));
+            if (pid.isValid() && pid.value() > 0) ::kill(pid_t(pid.value()), SIGKILL);
+        }
+        user_.reset();
+    }
+
+    // A pair of site files: the favourites hold one site at record 1.
+    std::string Files(const std::string& tag)
+    {
+        const std::string folder = user_->Root().string() + "/";
+        const std::string standard = folder + tag + "-s.obs", favorite = folder + tag + "-f.obs";
+        const std::string json = folder + tag + ".json";
+        FILE* f = std::fopen(json.c_str(), "w");
+        std::fputs("{\"root\":{\"kind\":\"folder\",\"name1\":\"x\",\"children\":[{\"kind\":\"site\",\"name1\":\"", f);
+        std::fputs(tag.c_str(), f);
+        std::fputs("\",\"name2\":\"\",\"longitude\":{\"east\":true,\"d\":138,\"m\":43,\"s\":39},"
+                   "\"latitude\":{\"north\":true,\"d\":35,\"m\":21,\"s\":38},\"elevation\":3776,"
+                   "\"timeDifference\":{\"plus\":true,\"h\":9,\"m\":0},\"dstCode\":0,\"url\":\"\","
+                   "\"notes\":\"0102030405060708090a0b0c0d0e0f10111213c8\"}]}}", f);
+        std::fclose(f);
+        const QString cli = QString::fromStdString(BuildDir() + "/bin/marivane-cli");
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("new"), QString::fromStdString(standard)},
+              QStringList{QStringLiteral("new"), QStringLiteral("--favorites"), QString::fromStdString(favorite)},
+              QStringList{QStringLiteral("import"), QStringLiteral("--format"), QStringLiteral("json"),
+                          QString::fromStdString(json), QString::fromStdString(favorite)}})
+            EXPECT_EQ(QProcess::execute(cli, args), 0);
+        return standard + " " + favorite;
+    }
+    // Starts an explorer for client; its bus name.
+    std::string StartFor(ClientProcess& client, const std::string& tag)
+    {
+        client.Send("start " + Files(tag));
+        const std::string line = client.WaitLine("started", 30000);
+        EXPECT_FALSE(line.empty());
+        if (line.empty()) return {};
+        explorers_.push_back(line.substr(8));
+        return explorers_.back();
+    }
+    static QDBusMessage Command(const std::string& explorer, const char* method, const QVariantList& args = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(explorer), QStringLiteral("/Commands"),
+                                                           QStringLiteral("org.quorvel.Marivane.Commands"),
+                                                           QString::fromLatin1(method));
+        call.setArguments(args);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    }
+    static QStringList MenuItems(const std::string& explorer, int which)
+    {
+        const QDBusMessage reply = Command(explorer, "NotifyMenuItems", {which});
+        return reply.arguments().isEmpty() ? QStringList() : reply.arguments().front().toStringList();
+    }
+    static bool Running(const std::string& explorer)
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(QString::fromStdString(explorer));
+    }
+    static bool WaitEnded(const std::string& explorer)
+    {
+        return QTest::qWaitFor([&] { return !Running(explorer); }, 20000);
+    }
+    static QString Text(unsigned id) { return QString::fromStdString(platform::LoadString(id)); }
+
+    std::unique_ptr<explorertest::PrivateUser> user_;
+    std::vector<std::string> explorers_;
+};
+
+TEST_F(RealExplorers, TwoExplorersTwoClientsEachMarksItsStarter)
+{
+    RegisterClientStrings();
+    ClientProcess a({QStringLiteral("--name"), QStringLiteral("A")});
+    ClientProcess b({QStringLiteral("--name"), QStringLiteral("B")});
+    const std::string x = StartFor(a, "x");
+    const std::string y = StartFor(b, "y");
+    ASSERT_FALSE(x.empty());
+    ASSERT_FALSE(y.empty());
+    EXPECT_NE(x, y);
+    a.Send("connect");
+    EXPECT_EQ(a.WaitLine("connections"), "connections 2");
+    a.Send("connect"); // each running explorer is connected once
+    EXPECT_EQ(a.WaitLine("connections"), "connections 2");
+    b.Send("connect");
+    EXPECT_EQ(b.WaitLine("connections"), "connections 2");
+
+    ASSERT_TRUE(Command(x, "ShowRecord", {1, 1}).arguments().value(0).toBool());
+    ASSERT_TRUE(Command(y, "ShowRecord", {1, 1}).arguments().value(0).toBool());
+    const QString all = Text(IDS_NOTIFY_ALL_CLIENTS);
+    EXPECT_EQ(MenuItems(x, 0), (QStringList{"10 " + all, QStringLiteral("11 A"), QStringLiteral("10 B")}));
+    EXPECT_EQ(MenuItems(x, 1), (QStringList{"10 " + all, QStringLiteral("11 A"), QStringLiteral("00 B")}));
+    EXPECT_EQ(MenuItems(y, 1), (QStringList{"10 " + all, QStringLiteral("11 B"), QStringLiteral("00 A")}));
+    // Only the starter's item and "all" can be chosen in notify-and-exit.
+    EXPECT_FALSE(Command(x, "RunCommand", {uint(33052)}).arguments().value(0).toBool());
+
+    // B takes a site from X, which stays open: X was not started by B.
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(33002)}).arguments().value(0).toBool());
+    EXPECT_EQ(b.WaitLine("site").substr(0, 7), "site x|");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Command(x, "AnswersOutstanding").arguments().value(0).toInt() == 0; },
+                                10000));
+    // A takes a site from X with notify-and-exit: A's manager closes X.
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(33051)}).arguments().value(0).toBool());
+    EXPECT_EQ(a.WaitLine("site").substr(0, 7), "site x|");
+    EXPECT_EQ(a.WaitLine("gone"), "gone");
+    EXPECT_TRUE(WaitEnded(x));
+    EXPECT_TRUE(Running(y));
+    EXPECT_TRUE(a.WaitLine("gone", 1000).empty());
+}
+
+TEST_F(RealExplorers, ExitAndCloseAreCoordinatedWithTheStartingClient)
+{
+    ClientProcess a({QStringLiteral("--name"), QStringLiteral("A")});
+    // File > Exit: the clients hear Cancel, the starter closes the explorer.
+    std::string x = StartFor(a, "x");
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(2)}).arguments().value(0).toBool());
+    EXPECT_EQ(a.WaitLine("gone"), "gone");
+    EXPECT_TRUE(WaitEnded(x));
+    // Closing the window: Destroy, and the program ends once the starter let it go.
+    x = StartFor(a, "x2");
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(1)}).arguments().value(0).toBool());
+    EXPECT_EQ(a.WaitLine("gone"), "gone");
+    EXPECT_TRUE(WaitEnded(x));
+    // The client's Destroy: the explorer closes, then the manager shuts down.
+    x = StartFor(a, "x3");
+    a.Send("destroy");
+    EXPECT_EQ(a.WaitLine("destroyed"), "destroyed 0");
+    EXPECT_EQ(a.WaitLine("closed"), "closed");
+    EXPECT_TRUE(WaitEnded(x));
+    // A manager without an explorer shuts down at once and says nothing more.
+    a.Send("destroy");
+    EXPECT_EQ(a.WaitLine("destroyed"), "destroyed 1");
+    EXPECT_TRUE(a.WaitLine("closed", 1000).empty());
+}
+
+TEST_F(RealExplorers, CloseFlagClosesTheStartedExplorerAfterItsSite)
+{
+    ClientProcess a({QStringLiteral("--name"), QStringLiteral("A"), QStringLiteral("--close")});
+    const std::string x = StartFor(a, "x");
+    ASSERT_TRUE(Command(x, "ShowRecord", {1, 1}).arguments().value(0).toBool());
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(33001)}).arguments().value(0).toBool());
+    EXPECT_EQ(a.WaitLine("site").substr(0, 7), "site x|");
+    EXPECT_TRUE(WaitEnded(x));
+}
+
 } // namespace
