@@ -366,7 +366,8 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
     e.SetFocus();
     d.starting = false;
     ConnectSource();
-    e.Open(app, d.standardFile, d.favoriteFile);
+    // The explorer may have gone meanwhile (its window closed at once).
+    if (d.explorer.IsValid()) e.Open(app, d.standardFile, d.favoriteFile);
     return true;
 }
 
