@@ -25,6 +25,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QMenu>
 #include <QProcess>
@@ -500,6 +501,108 @@ TEST_F(RealExplorers, CloseFlagClosesTheStartedExplorerAfterItsSite)
     ASSERT_TRUE(Command(x, "RunCommand", {uint(33001)}).arguments().value(0).toBool());
     EXPECT_EQ(a.WaitLine("site").substr(0, 7), "site x|");
     EXPECT_TRUE(WaitEnded(x));
+}
+
+namespace hostile {
+
+// The reply is awaited with the event loop running, so the callee may also
+// live in this process.
+QDBusMessage Call(const std::string& service, const char* path, const char* interface, const char* method,
+                  const QVariantList& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(service), QString::fromLatin1(path),
+                                                       QString::fromLatin1(interface), QString::fromLatin1(method));
+    call.setArguments(args);
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, 10000);
+    (void)QTest::qWaitFor([&] { return pending.isFinished(); }, 15000);
+    return pending.reply();
+}
+QDBusMessage Explorer(const std::string& x, const char* method, const QVariantList& args)
+{
+    return Call(x, marivanebus::kExplorerPath, marivanebus::kExplorerInterface, method, args);
+}
+QDBusMessage Property(const std::string& x, const char* method, const QVariantList& args)
+{
+    return Call(x, marivanebus::kExplorerPath, "org.freedesktop.DBus.Properties", method, args);
+}
+QVariant Value(const QDBusMessage& reply)
+{
+    QVariant v = reply.arguments().value(0);
+    return v.canConvert<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v;
+}
+bool IsError(const QDBusMessage& reply) { return reply.type() == QDBusMessage::ErrorMessage; }
+
+} // namespace hostile
+
+TEST_F(RealExplorers, MalformedCallsGetErrorsAndChangeNothing)
+{
+    using namespace hostile;
+    ClientProcess a({QStringLiteral("--name"), QStringLiteral("A")});
+    const std::string x = StartFor(a, "x");
+    ASSERT_TRUE(Command(x, "ShowRecord", {1, 1}).arguments().value(0).toBool());
+    const QString iface = QString::fromLatin1(marivanebus::kExplorerInterface);
+    const int width = Value(Property(x, "Get", {iface, QStringLiteral("Width")})).toInt();
+    ASSERT_GT(width, 0);
+
+    // Wrong types and unknown members: errors.
+    EXPECT_TRUE(IsError(Explorer(x, "Notes", {QStringLiteral("19")})));
+    EXPECT_TRUE(IsError(Explorer(x, "Open", {1, 2, 3})));
+    EXPECT_TRUE(IsError(Explorer(x, "Open", {QString(100000, QLatin1Char('o')), QString(), QString()})));
+    EXPECT_TRUE(IsError(Explorer(x, "NoSuchMethod", {})));
+    EXPECT_TRUE(IsError(Property(x, "Get", {iface, QStringLiteral("NoSuchProperty")})));
+    EXPECT_TRUE(IsError(Property(x, "Set", {iface, QStringLiteral("Name"), QVariant::fromValue(QDBusVariant(QStringLiteral("x")))})));
+    EXPECT_TRUE(IsError(Property(x, "Set", {iface, QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(QStringLiteral("wide")))})));
+    // Values out of range: no effect.
+    for (int bad : {-5, 0, 2147483647})
+        Property(x, "Set", {iface, QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(bad))});
+    Property(x, "Set", {iface, QStringLiteral("Left"), QVariant::fromValue(QDBusVariant(int(-2147483647 - 1)))});
+    EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Width")})).toInt(), width);
+    for (int index : {20, -1, 2147483647, -2147483647 - 1})
+        EXPECT_EQ(Value(Explorer(x, "Notes", {index})).toInt(), 0) << index;
+    EXPECT_EQ(Value(Explorer(x, "Notes", {19})).toInt(), 200);
+    // An answer nobody waits for.
+    EXPECT_FALSE(IsError(Explorer(x, "GotObsDataNotify", {QStringLiteral("nobody")})));
+    EXPECT_EQ(Command(x, "AnswersOutstanding").arguments().value(0).toInt(), 0);
+
+    // The event source: disconnecting what is not one's own, and a flood.
+    const std::string source = Value(Property(x, "Get", {iface, QStringLiteral("Event")})).toString().toStdString();
+    ASSERT_FALSE(source.empty());
+    for (uint cookie : {0u, 1u, 99999u})
+        EXPECT_TRUE(IsError(Call(source, marivanebus::kSourcePath, marivanebus::kSourceInterface, "Unadvise", {cookie})));
+    EXPECT_TRUE(IsError(Call(source, marivanebus::kSourcePath, marivanebus::kSourceInterface, "Advise", {QStringLiteral("/x")})));
+    // A flood of sinks that are not there: the table is bounded and the
+    // dead ones go at the next query.
+    for (int i = 0; i < 1100; ++i)
+        Call(source, marivanebus::kSourcePath, marivanebus::kSourceInterface, "Advise",
+             {QVariant::fromValue(QDBusObjectPath("/nowhere"))});
+    // The real client is still listed and served.
+    const QStringList items = MenuItems(x, 0);
+    EXPECT_TRUE(items.contains(QStringLiteral("11 A"))) << items.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Name")})).toString(), QStringLiteral("Marivane"));
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(33001)}).arguments().value(0).toBool());
+    EXPECT_FALSE(a.WaitLine("site").empty());
+}
+
+// Events that do not come from a connected event source are ignored.
+TEST_F(RealExplorers, ForgedEventsReachNoClient)
+{
+    struct Recorder : IMarivaneManagerNotify {
+        int sites = 0, gone = 0;
+        std::string GetClientName() override { return "rec"; }
+        void OnSiteSent(CMarivaneExplorer&) override { ++sites; }
+        void OnExplorerGone() override { ++gone; }
+    } recorder;
+    MarivaneManager manager;
+    manager.Create(&recorder, 1, 1);
+    const QString me = QDBusConnection(QStringLiteral("marvmng")).baseService();
+    ASSERT_FALSE(me.isEmpty());
+    for (const char* event : {"SelChenged", "Close", "Destroy", "Cancel"})
+        hostile::Call(me.toStdString(), "/Sink0", marivanebus::kSinkInterface, event,
+                      {QStringLiteral("org.quorvel.Marivane.Document.p1"), QString()});
+    EXPECT_TRUE(hostile::IsError(hostile::Call(me.toStdString(), "/Sink0", marivanebus::kSinkInterface, "SelChenged", {1})));
+    QTest::qWait(200);
+    EXPECT_EQ(recorder.sites, 0);
+    EXPECT_EQ(recorder.gone, 0);
 }
 
 } // namespace
