@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,12 +16,16 @@ const char* const MarivaneClipboard::kMimeType = "application/x-marivanecustomfo
 
 namespace {
 
-// The file names under which explorers write their transfers.
+// A transfer file: one of the names under which explorers write transfers,
+// in the private temporary folder, and a plain file (a FIFO would block the
+// reader, a link would lead out of the folder).
 bool IsTransferFile(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return platform::IsInTempFolder(path) && (name == "ObsClipb.obs" || name == "ObsDragD.obs");
+    if (!platform::IsInTempFolder(path) || (name != "ObsClipb.obs" && name != "ObsDragD.obs")) return false;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace

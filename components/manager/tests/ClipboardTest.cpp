@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +168,21 @@ TEST_F(Clipboard, BlocksNamingOtherFilesOrDamagedAreRefused)
     }
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(fs::exists(otherName));
+    // The right name in the right folder, but a FIFO or a link to a file
+    // elsewhere: refused, and neither is followed nor blocks.
+    fs::remove(decoded.path);
+    for (bool fifo : {true, false}) {
+        if (fifo)
+            ASSERT_EQ(::mkfifo(decoded.path.c_str(), 0600), 0);
+        else
+            fs::create_symlink(outside, decoded.path);
+        EXPECT_FALSE(reader.Open(false, block));
+        reader.Close();
+        EXPECT_FALSE(reader.IsPlural(block));
+        fs::remove(decoded.path);
+    }
+    EXPECT_TRUE(fs::exists(outside));
+    fs::copy_file(outside, decoded.path);
     for (const std::string& damaged : {std::string(), block.substr(0, 100), std::string(400, '\xff')}) {
         EXPECT_FALSE(reader.Open(false, damaged));
         std::string png;
