@@ -3,6 +3,7 @@
 #include "astro/DstRecord.h"
 #include "astro/TimeEx.h"
 #include "clientsupport/AstroAppCtrl.h"
+#include "components/eventsource/ObsEventSorce.h"
 #include "explorer/resources/Resource.h"
 #include "explorer/resources/StringTable.h"
 #include "platform/Paths.h"
@@ -33,7 +34,12 @@ CMarivaneApp::~CMarivaneApp()
     if (m_bRulesLoaded) CTimeEx::Destroy();
 }
 
-bool CMarivaneApp::CreateEventSourceForTest() { return true; }
+bool CMarivaneApp::CreateEventSourceForTest()
+{
+    // Made once and let go: the event-source library is installed and loads.
+    ObsEventSorce test;
+    return !ObsEventSorce::FullName().empty();
+}
 
 namespace {
 

@@ -38,8 +38,7 @@ public:
     const std::string& ShellFile() const { return m_strShellFile; }
     const std::string& DstDataFile() const { return m_strDstFile; }
 
-    // The event source is created once as a test of the installation. Until
-    // the event-source component exists this step has nothing to create.
+    // The event source is created once as a test of the installation.
     static bool CreateEventSourceForTest();
 
     // Hooks of the user interface: showing the main window after a user's

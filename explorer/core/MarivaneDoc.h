@@ -81,6 +81,8 @@ public:
     // --- files ---
     CLocationFile* File(int fileType) { return m_files[size_t(fileType)].get(); }
     const std::string& Path(int fileType) const { return m_paths[size_t(fileType)]; }
+    // Stores a path for the next opening of that file (a client's choice).
+    void SetPath(int fileType, const std::string& path) { m_paths[size_t(fileType) & 1] = path; }
     bool OpenFiles(int mode);
     // The first new-document request of a start (the user's start).
     bool OnNewDocument();

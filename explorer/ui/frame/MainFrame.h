@@ -84,6 +84,9 @@ public:
     std::function<void()> m_showTipOfTheDay;
     // The busy state while the frame waits for client programs to answer.
     void SetBusy(bool busy);
+    // The Notify submenus (0 "notify only", 1 "notify and exit"), filled by
+    // the bus code with the connected client programs.
+    QMenu* NotifyMenu(int which) const { return which == 0 ? m_notifyMenu : m_notifyExitMenu; }
     bool IsBusy() const { return m_busy; }
 
     // Asked before the window closes (the program's shutdown steps); no hook:

@@ -5,6 +5,7 @@
 // first paint, for measuring the start; MARIVANE_SCREENSHOT=path saves a
 // picture of the window to path once it has settled, then closes it;
 // MARIVANE_SCREENSHOT_AT_CLOSE=path saves one when the user closes the window.
+#include "explorer/bus/BusAttach.h"
 #include "explorer/core/MarivaneApp.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/ui/frame/ExplorerViews.h"
@@ -121,13 +122,21 @@ int main(int argc, char** argv)
     // The start-up picture belongs to the user's start; a picture-taking run
     // shows the window alone.
     CMainFrame::EnableSplash(!std::getenv("MARIVANE_SCREENSHOT") && !EnvFlag("MARIVANE_QUIT_AFTER_PAINT"));
-    app.m_showMainWindow = [&] {
+    // The main window with every view, dialog and the bus; false when the
+    // bus could not be reached (busError says why).
+    auto buildWindow = [&](std::string& busError) {
         frame = new CMainFrame(app.Document());
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
         AttachWizard(*frame, app.Document());
         AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
         prompt.SetOwner(frame);
+        return AttachBus(*frame, app, busError);
+    };
+    app.m_showMainWindow = [&] {
+        std::string busError;
+        if (!buildWindow(busError))
+            std::fprintf(stderr, "marivane: %s; other programs cannot reach this window\n", busError.c_str());
         frame->show();
     };
     // A fatal error ends the program through the window's normal close.
@@ -145,12 +154,17 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!app.IsInteractive()) {
-        // Clients reach the program over the session bus, which this build
-        // does not offer yet: nothing could ever show the window or end it.
-        std::fputs("marivane: started for a client, but this build has no automation interface; ending\n", stderr);
-        app.ExitInstance();
-        CQtPrompt::Uninstall();
-        return 1;
+        // Started for a client: the window stays hidden until the client
+        // shows it; without the bus no client could ever reach it.
+        qapp.setQuitOnLastWindowClosed(false);
+        std::string busError;
+        if (!buildWindow(busError)) {
+            std::fprintf(stderr, "marivane: started for a client, but %s; ending\n", busError.c_str());
+            delete frame;
+            app.ExitInstance();
+            CQtPrompt::Uninstall();
+            return 1;
+        }
     }
 
     if (const char* atClose = std::getenv("MARIVANE_SCREENSHOT_AT_CLOSE"); frame && atClose && *atClose)
