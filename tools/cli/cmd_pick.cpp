@@ -4,7 +4,7 @@
 // as JSON on standard output, 1 when the user closed the explorer without
 // sending one, 2 on a time-out or an error.
 #include "tools/cli/Cli.h"
-#include "tools/cli/JsonText.h"
+#include "components/converters/json/JsonText.h"
 
 #include "components/manager/MarivaneManager.h"
 
@@ -22,9 +22,9 @@ const char* Bool(long v) { return v ? "true" : "false"; }
 std::string SiteJson(CMarivaneExplorer& e, bool& ok)
 {
     std::string out = "{\"kind\":\"site\",\"name1\":";
-    cli::json::AppendString(out, e.GetObsName1());
+    sitejson::AppendString(out, e.GetObsName1());
     out += ",\"name2\":";
-    cli::json::AppendString(out, e.GetObsName2());
+    sitejson::AppendString(out, e.GetObsName2());
     out += ",\"longitude\":{\"east\":" + std::string(Bool(e.GetLongitudeE())) +
            ",\"d\":" + std::to_string(e.GetLongitudeD()) + ",\"m\":" + std::to_string(e.GetLongitudeM()) +
            ",\"s\":" + std::to_string(e.GetLongitudeS()) + "}";
@@ -37,7 +37,7 @@ std::string SiteJson(CMarivaneExplorer& e, bool& ok)
            "}";
     out += ",\"dstCode\":" + std::to_string(e.GetDstCode());
     out += ",\"url\":";
-    cli::json::AppendString(out, e.GetUrl());
+    sitejson::AppendString(out, e.GetUrl());
     static const char* digits = "0123456789abcdef";
     std::string notes;
     for (long i = 0; i < 20; ++i) {
@@ -46,7 +46,7 @@ std::string SiteJson(CMarivaneExplorer& e, bool& ok)
         notes += digits[b & 15];
     }
     out += ",\"notes\":";
-    cli::json::AppendString(out, notes);
+    sitejson::AppendString(out, notes);
     out += "}";
     // A read that failed (the explorer went away meanwhile) spoils the site.
     ok = e.LastError().empty();

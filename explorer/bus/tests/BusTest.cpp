@@ -355,6 +355,10 @@ protected:
         if (!QApplication::instance()) new QApplication(argc, argv);
         user_ = std::make_unique<explorertest::PrivateUser>("real");
         setenv("MARIVANE_BUS_COMMANDS", "1", 1);
+        // The explorers speak the program's own language, as this test reads it.
+        setenv("LANG", "ja_JP.UTF-8", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
     }
     void TearDown() override

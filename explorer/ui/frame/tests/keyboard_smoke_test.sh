@@ -57,12 +57,13 @@ window() {
   done
   return 1
 }
-# The floating property bar: the other visible top-level window.
-bar_window() {
-  local w
-  for _ in $(seq 1 100); do
+# The visible top-level window titled exactly $1 (compared byte for byte:
+# xdotool's own pattern needs a locale this machine may not have).
+named_window() {
+  local w tries=${2:-100}
+  for _ in $(seq 1 "$tries"); do
     for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      [[ $w != "$main" ]] && [[ $(xdotool getwindowname "$w") != Marivane* ]] && { echo "$w"; return 0; }
+      [[ $(xdotool getwindowname "$w") == "$1" ]] && { echo "$w"; return 0; }
     done
     sleep 0.1
   done
@@ -71,10 +72,16 @@ bar_window() {
 keys() { xdotool key --delay 80 "$@"; sleep 0.4; }
 
 main=$(window '^Marivane') || fail "no main window"
+# The tip of the day greets the user at start: Escape closes it.
+# (it follows the start-up picture, a few seconds after the window).
+if tip=$(named_window 'ワンポイント' 100); then
+  xdotool windowfocus --sync "$tip"
+  keys Escape
+fi
 xdotool windowfocus --sync "$main"
 sleep 0.5
 keys Down                              # the favourites root is selected: its first site
-bar=$(bar_window) || fail "no property bar"
+bar=$(named_window 'プロパティバー') || fail "no property bar"
 xdotool windowfocus --sync "$bar"
 sleep 0.3
 keys alt+h                             # 標高(&H): the elevation field, its text selected
@@ -86,7 +93,7 @@ sleep 0.3
 keys ctrl+s                            # save all
 keys alt+f x                           # ファイル(&F) > Marivane 終了(&X)
 for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end: $(cat "$sandbox/out.txt")"; fi
+if kill -0 "$app_pid" 2>/dev/null; then echo "tree now: $("$cli" tree "$files/Favorite.obs")"; xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "window $w: $(xdotool getwindowname "$w")"; done; fail "the program did not end: $(cat "$sandbox/out.txt")"; fi
 wait "$app_pid"
 code=$?
 app_pid=

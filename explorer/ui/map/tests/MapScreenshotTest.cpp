@@ -114,7 +114,8 @@ TEST(MapScreenshot, ExplorerShowsTheSelectedSiteOnTheGlobeWithContoursAndTheGuid
     const QImage globe = map.Image();
     EXPECT_EQ(globe.pixel(1, 1), qRgb(0, 0, 0));
     EXPECT_EQ(pixel(map, globe, 163.0, 23.0), sea);
-    EXPECT_EQ(pixel(map, globe, 100.0, 45.0), CWorldMap::ToQColor(doc->m_ctrl.m_uiLandColor).rgb())
+    // Mongolia, between the grid lines (every 10 degrees).
+    EXPECT_EQ(pixel(map, globe, 103.5, 46.5), CWorldMap::ToQColor(doc->m_ctrl.m_uiLandColor).rgb())
         << "no contour colours at x1";
     EXPECT_EQ(guide.State().View().m_dMagnify, 1.0);
     EXPECT_EQ(guide.State().Layers().m_iViewFrame, 0);
