@@ -43,6 +43,11 @@ long long ReadSettingInt(const SettingKey& key, const std::string& program, int 
     return StoreOf(key, program).ReadInt(SettingName(key, index), key.defaultInt);
 }
 
+bool HasSetting(const SettingKey& key, const std::string& program, int index)
+{
+    return StoreOf(key, program).Contains(SettingName(key, index));
+}
+
 std::string ReadSettingString(const SettingKey& key, const std::string& program, int index)
 {
     return StoreOf(key, program).ReadString(SettingName(key, index), key.defaultString);

@@ -34,6 +34,8 @@ std::string ProgramSettingsName();
 std::string SettingName(const SettingKey& key, int index = -1);
 
 long long ReadSettingInt(const SettingKey& key, const std::string& program = {}, int index = -1);
+// Whether the store holds a value for key (else reads give its default).
+bool HasSetting(const SettingKey& key, const std::string& program = {}, int index = -1);
 std::string ReadSettingString(const SettingKey& key, const std::string& program = {}, int index = -1);
 bool WriteSetting(const SettingKey& key, long long value, const std::string& program = {}, int index = -1);
 bool WriteSetting(const SettingKey& key, const std::string& value, const std::string& program = {}, int index = -1);

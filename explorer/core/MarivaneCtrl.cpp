@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 
 namespace k = explorer::keys;
 using platform::ReadSettingInt;
@@ -103,6 +104,9 @@ void CMarivaneCtrl::LoadTarvoCtrlFromRegistory()
 
     CAstroAppCtrl::LoadTarvoCtrlFromRegistory();
     for (const auto& b : kInts) this->*b.member = int(ReadSettingInt(b.key));
+    // Place names follow the user's language until the user chooses them.
+    if (!platform::HasSetting(k::kMapLabelJapanese))
+        m_iLabelJapanese = platform::CurrentLanguage() == platform::kLanguageJapanese ? 1 : 0;
     for (const auto& b : kColors) this->*b.member = COLORREF(ReadSettingInt(b.key));
     for (const auto& b : kFonts) this->*b.member = ReadFont(b.key);
     for (int i = 0; i < k::kContourCount; ++i) m_auiContour[size_t(i)] = COLORREF(ReadSettingInt(k::kMapContourColors[i]));
@@ -117,7 +121,14 @@ void CMarivaneCtrl::LoadTarvoCtrlFromRegistory()
 void CMarivaneCtrl::SaveTarvoCtrlToRegistory()
 {
     CAstroAppCtrl::SaveTarvoCtrlToRegistory();
-    for (const auto& b : kInts) WriteSetting(b.key, (long long)(this->*b.member));
+    const int languageLabels = platform::CurrentLanguage() == platform::kLanguageJapanese ? 1 : 0;
+    for (const auto& b : kInts) {
+        // The language's own choice of place names is not fixed in the store.
+        if (&b.key == &k::kMapLabelJapanese && m_iLabelJapanese == languageLabels &&
+            !platform::HasSetting(k::kMapLabelJapanese))
+            continue;
+        WriteSetting(b.key, (long long)(this->*b.member));
+    }
     for (const auto& b : kColors) WriteSetting(b.key, (long long)(this->*b.member));
     for (const auto& b : kFonts) WriteFont(b.key, this->*b.member);
     for (int i = 0; i < k::kContourCount; ++i) WriteSetting(k::kMapContourColors[i], (long long)m_auiContour[size_t(i)]);

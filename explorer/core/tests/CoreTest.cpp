@@ -370,6 +370,29 @@ TEST_F(Core, SettingsDefaultsAndRoundTrip)
     EXPECT_EQ(CMarivaneCtrl::LoadSearchHistory(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+TEST_F(Core, PlaceNamesFollowTheLanguageUntilTheUserChooses)
+{
+    platform::SetLanguage(platform::kLanguageEnglish);
+    {
+        CMarivaneCtrl ctrl;
+        ctrl.LoadTarvoCtrlFromRegistory();
+        EXPECT_EQ(ctrl.m_iLabelJapanese, 0);
+        ctrl.SaveTarvoCtrlToRegistory(); // the language's choice is not stored
+    }
+    EXPECT_FALSE(platform::Settings("Marivane", "Map").Contains("LabelJapanese"));
+    platform::SetLanguage(platform::kLanguageJapanese);
+    {
+        CMarivaneCtrl ctrl;
+        ctrl.LoadTarvoCtrlFromRegistory();
+        EXPECT_EQ(ctrl.m_iLabelJapanese, 1);
+        ctrl.m_iLabelJapanese = 0; // the user's own choice is kept in any language
+        ctrl.SaveTarvoCtrlToRegistory();
+    }
+    CMarivaneCtrl again;
+    again.LoadTarvoCtrlFromRegistory();
+    EXPECT_EQ(again.m_iLabelJapanese, 0);
+}
+
 TEST(TransferBlock, LayoutIsByteExact)
 {
     transfer::Block b;

@@ -4,7 +4,8 @@
 // MARIVANE_QUIT_AFTER_PAINT=1 closes the window (normally) right after its
 // first paint, for measuring the start; MARIVANE_SCREENSHOT=path saves a
 // picture of the window to path once it has settled, then closes it;
-// MARIVANE_SCREENSHOT_AT_CLOSE=path saves one when the user closes the window.
+// MARIVANE_SCREENSHOT_AT_CLOSE=path saves one when the user closes the window;
+// MARIVANE_SCREENSHOT_DELAY=ms waits that long before the picture instead.
 #include "explorer/bus/BusAttach.h"
 #include "explorer/core/MarivaneApp.h"
 #include "explorer/resources/ResourceFrame.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,8 +181,12 @@ int main(int argc, char** argv)
                 frame->close();
                 return;
             }
-            // Let the layout settle before the picture is taken.
-            QTimer::singleShot(quitAfterPaint ? 0 : 500, frame, [&frame, shotPath] {
+            // Let the layout settle before the picture is taken (or wait
+            // MARIVANE_SCREENSHOT_DELAY milliseconds, for a scripted session).
+            int delay = 500;
+            if (const char* wait = std::getenv("MARIVANE_SCREENSHOT_DELAY"); wait && *wait)
+                delay = std::clamp(std::atoi(wait), 0, 600000);
+            QTimer::singleShot(quitAfterPaint ? 0 : delay, frame, [&frame, shotPath] {
                 if (!frame) return;
                 const bool saved = Picture(frame).save(QString::fromStdString(shotPath), "PNG");
                 if (!saved) std::fprintf(stderr, "marivane: could not save the picture to %s\n", shotPath.c_str());
