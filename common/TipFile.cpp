@@ -29,6 +29,14 @@ bool CTipFile::Open()
     Close();
     file_ = std::fopen(path_.c_str(), "r");
     if (!file_) return false;
+    // Only a plain file ends: a device such as /dev/zero or a pipe would keep
+    // the search for the next tip going for ever.
+    struct stat st {};
+    if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
     namespace keys = platform::keys;
     long position = long(platform::ReadSettingInt(keys::kTipFilePos, application_));
     const std::string stamp = FileTimeStamp(path_);

@@ -2,6 +2,12 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -45,3 +51,25 @@ TEST(TipFile, AFileWithoutTipsEndsAfterOnePass)
     CTipFile missing("TipTest-missing", ::testing::TempDir() + "no-such-tips.txt");
     EXPECT_FALSE(missing.Open());
 }
+
+TEST(TipFile, OnlyAPlainFileOpensSoTheSearchForATipEnds)
+{
+    const std::string fifo = ::testing::TempDir() + "tips-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = ::testing::TempDir();
+    for (const std::string& path : {std::string("/dev/zero"), folder}) {
+        CTipFile tips("TipTest-special", path);
+        EXPECT_FALSE(tips.Open()) << path;
+        std::string tip;
+        EXPECT_FALSE(tips.NextTip(tip)) << path;
+    }
+    // A FIFO with a writer that never ends is refused without reading from it.
+    std::FILE* writer = nullptr;
+    std::thread hold([&] { writer = std::fopen(fifo.c_str(), "w"); });
+    CTipFile tips("TipTest-special", fifo);
+    EXPECT_FALSE(tips.Open());
+    hold.join();
+    if (writer) std::fclose(writer);
+    ::unlink(fifo.c_str());
+}
+
