@@ -95,9 +95,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 {
     using namespace convart;
     std::string text;
-    text.resize(size_t(GetSize()));
-    File().Seek(0);
-    if (File().Read(text.data(), text.size()) != text.size()) return false;
+    if (!ReadWhole(text)) return false;
     // One row a line at most: the table need not move its rows while it grows
     // (up to a million; a file of blank lines must not reserve gigabytes).
     rows.reserve(std::min(size_t(std::count(text.begin(), text.end(), '\n')) + 1, size_t(1) << 20));

@@ -248,6 +248,13 @@ int CConvartFile::RunExport(CLocationFile* file, long record, IMarivaneFileConva
     return result;
 }
 
+bool CConvartFile::ReadWhole(std::string& bytes)
+{
+    bytes.assign(size_t(GetSize()), '\0');
+    File().Seek(0);
+    return File().Read(bytes.data(), bytes.size()) == bytes.size();
+}
+
 int CConvartFile::Finish(int success)
 {
     if (!m_bOpen) return 0;

@@ -40,6 +40,9 @@ public:
     CBufferedFile& File() { return m_iRead ? m_File : m_FileTemp; }
     // Import: the file's length. Export: the foreign file's length before the run.
     int64_t GetSize() const { return m_iSize; }
+    // The whole of File() from its start (GetSize() bytes); false when it
+    // could not all be read.
+    bool ReadWhole(std::string& bytes);
     int IsCreated() const { return m_iCreated; }
     const std::string& GetTempFileName() const { return m_strTempFileName; }
     const std::string& GetFileName() const { return m_strFileName; }

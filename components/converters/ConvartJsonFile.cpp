@@ -12,9 +12,8 @@
 int CConvartJsonFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
 {
     using namespace convart;
-    std::string text(size_t(GetSize()), '\0');
-    File().Seek(0);
-    if (File().Read(text.data(), text.size()) != text.size()) {
+    std::string text;
+    if (!ReadWhole(text)) {
         Finish(1);
         return kFailed;
     }

@@ -157,9 +157,8 @@ std::string CConvartKStarsFile::FormatDms(int positive, unsigned degrees, unsign
 int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
 {
     using namespace convart;
-    std::string bytes(size_t(GetSize()), '\0');
-    File().Seek(0);
-    const bool read = File().Read(bytes.data(), bytes.size()) == bytes.size();
+    std::string bytes;
+    const bool read = ReadWhole(bytes);
     Finish(1);
     if (!read) return kFailed;
     std::string why;
@@ -374,10 +373,9 @@ int CConvartKStarsFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocation
 {
     using namespace convart;
     CBufferedFile& out = File();
-    std::string bytes(size_t(GetSize()), '\0');
-    out.Seek(0);
+    std::string bytes;
     std::string why;
-    bool ok = out.Read(bytes.data(), bytes.size()) == bytes.size();
+    bool ok = ReadWhole(bytes);
     const bool fresh = bytes.empty();
     if (ok && !Load(std::move(bytes), false, why)) {
         ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), why}));

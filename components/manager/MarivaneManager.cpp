@@ -55,6 +55,7 @@ public Q_SLOTS:
     void Destroy(const QString& explorer, const QString& sinkName);
 
 private:
+    void DeliverSite(const QString& explorer, const QString& sinkName, bool thenClose);
     bool FromConnectedSource(const QString& explorer);
     MarivaneManager::Impl* m_impl;
 };
@@ -169,14 +170,21 @@ bool ManagerSink::FromConnectedSource(const QString& explorer)
 // client's name would wait while the client reads the site from it.
 void ManagerSink::SelChenged(const QString& explorer, const QString& sinkName)
 {
+    DeliverSite(explorer, sinkName, false);
+}
+
+// A site sent to this client (or to all) reaches it; then the explorer this
+// manager started closes when asked to, or always after a send-and-exit.
+void ManagerSink::DeliverSite(const QString& explorer, const QString& sinkName, bool thenClose)
+{
     if (!FromConnectedSource(explorer)) return;
     MarivaneManager::Impl* d = m_impl;
-    QMetaObject::invokeMethod(this, [d, explorer, sinkName] {
+    QMetaObject::invokeMethod(this, [d, explorer, sinkName, thenClose] {
         if (d->MeantForMe(explorer, sinkName) && d->notify) {
             CMarivaneExplorer e(explorer.toStdString());
             d->notify->OnSiteSent(e);
         }
-        if (d->close) d->CloseIfMine(explorer);
+        if (thenClose || d->close) d->CloseIfMine(explorer);
     }, Qt::QueuedConnection);
 }
 
@@ -189,15 +197,7 @@ void ManagerSink::Cancel(const QString& explorer, const QString&)
 
 void ManagerSink::Close(const QString& explorer, const QString& sinkName)
 {
-    if (!FromConnectedSource(explorer)) return;
-    MarivaneManager::Impl* d = m_impl;
-    QMetaObject::invokeMethod(this, [d, explorer, sinkName] {
-        if (d->MeantForMe(explorer, sinkName) && d->notify) {
-            CMarivaneExplorer e(explorer.toStdString());
-            d->notify->OnSiteSent(e);
-        }
-        d->CloseIfMine(explorer);
-    }, Qt::QueuedConnection);
+    DeliverSite(explorer, sinkName, true);
 }
 
 QString ManagerSink::GetSinkName(const QString& explorer)
