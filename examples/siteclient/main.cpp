@@ -5,14 +5,14 @@
 // site dropped from an explorer, and switches to night colours.
 //
 //   siteclient [--name NAME] [--broadcast] [--start] [--quit-after-site]
-#include "clientsupport/AstroDrop.h"
+#include "clientsupport/AstroDoc.h"
+#include "clientsupport/AstroView.h"
 #include "clientsupport/FavoritesMenu.h"
 #include "clientsupport/MarivaneWrappers.h"
 #include "clientsupport/NightVision.h"
 #include "sitefile/LocationFile.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,12 +20,52 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr unsigned kFavoriteBase = 20000;
+
+// The document: a site dropped from an explorer is written to the log.
+class SiteDoc : public CAstroDoc {
+public:
+    explicit SiteDoc(std::function<void(const QString&)> show) : m_show(std::move(show)) {}
+    int OnDropSite() override
+    {
+        std::string name1, url;
+        long height = 0;
+        Reader().GetObsName1(name1);
+        Reader().GetUrl(url);
+        Reader().GetLong("LandHeight", height);
+        m_show(QStringLiteral("site dropped: %1, %2 m %3")
+                   .arg(QString::fromStdString(name1)).arg(height).arg(QString::fromStdString(url)));
+        return 1;
+    }
+
+private:
+    std::function<void(const QString&)> m_show;
+};
+
+// The view: the log, read-only; drops land on the view, not in the text.
+class SiteView : public CAstroView {
+public:
+    SiteView(CAstroDoc* doc, QWidget* parent) : CAstroView(doc, parent), m_text(new QPlainTextEdit(this))
+    {
+        m_text->setReadOnly(true);
+        m_text->setAcceptDrops(false);
+        m_text->viewport()->setAcceptDrops(false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_text);
+    }
+    void Append(const QString& text) { m_text->appendPlainText(text); }
+
+private:
+    QPlainTextEdit* m_text;
+};
 
 class SiteWindow : public QMainWindow, public IMarivaneManagerNotify {
 public:
@@ -33,11 +73,8 @@ public:
         : m_name(name.toStdString()), m_quitAfterSite(quitAfterSite)
     {
         setWindowTitle(QStringLiteral("siteclient - %1").arg(name));
-        m_text = new QPlainTextEdit(this);
-        m_text->setReadOnly(true);
-        m_text->setAcceptDrops(false);
-        setCentralWidget(m_text);
-        setAcceptDrops(true);
+        m_view = new SiteView(&m_doc, this);
+        setCentralWidget(m_view);
 
         QMenu* explorer = menuBar()->addMenu(QStringLiteral("&Explorer"));
         explorer->addAction(QStringLiteral("&Start"), this, [this] { StartExplorer(); });
@@ -98,41 +135,21 @@ public:
     }
     void OnExplorerGone() override { Show(QStringLiteral("the explorer has gone")); }
 
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override
-    {
-        if (m_drop.CanAccept(event->mimeData())) event->acceptProposedAction();
-    }
-    void dropEvent(QDropEvent* event) override
-    {
-        const int taken = m_drop.Drop(event->mimeData(), [this](MarivaneClipboard& reader) {
-            std::string name1, url;
-            long height = 0;
-            reader.GetObsName1(name1);
-            reader.GetUrl(url);
-            reader.GetLong("LandHeight", height);
-            Show(QStringLiteral("site dropped: %1, %2 m %3")
-                     .arg(QString::fromStdString(name1)).arg(height).arg(QString::fromStdString(url)));
-            return 1;
-        });
-        if (taken) event->acceptProposedAction();
-    }
-
 private:
     void Show(const QString& text)
     {
-        m_text->appendPlainText(text);
+        m_view->Append(text);
         std::printf("%s\n", text.toUtf8().constData());
         std::fflush(stdout);
     }
 
     std::string m_name;
     bool m_quitAfterSite;
-    QPlainTextEdit* m_text;
+    SiteDoc m_doc{[this](const QString& text) { Show(text); }};
+    SiteView* m_view;
     IMarivaneManager m_manager;
     CFavoritesMenu m_favorites;
     CNightVision m_night;
-    CAstroDrop m_drop;
 };
 
 } // namespace
