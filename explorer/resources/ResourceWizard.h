@@ -45,6 +45,7 @@ enum MarivaneWizardStringId : unsigned {
     IDC_WIZ_FOLDER_NAME = 7137,
     IDC_WIZ_FOLDER_LABEL = 7140,
     IDC_WIZ_BROWSE = 7154,
+    IDC_WIZ_REPLACE_UNKNOWN = 7155,
 
     // Tooltips of the sheet's buttons.
     IDS_WIZ_TIP_BACK = 7150,

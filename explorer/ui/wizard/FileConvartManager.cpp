@@ -152,7 +152,8 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
     mvcom::ComPtr<IMarivaneFileConvart> converter = m_Converters[size_t(converterIndex)].object;
     CLocationFile* scratch = m_pScratch.get();
     const bool import = m_iImport != 0;
-    m_Worker = std::thread([this, converter, scratch, record, path, import] {
+    const bool replaceUnknown = import && m_bReplaceUnknown;
+    m_Worker = std::thread([this, converter, scratch, record, path, import, replaceUnknown] {
         using Clock = std::chrono::steady_clock;
         int lastPercent = -1;
         Clock::time_point shownAt{};
@@ -171,6 +172,7 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
         });
         std::vector<std::string> messages;
         notify.SetMessageHandler([&messages](const std::string& text, bool) { messages.push_back(text); });
+        notify.SetReplaceUnknown(replaceUnknown);
         const int result = import ? converter->Import(&notify, path) : converter->Export(&notify, path);
         QMetaObject::invokeMethod(
             this,

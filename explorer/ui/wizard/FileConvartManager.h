@@ -47,6 +47,9 @@ public:
     // folderName (Shift-JIS). Returns false when a run is going on or nothing
     // can start; runEnded follows every true answer.
     bool DoFileConvart(int baseItem, int converterIndex, const std::string& path, const std::string& folderName);
+    // Characters Shift-JIS cannot hold become "?" (counted in a message)
+    // instead of refusing the entry.
+    void SetReplaceUnknown(bool replace) { m_bReplaceUnknown = replace; }
     // Asks the running conversion to stop; returns whether one is running.
     bool CancelFileConvart();
     bool IsBusy() const { return m_bBusy; }
@@ -81,4 +84,5 @@ private:
     std::string m_strFolderName;
     std::vector<std::string> m_Messages;
     int m_iImportedFolder = -1;
+    bool m_bReplaceUnknown = false;
 };

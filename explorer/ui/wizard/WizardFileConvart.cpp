@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -199,9 +200,14 @@ CWizardFileConvartPage3::CWizardFileConvartPage3(CWizardFileConvart* sheet) : QW
     folderLabel->setBuddy(m_pFolder);
     layout->addWidget(folderLabel, 2, 0);
     layout->addWidget(m_pFolder, 2, 1);
+    // Names of other programs' lists may hold characters a site file cannot.
+    m_pReplaceUnknown = new QCheckBox(Text(IDC_WIZ_REPLACE_UNKNOWN), this);
+    m_pReplaceUnknown->setObjectName(QStringLiteral("IDC_WIZ_REPLACE_UNKNOWN"));
+    layout->addWidget(m_pReplaceUnknown, 3, 1, 1, 2);
     // Only an import makes a folder.
     folderLabel->setVisible(sheet->m_iImport);
     m_pFolder->setVisible(sheet->m_iImport);
+    m_pReplaceUnknown->setVisible(sheet->m_iImport);
     connect(m_pFile, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);
     connect(m_pFolder, &QLineEdit::textChanged, this, &QWizardPage::completeChanged);
     connect(browse, &QPushButton::clicked, this, &CWizardFileConvartPage3::Browse);
@@ -263,6 +269,7 @@ bool CWizardFileConvartPage3::validatePage()
     }
     m_pSheet->m_strPath = path.toStdString();
     m_pSheet->m_strFolderName = m_pFolder->text();
+    m_pSheet->m_pManager->SetReplaceUnknown(m_pSheet->m_iImport && m_pReplaceUnknown->isChecked());
     return true;
 }
 

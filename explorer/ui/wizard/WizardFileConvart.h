@@ -15,6 +15,7 @@ class CFileConvartManager;
 class CMarivaneDoc;
 class QButtonGroup;
 class QLabel;
+class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
@@ -88,6 +89,7 @@ private:
     CWizardFileConvart* m_pSheet;
     QLineEdit* m_pFile;
     QLineEdit* m_pFolder;
+    QCheckBox* m_pReplaceUnknown;
     bool m_bFolderNamed = false;
 };
 

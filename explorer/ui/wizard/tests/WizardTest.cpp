@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -308,6 +309,32 @@ TEST_F(Wizard, CancelInTheMiddleLeavesTheSiteFileAsItWas)
     EXPECT_EQ(TempFiles(), tempFiles);
     w.reject();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Wizard, NamesShiftJisCannotHoldAreRefusedOrReplacedWhenAsked)
+{
+    Fill();
+    const auto before = Children(0);
+    auto imports = Manager(1);
+    std::ofstream(Path("scope.csv")) << "name1,latitude,longitude\r\nScope \xF0\x9F\x94\xAD,35,139\r\n";
+    {
+        CWizardFileConvart w(1, doc_, imports.get());
+        ASSERT_TRUE(Drive(w, 0, "CSV 形式(テキスト)", Path("scope.csv"), "Scopes"));
+        EXPECT_EQ(Finish(w), Text(IDS_WIZ_IMPORT_FAILED));
+        EXPECT_EQ(Children(0), before);
+    }
+    {
+        CWizardFileConvart w(1, doc_, imports.get());
+        auto* replace = Find<QCheckBox>(w.page(2), "IDC_WIZ_REPLACE_UNKNOWN");
+        ASSERT_NE(replace, nullptr);
+        EXPECT_FALSE(replace->isHidden()); // offered for imports only
+        replace->setChecked(true);
+        ASSERT_TRUE(Drive(w, 0, "CSV 形式(テキスト)", Path("scope.csv"), "Scopes"));
+        EXPECT_NE(Finish(w), Text(IDS_WIZ_IMPORT_FAILED));
+        const int folder = imports->ImportedFolder();
+        ASSERT_GE(folder, 0);
+        EXPECT_EQ(Children(RecordOf(folder)), (std::vector<std::string>{"Scope ?"}));
+    }
 }
 
 TEST_F(Wizard, FailingFilesAreReportedAndChangeNothing)
