@@ -219,10 +219,17 @@ QString CVersionDialog::BuildSystemText(QString* versionText)
     const QString own = QString::fromLatin1(MARIVANE_VERSION);
     module(QString::fromStdString(platform::JoinPath(platform::ExePath(), "marivane")), own);
     const std::filesystem::path lib = std::filesystem::path(platform::ExePath()).parent_path() / "lib";
-    for (const char* name : {"libqvofile.so", "libqvacmn.so", "libqvaapcmn.so", "libqvcmn.so"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(lib / name, ec)) module(QString::fromStdString((lib / name).string()), own);
-    }
+    auto modulesIn = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            std::error_code ec;
+            if (std::filesystem::exists(lib / name, ec)) module(QString::fromStdString((lib / name).string()), own);
+        }
+    };
+    modulesIn({"libqvofile.so", "libqvacmn.so", "libqvaapcmn.so", "libqvcmn.so"});
+    // The event source and the manager that client programs reach it through;
+    // one that is not there is left out.
+    line(Text(IDS_ABOUT_COMPONENTS_HEADING));
+    modulesIn({"libmarvsrc.so", "libmarvmng.so"});
     line(Text(IDS_ABOUT_IMPORT_HEADING));
     for (const std::string& path : ConverterModules(convart::kCanImport)) module(QString::fromStdString(path), own);
     line(Text(IDS_ABOUT_EXPORT_HEADING));

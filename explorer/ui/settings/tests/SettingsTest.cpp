@@ -541,12 +541,16 @@ TEST_F(Settings, AboutBoxListsTheSectionsInOrderAndEachConverterModuleOnce)
     const QString text = CVersionDialog::BuildSystemText();
     int last = -1;
     for (unsigned id : {IDS_ABOUT_SYSTEM_HEADING, IDS_ABOUT_LIBRARIES_HEADING, IDS_ABOUT_COMMON_HEADING,
-                        IDS_ABOUT_IMPORT_HEADING, IDS_ABOUT_EXPORT_HEADING}) {
+                        IDS_ABOUT_COMPONENTS_HEADING, IDS_ABOUT_IMPORT_HEADING, IDS_ABOUT_EXPORT_HEADING}) {
         const int at = text.indexOf(QString::fromStdString(platform::LoadString(id)));
         EXPECT_GT(at, last) << id;
         last = at;
     }
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+    // The event source and the manager are built beside the program.
+    const int components = text.indexOf(QString::fromStdString(platform::LoadString(IDS_ABOUT_COMPONENTS_HEADING)));
+    EXPECT_GT(text.indexOf(QStringLiteral("libmarvsrc.so"), components), components);
+    EXPECT_GT(text.indexOf(QStringLiteral("libmarvmng.so"), components), components);
     const std::vector<std::string> modules = CVersionDialog::ConverterModules(1);
     ASSERT_FALSE(modules.empty()) << "the converter plug-in is built beside the tests";
     for (const std::string& m : modules) EXPECT_EQ(std::count(modules.begin(), modules.end(), m), 1);
