@@ -49,6 +49,16 @@ public:
             line->setValidator(new views::SjisLengthValidator(views::kNameMaxBytes, line));
         return editor;
     }
+    // Large icons: every entry gets the same cell (the icon over at most two
+    // lines of its name), so laying out a folder of thousands of entries
+    // measures no text.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* list = qobject_cast<const QListView*>(parent());
+        if (list && list->viewMode() == QListView::IconMode && list->wordWrap() && list->gridSize().isValid())
+            return list->gridSize() - QSize(4, 4);
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
 };
 
 // The list's two widgets hand drags and drops to the view.
