@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -107,18 +109,8 @@ BENCHMARK(BM_MagnifyOnTheInterfaceThread)->Arg(1)->Arg(16)->Arg(64)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    // A private sandbox: settings, documents and the temporary folder.
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mapwin_bench-" + std::to_string(getpid()));
-    for (const char* sub : {"config", "data", "run", "home", "tmp"}) std::filesystem::create_directories(root / sub);
-    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("TEST_TMPDIR", (root / "tmp/").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheWorld().view.reset();
-    TheWorld().sandbox.reset();
-    std::filesystem::remove_all(root);
-    return 0;
+    return RunWindowBenchmarks(argc, argv, "mapwin_bench", [] {
+        TheWorld().view.reset();
+        TheWorld().sandbox.reset();
+    });
 }

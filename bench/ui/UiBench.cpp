@@ -11,6 +11,8 @@
 #include <QItemSelectionModel>
 #include <QListView>
 
+#include "bench/WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -58,16 +60,26 @@ World& TheWorld()
     return world;
 }
 
-void BM_OpenFolder(benchmark::State& state)
+// The site list over the 10,000-site folder in a style, 800x600; nullptr
+// (the benchmark skipped) when the document could not be made.
+std::unique_ptr<CMarivaneView> OpenView(benchmark::State& state, int style)
 {
     World& w = TheWorld();
     if (w.folder < 0) {
         state.SkipWithError("no document");
-        return;
+        return nullptr;
     }
-    CMarivaneView view(w.sandbox->Doc());
-    view.resize(800, 600);
-    view.SetStyle(int(state.range(0)));
+    auto view = std::make_unique<CMarivaneView>(w.sandbox->Doc());
+    view->resize(800, 600);
+    view->SetStyle(style);
+    return view;
+}
+
+void BM_OpenFolder(benchmark::State& state)
+{
+    auto shown = OpenView(state, int(state.range(0)));
+    if (!shown) return;
+    CMarivaneView& view = *shown;
     view.show();
     for (auto _ : state) {
         view.Refresh();
@@ -82,14 +94,9 @@ BENCHMARK(BM_OpenFolder)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // batches of 500 so the first page shows at once).
 void BM_OpenFolderWholeLayout(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.folder < 0) {
-        state.SkipWithError("no document");
-        return;
-    }
-    CMarivaneView view(w.sandbox->Doc());
-    view.resize(800, 600);
-    view.SetStyle(int(state.range(0)));
+    auto shown = OpenView(state, int(state.range(0)));
+    if (!shown) return;
+    CMarivaneView& view = *shown;
     if (auto* list = qobject_cast<QListView*>(view.ActiveView())) list->setLayoutMode(QListView::SinglePass);
     view.show();
     for (auto _ : state) {
@@ -102,14 +109,9 @@ BENCHMARK(BM_OpenFolderWholeLayout)->DenseRange(0, 2)->Unit(benchmark::kMillisec
 
 void BM_Sort(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.folder < 0) {
-        state.SkipWithError("no document");
-        return;
-    }
-    CMarivaneView view(w.sandbox->Doc());
-    view.resize(800, 600);
-    view.SetStyle(CMarivaneView::kDetails);
+    auto shown = OpenView(state, CMarivaneView::kDetails);
+    if (!shown) return;
+    CMarivaneView& view = *shown;
     view.show();
     view.Refresh();
     for (auto _ : state) {
@@ -124,16 +126,11 @@ BENCHMARK(BM_Sort)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 void BM_SelectUpdatesPropertyBar(benchmark::State& state)
 {
-    World& w = TheWorld();
-    if (w.folder < 0) {
-        state.SkipWithError("no document");
-        return;
-    }
-    CMarivaneView view(w.sandbox->Doc());
-    CPropertyBar bar(w.sandbox->Doc());
+    auto shown = OpenView(state, CMarivaneView::kDetails);
+    if (!shown) return;
+    CMarivaneView& view = *shown;
+    CPropertyBar bar(TheWorld().sandbox->Doc());
     QObject::connect(&view, &CMarivaneView::showRecord, &bar, &CPropertyBar::ShowRecord);
-    view.resize(800, 600);
-    view.SetStyle(CMarivaneView::kDetails);
     view.show();
     bar.show();
     view.Refresh();
@@ -151,17 +148,7 @@ BENCHMARK(BM_SelectUpdatesPropertyBar)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // A private sandbox: settings, documents and the temporary folder.
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("ui_bench-" + std::to_string(getpid()));
-    for (const char* sub : {"config", "data", "run", "home", "tmp"}) std::filesystem::create_directories(root / sub);
-    std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    setenv("TEST_TMPDIR", (root / "tmp/").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheWorld().sandbox.reset();
-    std::filesystem::remove_all(root);
-    return 0;
+    return RunWindowBenchmarks(argc, argv, "ui_bench", [] {
+        TheWorld().sandbox.reset();
+    });
 }
