@@ -1,6 +1,7 @@
 #include "clientsupport/FavoritesMenu.h"
 
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 #include "sitefile/LocationFile.h"
@@ -27,7 +28,6 @@ bool ModifiedTime(const std::string& path, long long& time)
 }
 
 QString Text(unsigned id) { return QString::fromStdString(platform::LoadString(id)); }
-QString FromSjis(const std::string& s) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(s)); }
 
 } // namespace
 
@@ -126,7 +126,7 @@ bool CFavoritesMenu::BuildLevel(bool fromRoot, int record, QMenu* menu, CLocatio
     // The sibling chain; a record met twice means a damaged file.
     while (entry >= 0) {
         if (!seen.insert(entry).second || !file.ReadRecord(entry, &ptr, &data)) return false;
-        const QString name = FromSjis(data.m_strName1);
+        const QString name = platform::Cp932ToQString(data.m_strName1);
         if (ptr.m_iChild >= 0) {
             QMenu* sub = menu->addMenu(name);
             if (!BuildLevel(false, ptr.m_iChild, sub, file, seen, depth + 1)) return false;

@@ -6,6 +6,7 @@
 #include "explorer/resources/ResourceClients.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 QString Text(unsigned id) { return QString::fromStdString(platform::LoadString(id)); }
 QString FirstLine(unsigned id) { return Text(id).section(QLatin1Char('\n'), 0, 0); }
-QString FromSjis(const std::string& s) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(s)); }
 
 // The tick count of the system in milliseconds (time since boot).
 unsigned long TickCount()
@@ -135,9 +135,9 @@ const CSiteItem* CMarivaneAutomation::Current() const
     return item >= 0 ? m_doc->GetItem(item) : nullptr;
 }
 
-QString CMarivaneAutomation::ObsName1() const { return Current() ? FromSjis(Current()->m_Data.m_strName1) : QString(); }
-QString CMarivaneAutomation::ObsName2() const { return Current() ? FromSjis(Current()->m_Data.m_strName2) : QString(); }
-QString CMarivaneAutomation::Url() const { return Current() ? FromSjis(Current()->m_Data.m_strUrl) : QString(); }
+QString CMarivaneAutomation::ObsName1() const { return Current() ? platform::Cp932ToQString(Current()->m_Data.m_strName1) : QString(); }
+QString CMarivaneAutomation::ObsName2() const { return Current() ? platform::Cp932ToQString(Current()->m_Data.m_strName2) : QString(); }
+QString CMarivaneAutomation::Url() const { return Current() ? platform::Cp932ToQString(Current()->m_Data.m_strUrl) : QString(); }
 bool CMarivaneAutomation::LatitudeN() const { return Current() && Current()->m_Data.m_Position.m_iLatitudeN != 0; }
 int CMarivaneAutomation::LatitudeD() const { return Current() ? int(Current()->m_Data.m_Position.m_uiLatitudeD) : 0; }
 int CMarivaneAutomation::LatitudeM() const { return Current() ? int(Current()->m_Data.m_Position.m_uiLatitudeM) : 0; }

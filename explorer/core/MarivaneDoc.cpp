@@ -5,6 +5,7 @@
 #include "explorer/resources/Resource.h"
 #include "platform/Settings.h"
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
@@ -23,7 +24,6 @@ bool FileExists(const std::string& path)
 }
 
 QString Text(unsigned id) { return QString::fromStdString(platform::LoadString(id)); }
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(sjis)); }
 
 } // namespace
 
@@ -181,7 +181,7 @@ QString CMarivaneDoc::DstRuleName(int code, const std::string& sjisName)
         const std::string named = platform::LoadString(IDS_DST_RULE_BASE + unsigned(code));
         if (!named.empty()) return QString::fromStdString(named);
     }
-    return FromSjis(sjisName);
+    return platform::Cp932ToQString(sjisName);
 }
 
 QString CMarivaneDoc::FormatDataText(const CLocationData& d, int field)
@@ -215,16 +215,16 @@ QString CMarivaneDoc::FormatDataText(const CLocationData& d, int field)
         return text;
     };
     switch (field) {
-    case 0: return FromSjis(d.m_strName1);
-    case 1: return FromSjis(d.m_strName2);
+    case 0: return platform::Cp932ToQString(d.m_strName1);
+    case 1: return platform::Cp932ToQString(d.m_strName2);
     case 2:
     case 3:
     case 4:
     case 5:
     case 6: return site(field);
-    case 253: return FromSjis(d.m_strName1) + QStringLiteral(" (") + FromSjis(d.m_strName2) + QStringLiteral(")");
+    case 253: return platform::Cp932ToQString(d.m_strName1) + QStringLiteral(" (") + platform::Cp932ToQString(d.m_strName2) + QStringLiteral(")");
     case 254: return fieldsForm();
-    default: return FromSjis(d.m_strName1) + QStringLiteral("  ") + FromSjis(d.m_strName2) + fieldsForm();
+    default: return platform::Cp932ToQString(d.m_strName1) + QStringLiteral("  ") + platform::Cp932ToQString(d.m_strName2) + fieldsForm();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "astro/LocationOnEarth.h"
 #include "explorer/resources/Resource.h"
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 #include "platform/Strings.h"
 
 #include <QFontMetrics>
@@ -44,7 +45,6 @@ QRect BoundingBox(const QPoint* points, int count)
     return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
 }
 
-QString NameFromCp932(const std::string& bytes) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(bytes)); }
 
 } // namespace
 
@@ -416,7 +416,7 @@ void CWorldMap::DrawMarker(QPainter& painter, CMapSite& site, const std::vector<
         painter.drawImage(QPoint(x - kMarkerSize / 2, y - kMarkerSize / 2), (*images)[size_t(image)]);
     if (label) {
         painter.setFont(font);
-        DrawLabel(painter, NameFromCp932(site.m_strName), x, y, kRight, ToQColor(color));
+        DrawLabel(painter, platform::Cp932ToQString(site.m_strName), x, y, kRight, ToQColor(color));
     }
 }
 
@@ -559,5 +559,5 @@ QString CWorldMap::SiteText(const CMapSite* site, bool tooltip)
                                   site->m_iElevation < 0 ? "-" : "+", std::abs(site->m_iElevation));
     }
     if (!tooltip || !site) return lines;
-    return NameFromCp932(site->m_strName) + "\n" + lines;
+    return platform::Cp932ToQString(site->m_strName) + "\n" + lines;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/SharedFile.h"
+#include "platform/QtCodePage.h"
 
 #include <algorithm>
 
@@ -46,7 +47,7 @@ QString NameText(const unsigned char* field)
     const std::string_view bytes(reinterpret_cast<const char*>(field), size_t(end - field));
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; }))
         return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    return QString::fromStdString(platform::Cp932ToUtf8Lossy(bytes));
+    return platform::Cp932ToQString(bytes);
 }
 
 } // namespace

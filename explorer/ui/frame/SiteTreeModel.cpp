@@ -3,6 +3,7 @@
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/ui/frame/FrameIcons.h"
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -275,7 +276,7 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const
     if (!it || !Contains(item)) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return QString::fromStdString(platform::Cp932ToUtf8Lossy(it->m_Data.m_strName1));
+    case Qt::EditRole: return platform::Cp932ToQString(it->m_Data.m_strName1);
     case Qt::DecorationRole: return it->m_Data.IsFolder() ? m_folderIcon : m_siteIcon;
     default: return {};
     }

@@ -1,6 +1,7 @@
 #include "explorer/ui/map/MapFonts.h"
 
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -10,7 +11,7 @@
 
 namespace mapfonts {
 
-QString FaceName(const LOGFONT& font) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(font.lfFaceName)); }
+QString FaceName(const LOGFONT& font) { return platform::Cp932ToQString(font.lfFaceName); }
 
 QString InstalledFamily(const QString& face)
 {

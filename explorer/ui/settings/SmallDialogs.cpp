@@ -9,6 +9,7 @@
 #include "platform/Prompt.h"
 #include "platform/SettingKeys.h"
 #include "platform/Strings.h"
+#include "platform/QtCodePage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +94,7 @@ void CStartupTipDialog::ShowNextTip()
 {
     std::string tip;
     // The tips file is in the system's code page, as its editors write it.
-    m_tip = m_file->NextTip(tip) ? QString::fromStdString(platform::Cp932ToUtf8Lossy(tip)) : Text(IDS_TIP_REWIND_FAILED);
+    m_tip = m_file->NextTip(tip) ? platform::Cp932ToQString(tip) : Text(IDS_TIP_REWIND_FAILED);
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/resources/ResourceViews.h"
 #include "explorer/ui/views/ViewText.h"
+#include "platform/QtCodePage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 
@@ -395,8 +396,8 @@ void CPropertyBar::ShowRecord(int handle)
     m_shown = it ? handle : (handle == kSeveralRecords ? kSeveralRecords : kNoRecord);
     m_site = it && !it->m_Data.IsFolder();
     if (it) {
-        m_name1->setText(views::FromSjis(it->m_Data.m_strName1));
-        m_name2->setText(views::FromSjis(it->m_Data.m_strName2));
+        m_name1->setText(platform::Cp932ToQString(it->m_Data.m_strName1));
+        m_name2->setText(platform::Cp932ToQString(it->m_Data.m_strName2));
         m_namesEditable = !m_doc->IsRootItem(handle);
     } else {
         m_name1->setText(Text(m_shown == kSeveralRecords ? IDS_PROP_SEVERAL_RECORDS : IDS_PROP_NO_RECORD));
@@ -426,7 +427,7 @@ void CPropertyBar::ShowRecord(int handle)
         m_fields[kTdM]->SetValue(d.m_iTimeDifferenceM);
         m_fields[kHeight]->SetValue(p.m_iLandHeight);
         m_dst->setCurrentIndex(d.m_iDstCode >= 0 && d.m_iDstCode < m_dst->count() ? d.m_iDstCode : -1);
-        m_url->setText(views::FromSjis(d.m_strUrl));
+        m_url->setText(platform::Cp932ToQString(d.m_strUrl));
         SetGroup(m_poleGroup, !d.m_Notes.empty() && d.m_Notes[0] != 0 ? 1 : 0);
     } else {
         SetGroup(m_lonGroup, -1);

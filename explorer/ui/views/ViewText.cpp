@@ -2,6 +2,7 @@
 
 #include "explorer/resources/StringTableViews.h"
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 #include "platform/Strings.h"
 
 #include <QWidget>
@@ -35,7 +36,6 @@ std::string ToSjis(const QString& text, bool* ok)
     return out;
 }
 
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(platform::Cp932ToUtf8Lossy(sjis)); }
 
 QValidator::State SjisLengthValidator::validate(QString& input, int&) const
 {

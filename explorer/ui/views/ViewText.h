@@ -20,7 +20,6 @@ QString Text(unsigned id);
 void SetToolTipFromString(QWidget* widget, unsigned id);
 
 std::string ToSjis(const QString& text, bool* ok = nullptr);
-QString FromSjis(const std::string& sjis);
 
 // Accepts a text whose Shift-JIS form fits in maxBytes and that Shift-JIS can
 // hold at all.

@@ -5,6 +5,7 @@
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/SiteTreeModel.h"
 #include "platform/CodePage.h"
+#include "platform/QtCodePage.h"
 #include "sitefile/LocationFile.h"
 
 #include <chrono>
@@ -164,7 +165,7 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
             if (percent != lastPercent || now - shownAt > std::chrono::milliseconds(50)) {
                 lastPercent = percent;
                 shownAt = now;
-                const QString shown = QString::fromStdString(platform::Cp932ToUtf8Lossy(text));
+                const QString shown = platform::Cp932ToQString(text);
                 QMetaObject::invokeMethod(
                     this, [this, percent, shown] { Q_EMIT progress(percent, shown); }, Qt::QueuedConnection);
             }
