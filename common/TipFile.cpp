@@ -3,6 +3,8 @@
 #include "platform/SettingKeys.h"
 
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 CTipFile::CTipFile(std::string application, std::string path)
@@ -27,14 +29,15 @@ std::string CTipFile::FileTimeStamp(const std::string& path)
 bool CTipFile::Open()
 {
     Close();
-    file_ = std::fopen(path_.c_str(), "r");
-    if (!file_) return false;
-    // Only a plain file ends: a device such as /dev/zero or a pipe would keep
-    // the search for the next tip going for ever.
+    // Only a plain file ends: a device such as /dev/zero would keep the
+    // search for the next tip going for ever, and a pipe without a writer
+    // would not even open (so the open itself does not wait).
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(::fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0 ||
+        !(file_ = ::fdopen(fd, "r"))) {
+        ::close(fd);
         return false;
     }
     namespace keys = platform::keys;

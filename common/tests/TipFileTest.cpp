@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -63,13 +62,9 @@ TEST(TipFile, OnlyAPlainFileOpensSoTheSearchForATipEnds)
         std::string tip;
         EXPECT_FALSE(tips.NextTip(tip)) << path;
     }
-    // A FIFO with a writer that never ends is refused without reading from it.
-    std::FILE* writer = nullptr;
-    std::thread hold([&] { writer = std::fopen(fifo.c_str(), "w"); });
+    // A FIFO is refused at once, with no writer to wait for.
     CTipFile tips("TipTest-special", fifo);
     EXPECT_FALSE(tips.Open());
-    hold.join();
-    if (writer) std::fclose(writer);
     ::unlink(fifo.c_str());
 }
 

@@ -77,10 +77,8 @@ CStartupTipDialog::CStartupTipDialog(QWidget* parent, const std::string& path)
     grid->addWidget(m_startup, 1, 0, 1, 2);
     connect(m_next, &QPushButton::clicked, this, &CStartupTipDialog::ShowNextTip);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    // Only a plain file: a device such as /dev/zero never ends, a folder holds no tips.
-    std::error_code ec;
-    const std::string tips = path.empty() ? DefaultTipsPath() : path;
-    if (std::filesystem::is_regular_file(tips, ec) && m_file->Open()) {
+    // The tips file opens only when it is a plain file.
+    if (m_file->Open()) {
         ShowNextTip();
     } else {
         m_tip = Text(IDS_TIP_MISSING_FILE);
