@@ -8,9 +8,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 out="${2:-$root/docs}"
 cli=$build/bin/marivane-cli
+source "$root/scripts/xsession.sh"
 
 shoot() { # LANG PICTURE
-  local sandbox number xvfb_pid app_pid main tip
+  local sandbox app_pid main
   sandbox=$(mktemp -d "${TMPDIR:-/tmp}/marivane-pictures.XXXXXX")
   export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
   export XDG_RUNTIME_DIR=$sandbox/run LANG=$1
@@ -23,26 +24,16 @@ shoot() { # LANG PICTURE
     ',site,Mauna Kea,,19.8206,-155.4681,4190,-10:00,0,,' \
     ',site,Roque de los Muchachos,La Palma,28.7606,-17.8816,2396,+00:00,17,,' >"$sandbox/fav.csv"
   "$cli" import --format csv "$sandbox/fav.csv" "$HOME/Documents/Marivane/Favorite.obs" >/dev/null
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-  xvfb_pid=$!
-  read -r -t 20 number <&3
-  export DISPLAY=:$number
+  start_xvfb
   MARIVANE_SCREENSHOT="$out/$2" MARIVANE_SCREENSHOT_DELAY=12000 "$build/bin/marivane" >/dev/null 2>&1 &
   app_pid=$!
-  for _ in $(seq 1 100); do
-    main=$(xdotool search --onlyvisible --name '^Marivane' 2>/dev/null | head -1) && [[ -n $main ]] && break
-    sleep 0.1
-  done
-  sleep 4 # the start-up picture, then the tip of the day
-  for tip in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [[ $tip == "$main" ]] && continue
-    case "$(xdotool getwindowname "$tip")" in ワンポイント | "Tip of the Day") xdotool windowfocus --sync "$tip"; xdotool key Escape ;; esac
-  done
+  main=$(window '^Marivane\[')
+  sleep 2 # a picture-taking run shows no start-up picture, so no tip of the day either
   xdotool windowfocus --sync "$main"
   sleep 0.3
   xdotool key Down
   wait "$app_pid" || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  kill "$XSESSION_PID" 2>/dev/null || true
   rm -rf "$sandbox"
   echo "$out/$2"
 }

@@ -37,47 +37,16 @@ files=$HOME/Documents/Marivane
 printf 'path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes\n,site,Fuji,,35.5,138.75,3776,+09:00,0,,\n,site,Kiso,,35.8,137.6,1130,+09:00,0,,\n' >"$sandbox/in.csv"
 "$cli" import --format csv "$sandbox/in.csv" "$files/Favorite.obs" >/dev/null || fail "import"
 
-# A virtual X server on a display number it picks itself.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 20 number <&3 || fail "Xvfb did not start"
-export DISPLAY=:$number
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
+start_xvfb || fail "Xvfb did not start"
+xvfb_pid=$XSESSION_PID
 
 shot=$sandbox/window.png
 MARIVANE_SCREENSHOT_AT_CLOSE=$shot "$marivane" >"$sandbox/out.txt" 2>&1 &
 app_pid=$!
 
-# Waits until a visible window whose name matches $1 exists; prints its id.
-window() {
-  local id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-# The visible top-level window titled exactly $1 (compared byte for byte:
-# xdotool's own pattern needs a locale this machine may not have).
-named_window() {
-  local w tries=${2:-100}
-  for _ in $(seq 1 "$tries"); do
-    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-      [[ $(xdotool getwindowname "$w") == "$1" ]] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-keys() { xdotool key --delay 80 "$@"; sleep 0.4; }
-
-main=$(window '^Marivane') || fail "no main window"
-# The tip of the day greets the user at start: Escape closes it.
-# (it follows the start-up picture, a few seconds after the window).
-if tip=$(named_window 'ワンポイント' 100); then
-  xdotool windowfocus --sync "$tip"
-  keys Escape
-fi
+main=$(window '^Marivane\[') || fail "no main window"
+close_tip
 xdotool windowfocus --sync "$main"
 sleep 0.5
 keys Down                              # the favourites root is selected: its first site
