@@ -19,6 +19,7 @@
 
 #include "platform/Settings.h"
 #include "platform/Strings.h"
+#include "platform/TempFolder.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -107,6 +108,9 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marivane"));
+    // Working copies that killed runs left behind go; a run ended by a signal
+    // removes its own.
+    platform::InstallTemporaryFileCleanup();
     // Japanese is the program's own language; other locales read English.
     platform::ChooseLanguageFromEnvironment();
     QTranslator qtTexts;

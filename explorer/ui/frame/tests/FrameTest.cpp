@@ -528,6 +528,11 @@ TEST(FrameXvfbSmoke, TheRealProgramShowsItsWindow)
     for (const char* sub : {"config", "home", "run", "tmp"}) fs::create_directories(sandbox / sub);
     fs::permissions(sandbox / "run", fs::perms::owner_all);
     const std::string shot = (sandbox / "window.png").string();
+    // A working copy that a killed run left (its process is gone) goes at the start.
+    fs::create_directories(sandbox / "run" / "marivane");
+    fs::permissions(sandbox / "run" / "marivane", fs::perms::owner_all);
+    const fs::path leftover = sandbox / "run" / "marivane" / "OBS999999999-AbCdEf.tmp";
+    { std::ofstream(leftover) << "left by a killed run"; }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -555,6 +560,7 @@ TEST(FrameXvfbSmoke, TheRealProgramShowsItsWindow)
     for (int y = 0; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 20u);
+    EXPECT_FALSE(fs::exists(leftover));
     // Both default site files were made and kept.
     EXPECT_TRUE(fs::exists(sandbox / "home" / "Documents" / "Marivane" / "Favorite.obs"));
     fs::remove_all(sandbox);
