@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <unordered_set>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,15 +74,38 @@ const CSiteItem* CMarivaneDoc::GetItem(int item) const
     return item >= 0 && size_t(item) < m_items.size() ? &m_items[size_t(item)] : nullptr;
 }
 
+bool CMarivaneDoc::IsLiveItem(int item) const
+{
+    const CSiteItem* it = GetItem(item);
+    return it && !it->m_bDeleted;
+}
+
+int CMarivaneDoc::FindItem(int fileType, int record) const
+{
+    if (fileType != CLocationFile::typeStandard && fileType != CLocationFile::typeFavorite) return -1;
+    const auto& map = m_byRecord[size_t(fileType)];
+    const auto found = map.find(record);
+    return found == map.end() ? -1 : found->second;
+}
+
 int CMarivaneDoc::NewItem(int fileType, int record)
 {
     CLocationFile* file = File(fileType);
     if (!file) return -1;
+    const int known = FindItem(fileType, record);
+    if (known >= 0) {
+        // The same record keeps its item; only its links may have moved.
+        CSiteItem& it = m_items[size_t(known)];
+        if (!file->ReadPtr(&it.m_Ptr)) return -1;
+        return known;
+    }
     CSiteItem item;
     item.m_iFileType = fileType;
     if (!file->ReadData(record, &item.m_Data, &item.m_Ptr)) return -1;
     m_items.push_back(std::move(item));
-    return int(m_items.size() - 1);
+    const int index = int(m_items.size() - 1);
+    m_byRecord[size_t(fileType)][record] = index;
+    return index;
 }
 
 int CMarivaneDoc::ReadRecordItem(int fileType, int record)
@@ -92,7 +117,7 @@ int CMarivaneDoc::ReadRecordItem(int fileType, int record)
 int CMarivaneDoc::ReadFirstChild(int item)
 {
     CSiteItem* it = GetItem(item);
-    if (!it) return -1;
+    if (!it || it->m_bDeleted) return -1;
     it->m_iChildrenRead = 1;
     const int child = it->m_Ptr.m_iChild, type = it->m_iFileType;
     return child == -1 ? -1 : NewItem(type, child);
@@ -101,21 +126,176 @@ int CMarivaneDoc::ReadFirstChild(int item)
 int CMarivaneDoc::ReadNextSibling(int item)
 {
     const CSiteItem* it = GetItem(item);
-    if (!it || it->m_Ptr.m_iNext == -1) return -1;
+    if (!it || it->m_bDeleted || it->m_Ptr.m_iNext == -1) return -1;
     return NewItem(it->m_iFileType, it->m_Ptr.m_iNext);
 }
 
 bool CMarivaneDoc::RereadLinks(int item)
 {
     CSiteItem* it = GetItem(item);
-    CLocationFile* file = it ? File(it->m_iFileType) : nullptr;
+    CLocationFile* file = it && !it->m_bDeleted ? File(it->m_iFileType) : nullptr;
     return file && file->ReadPtr(&it->m_Ptr);
+}
+
+void CMarivaneDoc::RereadRecordLinks(int fileType, int record)
+{
+    if (record < 0) return;
+    const int item = FindItem(fileType, record);
+    if (item >= 0) RereadLinks(item);
+}
+
+int CMarivaneDoc::ParentItem(int item)
+{
+    if (!RereadLinks(item) || IsRootItem(item)) return -1;
+    const int type = m_items[size_t(item)].m_iFileType;
+    CLocationFile* file = File(type);
+    // m_iBack names the parent of a first child, else the previous sibling:
+    // walk back to the first child.
+    CLocationDataPtr at = m_items[size_t(item)].m_Ptr;
+    for (int steps = 0; at.m_iBack >= 0 && steps < 1 << 24; ++steps) {
+        CLocationDataPtr back;
+        back.m_iRecord = at.m_iBack;
+        if (!file->ReadPtr(&back)) return -1;
+        if (back.m_iChild == at.m_iRecord) return NewItem(type, back.m_iRecord);
+        if (back.m_iNext != at.m_iRecord) return -1; // a damaged link
+        at = back;
+    }
+    return -1;
+}
+
+int CMarivaneDoc::PreviousItem(int item)
+{
+    if (!RereadLinks(item) || IsRootItem(item)) return -1;
+    const CSiteItem& it = m_items[size_t(item)];
+    if (it.m_Ptr.m_iBack < 0) return -1;
+    CLocationDataPtr back;
+    back.m_iRecord = it.m_Ptr.m_iBack;
+    if (!File(it.m_iFileType)->ReadPtr(&back) || back.m_iNext != it.m_Ptr.m_iRecord) return -1;
+    return NewItem(it.m_iFileType, back.m_iRecord);
+}
+
+std::vector<int> CMarivaneDoc::ChildItems(int folder)
+{
+    std::vector<int> children;
+    if (!RereadLinks(folder) || !m_items[size_t(folder)].m_Data.IsFolder()) return children;
+    std::unordered_set<int> seen;
+    for (int c = ReadFirstChild(folder); c >= 0; c = ReadNextSibling(c)) {
+        if (!seen.insert(m_items[size_t(c)].m_Ptr.m_iRecord).second) break;
+        children.push_back(c);
+    }
+    return children;
+}
+
+int CMarivaneDoc::LastChildItem(int folder)
+{
+    const std::vector<int> children = ChildItems(folder);
+    return children.empty() ? -1 : children.back();
+}
+
+bool CMarivaneDoc::IsInSubtree(int item, int folder)
+{
+    for (int steps = 0; item >= 0 && steps < 1 << 16; ++steps) {
+        if (item == folder) return true;
+        item = ParentItem(item);
+    }
+    return false;
+}
+
+void CMarivaneDoc::ForgetSubtree(int fileType, int record)
+{
+    CLocationFile* file = File(fileType);
+    if (!file) return;
+    // Every record below goes with it: their numbers may come back for new entries.
+    std::vector<int> pending{record};
+    std::unordered_set<int> seen;
+    while (!pending.empty()) {
+        const int r = pending.back();
+        pending.pop_back();
+        if (r < 0 || !seen.insert(r).second) continue;
+        CLocationDataPtr ptr;
+        ptr.m_iRecord = r;
+        if (file->ReadPtr(&ptr)) {
+            pending.push_back(ptr.m_iChild);
+            if (r != record) pending.push_back(ptr.m_iNext);
+        }
+        const int item = FindItem(fileType, r);
+        if (item >= 0) {
+            m_items[size_t(item)].m_bDeleted = true;
+            m_byRecord[size_t(fileType)].erase(r);
+        }
+    }
+}
+
+bool CMarivaneDoc::SetItemData(int item, const CLocationData& data)
+{
+    CSiteItem* it = GetItem(item);
+    CLocationFile* file = it && !it->m_bDeleted ? File(it->m_iFileType) : nullptr;
+    if (!file) return false;
+    CLocationData copy = data;
+    if (!file->UpdateRecord(it->m_Ptr.m_iRecord, &copy)) return false;
+    it->m_Data = std::move(copy);
+    RereadLinks(item);
+    Q_EMIT notice(kItemChanged, item);
+    return true;
+}
+
+int CMarivaneDoc::InsertNewItem(bool isFolder, int folder, int after)
+{
+    const CSiteItem* parent = GetItem(folder);
+    if (!parent || parent->m_bDeleted || !parent->m_Data.IsFolder()) return -1;
+    if (after < 0) after = LastChildItem(folder); // the new entry goes last, as the file adds it
+    const int next = after >= 0 ? ReadNextSibling(after) : -1;
+    const int created = AddItem(isFolder ? 1 : 0, folder, after, next);
+    if (created < 0) return -1;
+    Q_EMIT itemsInserted(folder, after, QList<int>{created});
+    return created;
+}
+
+bool CMarivaneDoc::DeleteEntry(int item)
+{
+    CSiteItem* it = GetItem(item);
+    if (!it || it->m_bDeleted || IsRootItem(item)) return false;
+    const int parent = ParentItem(item);
+    if (parent < 0) return false;
+    const int type = it->m_iFileType;
+    const CLocationDataPtr links = it->m_Ptr;
+    CLocationFile* file = File(type);
+    // The records below, before the file frees them.
+    std::vector<int> below;
+    {
+        std::vector<int> pending{links.m_iChild};
+        std::unordered_set<int> seen;
+        while (!pending.empty()) {
+            const int r = pending.back();
+            pending.pop_back();
+            if (r < 0 || !seen.insert(r).second) continue;
+            below.push_back(r);
+            CLocationDataPtr ptr;
+            ptr.m_iRecord = r;
+            if (file->ReadPtr(&ptr)) pending.push_back(ptr.m_iChild), pending.push_back(ptr.m_iNext);
+        }
+    }
+    if (!file || !file->DeleteRecord(links.m_iRecord)) return false;
+    it = GetItem(item);
+    it->m_bDeleted = true;
+    m_byRecord[size_t(type)].erase(links.m_iRecord);
+    for (int r : below) {
+        const int gone = FindItem(type, r);
+        if (gone < 0) continue;
+        m_items[size_t(gone)].m_bDeleted = true;
+        m_byRecord[size_t(type)].erase(r);
+    }
+    for (int neighbour : {links.m_iBack, links.m_iNext}) RereadRecordLinks(type, neighbour);
+    RereadLinks(parent);
+    if (m_iCurrentItem == item) m_iCurrentItem = -1;
+    Q_EMIT itemRemoved(parent, item);
+    return true;
 }
 
 int CMarivaneDoc::AddItem(int folder, int parentItem, int afterItem, int nextItem)
 {
     CSiteItem* parent = GetItem(parentItem);
-    if (!parent) return -1;
+    if (!parent || parent->m_bDeleted) return -1;
     const int type = parent->m_iFileType;
     CLocationFile* file = File(type);
     if (!file) return -1;
@@ -136,33 +316,25 @@ int CMarivaneDoc::AddItem(int folder, int parentItem, int afterItem, int nextIte
     data.m_strName1 = name;
     int record = -1;
     const CSiteItem* after = GetItem(afterItem);
-    if (after && after->m_iFileType == type) {
+    if (after && !after->m_bDeleted && after->m_iFileType == type) {
         if (!file->AddRecord(after->m_Ptr.m_iRecord, &record, &data, CLocationFile::posNextSibling)) return -1;
         RereadLinks(afterItem);
         if (nextItem >= 0) RereadLinks(nextItem);
     } else {
         if (!file->AddRecord(parent->m_Ptr.m_iRecord, &record, &data, CLocationFile::posLastChild)) return -1;
         RereadLinks(parentItem);
+        if (nextItem >= 0) RereadLinks(nextItem);
     }
     GetItem(parentItem)->m_iChildrenRead = 1;
     return NewItem(type, record);
 }
 
-int CMarivaneDoc::DeleteItem(int item, int parentItem, int previousItem, int nextItem)
-{
-    const CSiteItem* it = GetItem(item);
-    if (!it || IsRootItem(item)) return 0;
-    CLocationFile* file = File(it->m_iFileType);
-    if (!file || !file->DeleteRecord(it->m_Ptr.m_iRecord)) return 0;
-    for (int neighbour : {parentItem, previousItem, nextItem})
-        if (neighbour >= 0) RereadLinks(neighbour);
-    return 1;
-}
+int CMarivaneDoc::DeleteItem(int item, int, int, int) { return DeleteEntry(item) ? 1 : 0; }
 
 int CMarivaneDoc::UpdateItem(int item)
 {
     CSiteItem* it = GetItem(item);
-    CLocationFile* file = it ? File(it->m_iFileType) : nullptr;
+    CLocationFile* file = it && !it->m_bDeleted ? File(it->m_iFileType) : nullptr;
     if (!file || !file->UpdateRecord(it->m_Ptr.m_iRecord, &it->m_Data)) return 0;
     RereadLinks(item);
     Q_EMIT notice(kItemChanged, item);
@@ -241,7 +413,7 @@ bool CMarivaneDoc::OpenFiles(int mode)
 {
     if (mode == kOpenFirst || mode == kOpenAfterOpen) {
         m_items.clear();
-        m_items.reserve(10);
+        for (auto& map : m_byRecord) map.clear();
         m_iCurrentFolder = kFavoriteRoot;
         m_iCurrentItem = -1;
     }
@@ -265,9 +437,11 @@ bool CMarivaneDoc::OpenFiles(int mode)
     UpdateTitle();
     if (mode == kOpenAfterSave || mode == kOpenAfterSaveAs) return true;
     m_items.clear();
+    for (auto& map : m_byRecord) map.clear();
     if (NewItem(CLocationFile::typeStandard, 0) != kStandardRoot ||
         NewItem(CLocationFile::typeFavorite, 0) != kFavoriteRoot) {
         m_items.clear();
+        for (auto& map : m_byRecord) map.clear();
         Fatal(false);
         return false;
     }

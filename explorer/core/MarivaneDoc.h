@@ -8,24 +8,30 @@
 #include "explorer/core/MarivaneCtrl.h"
 #include "sitefile/LocationFile.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QMimeData;
 class QImage;
 
-// One entry as the document holds it.
+// One entry as the document holds it. Items never move in memory and an
+// index names the same item for the document's life (until the files are
+// opened again); a deleted entry's item stays, marked m_bDeleted.
 struct CSiteItem {
     quintptr m_hTreeItem = 0; // the folder tree's node, 0 when it shows none
     int m_iFileType = 0;      // CLocationFile::typeStandard or typeFavorite
     int m_iChildrenRead = 0;
+    bool m_bDeleted = false;  // its record was deleted
     CLocationDataPtr m_Ptr;
     CLocationData m_Data{CLocationFile::GetNoteSize()};
 };
@@ -59,13 +65,42 @@ public:
     ~CMarivaneDoc() override;
 
     // --- items ---
+    // One item per record: reading a record that has an item gives that item
+    // (its links read again). A pointer from GetItem stays valid while the
+    // files stay open, but its data may change under any write call.
     CSiteItem* GetItem(int item);
     const CSiteItem* GetItem(int item) const;
     int ItemCount() const { return int(m_items.size()); }
+    // An item whose record is still there.
+    bool IsLiveItem(int item) const;
     int ReadFirstChild(int item);
     int ReadNextSibling(int item);
-    // Reads a record of one of the two files into a new item.
+    // The item of a record of one of the two files, read when it has none.
     int ReadRecordItem(int fileType, int record);
+    // The item of a record, -1 when none was read.
+    int FindItem(int fileType, int record) const;
+    // The folder that holds item, from the file's links; -1 for a root or
+    // an item that is gone.
+    int ParentItem(int item);
+    // The entry just before item in its folder, -1 when it is the first.
+    int PreviousItem(int item);
+    // The children of folder in file order, read where not yet read. Stops
+    // at a damaged link (a record met twice).
+    std::vector<int> ChildItems(int folder);
+    // item is folder or lies below it.
+    bool IsInSubtree(int item, int folder);
+
+    // --- the one write path: each call checks, writes the file and announces ---
+    // Replaces an entry's data (name, position, notes...); false (and the item
+    // unchanged) when the file refuses. Announces kItemChanged.
+    bool SetItemData(int item, const CLocationData& data);
+    // A new folder or site, with the program's default name, after `after`
+    // (at the end when -1) in folder. Announces
+    // itemsInserted; -1 when the file refuses.
+    int InsertNewItem(bool isFolder, int folder, int after = -1);
+    // Deletes an entry with its subtree. Announces itemRemoved.
+    bool DeleteEntry(int item);
+    // Older forms kept for the library's callers.
     int AddItem(int folder, int parentItem, int afterItem, int nextItem);
     int DeleteItem(int item, int parentItem, int previousItem, int nextItem);
     int UpdateItem(int item);
@@ -133,6 +168,10 @@ public:
     bool InsertFromTransfer(int targetItem, int nextItem, bool asFirstChild, const QMimeData* data, bool keepFile,
                             std::vector<int>& newItems, quint32* flags = nullptr,
                             std::vector<QPoint>* points = nullptr);
+    // Inserts the program's transfer data into folder after `after` (-1: at
+    // the end, -2: first). Announces itemsInserted.
+    bool InsertTransferInto(int folder, int after, const QMimeData* data, bool keepFile, std::vector<int>& newItems,
+                            quint32* flags = nullptr, std::vector<QPoint>* points = nullptr);
     // The drag image and hot spot of a dropped block; false when it has none.
     static bool GetDragImage(const QMimeData* data, QImage& image, QPoint& hotSpot);
     bool CopyItemsAsText(const std::vector<int>& items, QMimeData* dragSource);
@@ -143,6 +182,11 @@ public:
 
 Q_SIGNALS:
     void notice(int code, int item);
+    // Entries were added to folder, in this order, right after `after` (-1:
+    // as its first entries).
+    void itemsInserted(int folder, int after, const QList<int>& items);
+    // An entry and everything below it were deleted from folder.
+    void itemRemoved(int folder, int item);
     void titleChanged(const QString& title);
     // The program cannot go on: it must end through the normal shutdown.
     void fatalError(bool memory);
@@ -159,7 +203,12 @@ private:
 
     std::array<std::unique_ptr<CLocationFile>, 2> m_files;
     std::array<std::string, 2> m_paths;
-    std::vector<CSiteItem> m_items;
+    void ForgetSubtree(int fileType, int record);
+    void RereadRecordLinks(int fileType, int record);
+    int LastChildItem(int folder);
+
+    std::deque<CSiteItem> m_items;
+    std::array<std::unordered_map<int, int>, 2> m_byRecord; // record -> item, per file
     int m_iReady = 0;
     bool m_bInteractive = true;
     bool m_bShellOpenPending = false;

@@ -133,6 +133,30 @@ bool CMarivaneDoc::InsertFromTransfer(int targetItem, int nextItem, bool asFirst
     return ok && !block.entries.empty();
 }
 
+bool CMarivaneDoc::InsertTransferInto(int folder, int after, const QMimeData* data, bool keepFile,
+                                      std::vector<int>& newItems, quint32* flags, std::vector<QPoint>* points)
+{
+    newItems.clear();
+    const CSiteItem* parent = GetItem(folder);
+    if (!parent || parent->m_bDeleted || !parent->m_Data.IsFolder()) return false;
+    if (after == -1) {
+        const std::vector<int> children = ChildItems(folder);
+        after = children.empty() ? -2 : children.back();
+    }
+    bool ok;
+    if (after == -2) {
+        const int next = ReadFirstChild(folder);
+        ok = InsertFromTransfer(folder, next, true, data, keepFile, newItems, flags, points);
+        after = -1;
+    } else {
+        const int next = ReadNextSibling(after);
+        ok = InsertFromTransfer(after, next, false, data, keepFile, newItems, flags, points);
+    }
+    // Whatever reached the file is shown, even when a later entry failed.
+    if (!newItems.empty()) Q_EMIT itemsInserted(folder, after, QList<int>(newItems.begin(), newItems.end()));
+    return ok;
+}
+
 bool CMarivaneDoc::GetDragImage(const QMimeData* data, QImage& image, QPoint& hotSpot)
 {
     transfer::Block block;

@@ -113,6 +113,8 @@ void CMapDrawThread::run()
         }
         Q_EMIT Drawn(generation);
     }
+    // What this thread laid out goes with it (its font caches end here).
+    m_map.ReleaseThreadText();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bRunning = false;
 }

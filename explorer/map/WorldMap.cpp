@@ -73,9 +73,26 @@ void CWorldMap::SetView(const CMapViewState& view)
                 view.m_rect.top() + view.m_rect.height());
 }
 
+namespace {
+
+// A font of the drawing thread's own: a copy of a QFont shares the private
+// part whose font-engine cache the first painter to use it fills, so a copy
+// made by the window's thread is rebuilt from its description.
+QFont OwnFont(const QFont& font)
+{
+    QFont own;
+    own.fromString(font.toString());
+    return own;
+}
+
+} // namespace
+
 void CWorldMap::ApplySnapshot(const CMapSnapshot& snapshot)
 {
     SetLayers(snapshot.layers);
+    m_fontLabel = OwnFont(m_fontLabel);
+    m_fontPositionLabel = OwnFont(m_fontPositionLabel);
+    m_fontFolderLabel = OwnFont(m_fontFolderLabel);
     SetView(snapshot.view);
 }
 
@@ -368,11 +385,29 @@ void CWorldMap::DrawViewFrame(QPainter& painter)
     painter.drawPolyline(corners, 5);
 }
 
+void CWorldMap::ReleaseThreadText()
+{
+    if (m_nameTextsThread != std::this_thread::get_id()) return;
+    m_nameTexts.clear();
+    m_fontNameTexts = QFont();
+    m_nameTextsThread = std::thread::id();
+}
+
 void CWorldMap::DrawPlaceNames(QPainter& painter)
 {
     painter.setFont(m_fontLabel);
     // Laying a name out costs far more than drawing it: keep the layouts
-    // while the font stays the same.
+    // while the font stays the same, in the thread that made them. Layouts
+    // of another thread are never drawn, nor freed, here: that thread drops
+    // them (ReleaseThreadText) before it ends.
+    const std::thread::id self = std::this_thread::get_id();
+    if (m_nameTextsThread != self) {
+        if (!m_nameTexts.empty())
+            (void)new std::unordered_map<int, QStaticText>(std::move(m_nameTexts)); // never freed: see above
+        m_nameTexts.clear();
+        m_nameTextsThread = self;
+        m_fontNameTexts = QFont();
+    }
     if (!(m_fontNameTexts == m_fontLabel)) {
         m_nameTexts.clear();
         m_fontNameTexts = m_fontLabel;

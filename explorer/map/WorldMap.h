@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -135,6 +136,10 @@ public:
     // and after every pixel of the elevation pass.
     RenderResult Render(QImage& image, const std::function<bool()>& stop = {},
                         const std::function<void(const QRect& area)>& present = {});
+    // Drops the place names laid out by the calling thread. A drawing thread
+    // calls it before it ends: a layout holds glyphs of the font engines of
+    // the thread that made it, which go with that thread.
+    void ReleaseThreadText();
     // Elevation colours into an RGB32 image of the view's size, in strips from
     // the top. quit is asked after every pixel on the globe; stripDone after
     // every strip, with the strip's rectangle in the image. 1 done, 0 a read
@@ -206,9 +211,11 @@ private:
         void Add(const QPoint* p, int count) { points.insert(points.end(), p, p + count), counts.push_back(count); }
     };
     FigureList m_outlined[2];
-    // Laid-out place names by record and language, for the font they were laid out in.
+    // Laid-out place names by record and language, for the font they were
+    // laid out in, made and used by one thread only (m_nameTextsThread).
     std::unordered_map<int, QStaticText> m_nameTexts;
     QFont m_fontNameTexts;
+    std::thread::id m_nameTextsThread;
     // Held while the symbols pass places markers, so FindMarker never sees half-drawn entries.
     mutable std::mutex m_markerLock;
     std::string m_strError;

@@ -16,6 +16,9 @@ enum MarivaneViewStringId : unsigned {
     IDS_DROP_COPY_HERE = 4510,
     IDS_DROP_MOVE_HERE = 4511,
     IDS_DROP_CANCEL = 4512,
+    // The list's delete command asks first: one entry (%1 its name), several (%1 their number).
+    IDS_LIST_CONFIRM_DELETE_ONE = 4513,
+    IDS_LIST_CONFIRM_DELETE_SEVERAL = 4514,
 
     // Property bar texts.
     IDS_PROP_NO_RECORD = 4520,

@@ -19,6 +19,8 @@ void RegisterViewStrings()
             {IDS_DROP_COPY_HERE, "ここにコピー(&C)"},
             {IDS_DROP_MOVE_HERE, "ここに移動(&M)"},
             {IDS_DROP_CANCEL, "キャンセル"},
+            {IDS_LIST_CONFIRM_DELETE_ONE, "「%1」を削除します。\n\nよろしいですか？"},
+            {IDS_LIST_CONFIRM_DELETE_SEVERAL, "選択した %1 個の項目を削除します。\n\nよろしいですか？"},
 
             {IDS_PROP_NO_RECORD, "観測地が選択されていません。"},
             {IDS_PROP_SEVERAL_RECORDS, "複数の観測地が選択されています。"},
@@ -123,6 +125,8 @@ void RegisterViewStrings()
             {IDS_DROP_COPY_HERE, "&Copy Here"},
             {IDS_DROP_MOVE_HERE, "&Move Here"},
             {IDS_DROP_CANCEL, "Cancel"},
+            {IDS_LIST_CONFIRM_DELETE_ONE, "Delete \"%1\"?\n\nA folder goes with everything in it."},
+            {IDS_LIST_CONFIRM_DELETE_SEVERAL, "Delete the %1 selected entries?\n\nA folder goes with everything in it."},
 
             {IDS_PROP_NO_RECORD, "No site is selected."},
             {IDS_PROP_SEVERAL_RECORDS, "Several sites are selected."},

@@ -238,9 +238,9 @@ TEST_F(Core, ItemTableRules)
     CMarivaneDoc* doc = app->Document();
     const int a = AddSite(*doc, 0, "A"), b = AddSite(*doc, 0, "B");
     EXPECT_EQ(Names(*doc, 0), (std::vector<std::string>{"A", "B"}));
-    // Reading the same child twice gives two items for one record.
+    // One item per record: reading the same child twice gives the same item.
     const int first = doc->ReadFirstChild(0), again = doc->ReadFirstChild(0);
-    EXPECT_NE(first, again);
+    EXPECT_EQ(first, again);
     EXPECT_EQ(doc->GetItem(first)->m_Ptr.m_iRecord, doc->GetItem(again)->m_Ptr.m_iRecord);
     EXPECT_EQ(doc->GetItem(a)->m_Ptr.m_iRecord, doc->GetItem(first)->m_Ptr.m_iRecord);
     // A new site is the folder's last child, with the default name and values.

@@ -203,6 +203,42 @@ TEST_F(MapDrawThreadTest, StopsWithinTheElevationPassAndStartsAgain)
     EXPECT_EQ(Last().pixel(135, 120), ContourColor(40));
 }
 
+// Place names drawn by one run of the thread, then by the next one after the
+// first ended: what the first laid out must not be drawn by the second (the
+// font caches it was laid out in end with the thread that made them).
+TEST_F(MapDrawThreadTest, DrawsPlaceNamesAgainAfterTheThreadEndedAndStarted)
+{
+    thread.Stop();
+    const std::string folder = NewFolder("PlaceNamesAcrossRuns");
+    MapSet set;
+    const Ring square = {{116, 16}, {124, 16}, {124, 24}, {116, 24}};
+    for (int level = 0; level < 3; ++level) set.land[level][CellOf(120, 20)] = {square};
+    for (int i = 0; i < 40; ++i)
+        set.names.push_back({0, 117.0f + float(i % 8), 17.0f + float(i / 8), "Place " + std::to_string(i),
+                             "\x93\x8c\x8b\x9e" + std::to_string(i)});
+    WriteMapSet(folder, set);
+    ASSERT_EQ(data.Load(folder, folder, ""), 1);
+    CMapLayers layers;
+    layers.m_iLabel = 1;
+    layers.m_iContour = 0;
+    for (int round = 0; round < 30; ++round) {
+        layers.m_iLabelJapanese = round % 3 == 0 ? 1 : 0;
+        state.SetLayers(layers);
+        // The map follows the sites picked: the names land elsewhere each time.
+        CMapViewState view;
+        view.m_dMagnify = 2 + round % 4;
+        view.m_dCenterLongitude = 119.3 + 0.37 * (round % 7);
+        view.m_dCenterLatitude = 18.7 + 0.29 * (round % 5);
+        view.m_rect = QRect(0, 0, 320 + round % 3, 240);
+        state.SetView(view);
+        const int before = drawn.load();
+        thread.StartDrawing();
+        ASSERT_TRUE(WaitFor([&] { return drawn.load() > before; })) << "round " << round;
+        thread.Stop(); // the thread ends, as when the map gives way to the list
+    }
+    EXPECT_FALSE(thread.isRunning());
+}
+
 // Stopping a pass half way leaves a redraw to be made, not an idle window.
 TEST_F(MapDrawThreadTest, AStoppedPassStillNeedsARedraw)
 {

@@ -53,11 +53,12 @@ void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
     QObject::connect(list, &CMarivaneView::showRecord, &frame, [&frame](int item) { frame.ShowRecord(true, item); });
     QObject::connect(&frame, &CMainFrame::propertyRecordChanged, bar, &CPropertyBar::ShowRecord);
     QObject::connect(&frame, &CMainFrame::listStyleChanged, list, &CMarivaneView::SetStyle);
-    QObject::connect(list, &CMarivaneView::activated, &frame, &CMainFrame::UpdateActions);
-    // The list changes the files through the tree, so that both show the same.
-    CLeftView* tree = frame.LeftView();
-    list->m_deleteRoutine = [tree](int item) { return tree->DeleteEntry(item, false); };
-    QObject::connect(list, &CMarivaneView::itemsInserted, tree, &CLeftView::ShowInsertedEntries);
+    // The list is the active view while it has the focus or shows its menu.
+    QObject::connect(list, &CMarivaneView::activated, &frame, [&frame, list] {
+        frame.SetActiveView(list);
+        frame.UpdateActions();
+    });
+    list->SetContextMenu(frame.ListContextMenu());
     frame.SetCommandHandler(
         ID_EDIT_SEARCH,
         [doc, &frame] {

@@ -81,6 +81,8 @@ CLeftView::CLeftView(CMarivaneDoc* doc, QWidget* parent)
     // also drag; the keyboard's menu key is handled in keyPressEvent.
     setContextMenuPolicy(Qt::PreventContextMenu);
     connect(m_doc, &CMarivaneDoc::notice, this, &CLeftView::OnNotice);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CLeftView::OnRowsAboutToBeRemoved);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CLeftView::OnRowsRemoved);
     connect(m_model, &SiteTreeModel::renameProblem, this, [this](SiteTreeModel::NameCheck problem) {
         QMetaObject::invokeMethod(this, [this, problem] { ReportRenameProblem(problem); }, Qt::QueuedConnection);
     });
@@ -173,28 +175,49 @@ void CLeftView::OnNotice(int code, int item)
         if (parent >= 0) SelectItem(parent);
         break;
     }
-    case CMarivaneDoc::kNewSite: NewEntry(false, item); break;
-    case CMarivaneDoc::kNewFolder: NewEntry(true, item); break;
     case CMarivaneDoc::kShowItem: SelectItem(item); break;
     default: break;
     }
     Q_EMIT stateChanged();
 }
 
-void CLeftView::NewEntry(bool folder, int item)
+void CLeftView::EditNewEntry(int item)
 {
-    const int shown = m_model->TreeItemForRecord(item);
-    if (shown < 0) return;
-    const int target = m_model->IsFolder(shown) ? shown : m_model->ParentOf(shown);
-    if (target < 0) return;
-    m_model->EnsureChildren(target);
-    const std::vector<int> children = m_model->ChildrenOf(target);
-    const int last = children.empty() ? -1 : children.back();
-    const int created = m_doc->AddItem(folder ? 1 : 0, target, last, -1);
-    if (created < 0) return;
-    m_model->InsertItem(created, target, last);
-    expand(m_model->IndexOf(target));
-    SelectItem(created);
+    const int parent = m_model->ParentOf(item);
+    if (parent >= 0) expand(m_model->IndexOf(parent));
+    SelectItem(item);
+    const QModelIndex index = m_model->IndexOf(item);
+    if (!index.isValid()) return;
+    setFocus();
+    edit(index);
+}
+
+void CLeftView::OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // Is the current entry, or a folder above it, among the rows that go?
+    for (QModelIndex at = currentIndex(); at.isValid(); at = at.parent()) {
+        if (at.parent() != parent || at.row() < first || at.row() > last) continue;
+        const QModelIndex previous = first > 0 ? m_model->index(first - 1, 0, parent) : parent;
+        m_removalFallback = m_model->ItemOf(previous);
+        m_suppress = true;
+        return;
+    }
+}
+
+void CLeftView::OnRowsRemoved()
+{
+    if (!m_suppress || m_removalFallback < 0) return;
+    m_suppress = false;
+    const int fallback = m_removalFallback;
+    m_removalFallback = -1;
+    // Deferred: the model is still inside its own change.
+    QMetaObject::invokeMethod(
+        this,
+        [this, fallback] {
+            // Unless someone chose a new current entry meanwhile.
+            if (m_model->Contains(fallback) && !m_doc->IsLiveItem(m_doc->m_iCurrentItem)) SelectItem(fallback);
+        },
+        Qt::QueuedConnection);
 }
 
 void CLeftView::contextMenuEvent(QContextMenuEvent* event)
@@ -209,6 +232,7 @@ void CLeftView::contextMenuEvent(QContextMenuEvent* event)
 void CLeftView::ShowContextMenu(int item, const QPoint& globalPos)
 {
     if (!m_contextMenu || !m_model->Contains(item)) return;
+    Q_EMIT activated();
     m_contextTarget = true;
     m_contextItem = item;
     Q_EMIT stateChanged();
@@ -255,20 +279,12 @@ void CLeftView::OnUpFolder()
 
 void CLeftView::OnNewFolder()
 {
-    if (!m_doc->CanEditFolders()) return;
-    if (m_contextTarget)
-        NewEntry(true, m_contextItem);
-    else
-        m_doc->OnNewFolder();
+    if (m_doc->CanEditFolders()) Q_EMIT m_doc->notice(CMarivaneDoc::kNewFolder, m_contextTarget ? m_contextItem : m_doc->m_iCurrentFolder);
 }
 
 void CLeftView::OnNewSite()
 {
-    if (!m_doc->CanEditFolders()) return;
-    if (m_contextTarget)
-        NewEntry(false, m_contextItem);
-    else
-        m_doc->OnNewSite();
+    if (m_doc->CanEditFolders()) Q_EMIT m_doc->notice(CMarivaneDoc::kNewSite, m_contextTarget ? m_contextItem : m_doc->m_iCurrentFolder);
 }
 
 void CLeftView::OnRename()
@@ -327,79 +343,43 @@ void CLeftView::OnHyperlink()
         platform::MessageBox(platform::LoadString(IDS_HYPERLINK_FAILED), platform::Icon::Error, platform::Buttons::Ok);
 }
 
-bool CLeftView::DeleteEntry(int item, bool select)
+bool CLeftView::DeleteEntry(int item)
 {
-    // Another view may hold its own index for a record the tree shows.
-    if (!m_model->Contains(item)) item = m_model->TreeItemForRecord(item);
-    if (!m_model->Contains(item) || m_doc->IsRootItem(item)) return false;
-    const int parent = m_model->ParentOf(item);
-    const std::vector<int> siblings = m_model->ChildrenOf(parent);
-    const auto at = std::find(siblings.begin(), siblings.end(), item);
-    if (parent < 0 || at == siblings.end()) return false;
-    const int previous = at == siblings.begin() ? -1 : *(at - 1);
-    const int next = at + 1 == siblings.end() ? -1 : *(at + 1);
-    // The file first: when it refuses, the tree still shows what the file holds.
-    if (!m_doc->DeleteItem(item, previous < 0 ? parent : -1, previous, next)) return false;
-    m_suppress = true;
-    const int current = CurrentItem();
-    m_model->RemoveItem(item);
+    if (!m_doc->IsLiveItem(item) || m_doc->IsRootItem(item)) return false;
+    // The tree's own delete shows the previous sibling, or the folder when
+    // the entry was its first.
+    int fallback = m_doc->PreviousItem(item);
+    if (fallback < 0) fallback = m_doc->ParentItem(item);
+    // The file first; the tree follows the document's announcement.
+    if (!m_doc->DeleteEntry(item)) return false;
+    m_removalFallback = -1;
     m_suppress = false;
-    if (select || !m_model->Contains(current)) SelectItem(previous >= 0 ? previous : parent);
+    if (fallback >= 0) SelectItem(fallback);
     return true;
-}
-
-void CLeftView::ShowInsertedEntries(int folder, const QList<int>& items)
-{
-    if (!m_model->Contains(folder)) folder = m_model->TreeItemForRecord(folder);
-    if (!m_model->Contains(folder)) return; // read with the rest when its parent opens
-    for (int item : items) {
-        if (m_model->Contains(item)) continue;
-        const std::vector<int> children = m_model->ChildrenOf(folder);
-        m_model->InsertItem(item, folder, children.empty() ? -1 : children.back());
-    }
-    Q_EMIT stateChanged();
 }
 
 bool CLeftView::InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile)
 {
     if (!m_model->Contains(target) || !data || !data->hasFormat(CMarivaneDoc::kMimeType)) return false;
     if (m_doc->IsRootItem(target) && place != Place::Into) return false;
-    int parent, after;
-    bool ok;
-    std::vector<int> created;
+    int folder, after;
     if (place == Place::Into) {
         if (!m_model->IsFolder(target)) return false;
-        m_model->EnsureChildren(target);
-        const std::vector<int> children = m_model->ChildrenOf(target);
-        parent = target;
-        after = children.empty() ? -1 : children.back();
-        ok = after < 0 ? m_doc->InsertFromTransfer(target, -1, true, data, keepFile, created)
-                       : m_doc->InsertFromTransfer(after, -1, false, data, keepFile, created);
+        folder = target;
+        after = -1; // after its last entry
     } else {
-        parent = m_model->ParentOf(target);
-        const std::vector<int> siblings = m_model->ChildrenOf(parent);
-        const auto at = std::find(siblings.begin(), siblings.end(), target);
-        if (at == siblings.end()) return false;
-        if (place == Place::After) {
-            after = target;
-            const int next = at + 1 == siblings.end() ? -1 : *(at + 1);
-            ok = m_doc->InsertFromTransfer(target, next, false, data, keepFile, created);
-        } else {
-            after = at == siblings.begin() ? -1 : *(at - 1);
-            ok = after < 0 ? m_doc->InsertFromTransfer(parent, target, true, data, keepFile, created)
-                           : m_doc->InsertFromTransfer(after, target, false, data, keepFile, created);
-        }
+        folder = m_model->ParentOf(target);
+        if (folder < 0) return false;
+        after = place == Place::After ? target : m_doc->PreviousItem(target);
+        if (after < 0) after = -2; // before the first entry
     }
-    // Whatever reached the file is shown, even when a later entry failed.
-    for (int item : created) {
-        m_model->InsertItem(item, parent, after);
-        after = item;
-    }
-    if (!created.empty()) expand(m_model->IndexOf(parent));
+    m_model->EnsureChildren(folder);
+    std::vector<int> created;
+    // The document announces what reached the file; the tree shows it from there.
+    const bool ok = m_doc->InsertTransferInto(folder, after, data, keepFile, created);
+    if (!created.empty()) expand(m_model->IndexOf(folder));
     return ok;
 }
-
-// ---- drag and drop ----
 
 void CLeftView::startDrag(Qt::DropActions)
 {
@@ -471,12 +451,32 @@ Qt::Edges CLeftView::HotEdges(const QRect& viewport, const QPoint& pos)
 
 bool CLeftView::DragTimerActive() const { return m_dragTimer->isActive(); }
 
+bool CLeftView::DropPlace(int target, Qt::KeyboardModifiers keys, Place& place) const
+{
+    if (!m_model->Contains(target)) return false;
+    if (m_doc->IsRootItem(target) || (keys & Qt::AltModifier)) {
+        place = Place::Into;
+        return m_model->IsFolder(target);
+    }
+    place = (keys & Qt::ShiftModifier) ? Place::Before : Place::After;
+    return true;
+}
+
 void CLeftView::dragMoveEvent(QDragMoveEvent* event)
 {
     if (event->buttons() & Qt::RightButton) m_dropWithRightButton = true;
     QTreeView::dragMoveEvent(event);
-    if (event->isAccepted())
+    // The tree's own rule decides, not the row's edges: into a root, into a
+    // folder with Alt, else after the entry (before it with Shift).
+    Place place;
+    const int hovered = m_model->ItemOf(indexAt(event->position().toPoint()));
+    if (event->mimeData()->hasFormat(CMarivaneDoc::kMimeType) &&
+        (m_dropWithRightButton ? hovered >= 0 : DropPlace(hovered, event->modifiers(), place))) {
         event->setDropAction((event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
     // Every move restarts the wait when the pointer is in a hot zone or over
     // a closed folder that has entries.
     m_dragPos = event->position().toPoint();
@@ -528,14 +528,8 @@ void CLeftView::dropEvent(QDropEvent* event)
     const QMimeData* data = event->mimeData();
     const int target = m_model->ItemOf(indexAt(event->position().toPoint()));
     Place place = Place::After;
-    switch (dropIndicatorPosition()) {
-    case QAbstractItemView::OnItem: place = Place::Into; break;
-    case QAbstractItemView::AboveItem: place = Place::Before; break;
-    case QAbstractItemView::BelowItem: place = Place::After; break;
-    case QAbstractItemView::OnViewport: place = Place::Into; break;
-    }
+    bool chosen = DropPlace(target, event->modifiers(), place);
     Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
-    bool chosen = true;
     if (m_dropWithRightButton && target >= 0) {
         // A right-button drop asks what to do and where.
         DropChoice choice;

@@ -3,6 +3,7 @@
 // edit commands on the current entry or on the one right-clicked.
 #pragma once
 
+#include "explorer/ui/frame/EditTarget.h"
 #include "explorer/ui/frame/SiteTreeModel.h"
 
 #include <QPoint>
@@ -15,7 +16,7 @@
 class CMarivaneDoc;
 #include <QMenu>
 
-class CLeftView : public QTreeView {
+class CLeftView : public QTreeView, public IEditTarget {
     Q_OBJECT
 public:
     explicit CLeftView(CMarivaneDoc* doc, QWidget* parent = nullptr);
@@ -37,10 +38,27 @@ public:
     // right-click does); the command chosen runs on item.
     void ShowContextMenu(int item, const QPoint& globalPos);
 
+    // --- the edit commands while the tree is the active view ---
+    bool CanRename() const override { return CanEditTarget(); }
+    bool CanCut() const override { return CanEditTarget(); }
+    bool CanCopy() const override { return CanEditTarget(); }
+    bool CanPaste() const override;
+    bool CanDelete() const override { return CanEditTarget(); }
+    void Rename() override { OnRename(); }
+    void Cut() override { OnCut(); }
+    void Copy() override { OnCopy(); }
+    void Paste() override { OnPaste(); }
+    void Delete() override { OnDelete(); }
+
+    // The record a new entry command works at: the right-clicked one while
+    // the context menu runs, else -1 (the document's current folder).
+    int ContextTarget() const { return m_contextTarget ? m_contextItem : -1; }
+    // Shows a new entry of the tree and starts editing its name.
+    void EditNewEntry(int item) override;
+
     // --- commands ---
     bool CanUpFolder() const;
     bool CanEditTarget() const; // cut, copy, delete, rename
-    bool CanPaste() const;
     bool CanHyperlink() const;
     void OnUpFolder();
     void OnNewFolder();
@@ -52,19 +70,19 @@ public:
     void OnDelete();
     void OnHyperlink();
 
-    // Deletes item from the tree and its file; false for a root. select:
-    // move the selection to a neighbour (the tree's own delete); another view
-    // deleting through the tree leaves the selection alone.
-    bool DeleteEntry(int item, bool select = true);
-    // Another view put items into folder's file (a paste or a drop in the
-    // list): each gets its tree entry, after the folder's last one.
-    void ShowInsertedEntries(int folder, const QList<int>& items);
+    // Deletes item with its subtree from its file; false for a root. When
+    // the tree's current entry goes, the previous sibling or the parent
+    // becomes current.
+    bool DeleteEntry(int item);
     // Inserts the program's transfer data after, before or into target.
     enum class Place { After, Before, Into };
     bool InsertTransfer(int target, Place place, const QMimeData* data, bool keepFile);
     // A drop of the program's data: refused onto the entry being dragged or
     // into its own subtree; a root only takes entries into itself.
     bool DropTransfer(int target, Place place, const QMimeData* data);
+    // Where a left-button drop on target goes with these keys held; false
+    // when it goes nowhere.
+    bool DropPlace(int target, Qt::KeyboardModifiers keys, Place& place) const;
     // The entry a drag from this tree carries, -1 when none.
     int DraggedItem() const { return m_dragItem; }
     void SetDraggedItem(int item) { m_dragItem = item; }
@@ -85,6 +103,8 @@ Q_SIGNALS:
     void setRightPane(int mode);
     // Something the enable rules read changed.
     void stateChanged();
+    // The tree became the view the edit commands work on (its context menu).
+    void activated();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -103,7 +123,8 @@ protected:
 private:
     void OnNotice(int code, int item);
     void OnRebuild();
-    void NewEntry(bool folder, int item);
+    void OnRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void OnRowsRemoved();
     void ReportRenameProblem(SiteTreeModel::NameCheck problem);
     void OnDragTimer();
     void StopDragTimer();
@@ -115,6 +136,8 @@ private:
     bool m_contextTarget = false;
     int m_contextItem = -1;
     int m_dragItem = -1;
+    // The entry to show when the current one is removed, -1 when none is.
+    int m_removalFallback = -1;
     // A right-button press: the entry under it, for its context menu or a drag.
     int m_rightPressItem = -1;
     QPoint m_rightPressPos;

@@ -5,6 +5,7 @@
 #include "explorer/resources/Resource.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/ui/frame/FrameIcons.h"
+#include "explorer/ui/frame/EditTarget.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/SplashWnd.h"
 #include "platform/Settings.h"
@@ -137,6 +138,13 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     connect(m_leftView, &CLeftView::showRecord, this, &CMainFrame::ShowRecord);
     connect(m_leftView, &CLeftView::setRightPane, this, &CMainFrame::SetRightPane);
     connect(m_leftView, &CLeftView::stateChanged, this, &CMainFrame::UpdateActions);
+    connect(m_leftView, &CLeftView::activated, this, [this] { SetActiveView(m_leftView); });
+    m_activeView = m_leftView;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    connect(m_doc, &CMarivaneDoc::notice, this, [this](int code, int item) {
+        if (code == CMarivaneDoc::kNewSite || code == CMarivaneDoc::kNewFolder)
+            OnNewEntry(code == CMarivaneDoc::kNewFolder, item);
+    });
     connect(m_doc, &CMarivaneDoc::notice, this, [this](int, int) { UpdateActions(); });
     connect(m_doc, &CMarivaneDoc::titleChanged, this, &QWidget::setWindowTitle);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -179,6 +187,18 @@ void CMainFrame::BuildCommandTable()
     auto anyBarVisible = [this] { return VisibleBarCount() > 0; };
     auto bar = [this](int b) { return [this, b] { ToggleBar(b); }; };
     auto barChecked = [this](int b) { return [this, b] { return m_bars[size_t(b)] && m_barVisible[size_t(b)]; }; };
+    // The edit commands run on the active view, enabled by its own rules.
+    auto edit = [this](void (IEditTarget::*run)()) {
+        return [this, run] {
+            if (IEditTarget* target = ActiveEditTarget()) (target->*run)();
+        };
+    };
+    auto can = [this](bool (IEditTarget::*rule)() const) {
+        return [this, rule] {
+            const IEditTarget* target = ActiveEditTarget();
+            return target && (target->*rule)();
+        };
+    };
     // Work of other windows (the list, the dialogs, the map, the notification
     // menus) has no handler until those windows hook in: disabled.
     const std::function<void()> none;
@@ -198,11 +218,11 @@ void CMainFrame::BuildCommandTable()
         {ID_UP_FOLDER, QKeySequence(Qt::Key_PageUp), [tree] { tree->OnUpFolder(); }, [tree] { return tree->CanUpFolder(); }, {}},
         {ID_NEW_FOLDER, QKeySequence(Qt::CTRL | Qt::Key_R), [tree] { tree->OnNewFolder(); }, [doc] { return doc->CanEditFolders(); }, {}},
         {ID_NEW_SITE, QKeySequence(Qt::CTRL | Qt::Key_B), [tree] { tree->OnNewSite(); }, [doc] { return doc->CanEditFolders(); }, {}},
-        {ID_EDIT_RENAME, QKeySequence(Qt::Key_F2), [tree] { tree->OnRename(); }, [tree] { return tree->CanEditTarget(); }, {}},
-        {ID_EDIT_CUT, {}, [tree] { tree->OnCut(); }, [tree] { return tree->CanEditTarget(); }, {}},
-        {ID_EDIT_COPY, {}, [tree] { tree->OnCopy(); }, [tree] { return tree->CanEditTarget(); }, {}},
-        {ID_EDIT_PASTE, {}, [tree] { tree->OnPaste(); }, [tree] { return tree->CanPaste(); }, {}},
-        {ID_EDIT_DELETE, QKeySequence(Qt::Key_Delete), [tree] { tree->OnDelete(); }, [tree] { return tree->CanEditTarget(); }, {}},
+        {ID_EDIT_RENAME, QKeySequence(Qt::Key_F2), edit(&IEditTarget::Rename), can(&IEditTarget::CanRename), {}},
+        {ID_EDIT_CUT, {}, edit(&IEditTarget::Cut), can(&IEditTarget::CanCut), {}},
+        {ID_EDIT_COPY, {}, edit(&IEditTarget::Copy), can(&IEditTarget::CanCopy), {}},
+        {ID_EDIT_PASTE, {}, edit(&IEditTarget::Paste), can(&IEditTarget::CanPaste), {}},
+        {ID_EDIT_DELETE, QKeySequence(Qt::Key_Delete), edit(&IEditTarget::Delete), can(&IEditTarget::CanDelete), {}},
         {ID_EDIT_SEARCH, QKeySequence(Qt::CTRL | Qt::Key_F), none, {}, {}},
         {ID_EDIT_HYPERLINK, {}, [tree] { tree->OnHyperlink(); }, [tree] { return tree->CanHyperlink(); }, {}},
         {ID_VIEW_LARGE_ICONS, {}, style(0), listShown, styleChecked(0), true},
@@ -407,6 +427,20 @@ void CMainFrame::BuildMenus()
                  ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_HYPERLINK, 0, ID_FILE_NEW, ID_FILE_OPEN,
                  ID_FILE_SAVE, ID_FILE_SAVE_ALL, ID_FILE_SAVE_AS, 0, ID_VIEW_PROPERTY_BAR});
     m_leftView->SetContextMenu(m_treeContextMenu);
+
+    // The list's full context menu: view styles, sorting, line-up, then the tree's.
+    m_listContextMenu = NewMenu(IDS_MENU_EDIT, this);
+    QMenu* styles = NewMenu(IDS_MENU_VIEW_STYLE, m_listContextMenu);
+    AddCommands(styles, {ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST, ID_VIEW_DETAILS});
+    m_listContextMenu->addMenu(styles);
+    QMenu* sorts = NewMenu(IDS_MENU_ARRANGE, m_listContextMenu);
+    AddCommands(sorts, {ID_SORT_REGISTRATION, ID_SORT_NAME1, ID_SORT_NAME2, ID_SORT_LONGITUDE, ID_SORT_LATITUDE,
+                        ID_SORT_ELEVATION, ID_SORT_TIME_DIFFERENCE, ID_SORT_DST, 0, ID_VIEW_AUTO_ARRANGE});
+    m_listContextMenu->addMenu(sorts);
+    AddCommands(m_listContextMenu,
+                {ID_VIEW_LINE_UP, 0, ID_SETTINGS, 0, ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, 0, ID_EDIT_RENAME, 0,
+                 ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_HYPERLINK, 0, ID_FILE_NEW,
+                 ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_ALL, ID_FILE_SAVE_AS, 0, ID_VIEW_PROPERTY_BAR});
 }
 
 // ---- tool bars ----
@@ -583,6 +617,53 @@ void CMainFrame::SetMapWidget(QWidget* map)
 }
 
 QWidget* CMainFrame::RightPaneWidget() const { return m_right->currentWidget(); }
+
+void CMainFrame::SetActiveView(QWidget* view)
+{
+    if (!view || view == m_activeView) return;
+    if (view != m_leftView && view != m_listWidget && view != m_mapWidget) return;
+    m_activeView = view;
+    UpdateActions();
+}
+
+IEditTarget* CMainFrame::ActiveEditTarget() const
+{
+    QWidget* view = m_activeView ? m_activeView.data() : m_leftView;
+    // The right pane's view counts only while the pane shows it.
+    if (view != m_leftView && view != m_right->currentWidget()) view = m_leftView;
+    return dynamic_cast<IEditTarget*>(view);
+}
+
+void CMainFrame::OnFocusChanged(QWidget* now)
+{
+    // Focus in a view (or a widget inside it) makes it the active one; focus
+    // in the property bar, a dialog or elsewhere leaves the active view as it is.
+    for (QWidget* w = now; w; w = w->parentWidget()) {
+        if (w == m_leftView || (w == m_listWidget && m_listWidget) || (w == m_mapWidget && m_mapWidget)) {
+            SetActiveView(w);
+            return;
+        }
+        if (w == this) return;
+    }
+}
+
+void CMainFrame::OnNewEntry(bool isFolder, int at)
+{
+    if (!m_doc->IsLiveItem(at)) return;
+    const int folder = m_doc->GetItem(at)->m_Data.IsFolder() ? at : m_doc->ParentItem(at);
+    if (folder < 0) return;
+    const int created = m_doc->InsertNewItem(isFolder, folder);
+    if (created < 0) return;
+    // The list takes the new entry when it shows that folder; else the tree.
+    auto* list = dynamic_cast<IEditTarget*>(m_listWidget.data());
+    if (m_rightPaneMode != 5 && list && m_right->currentWidget() == m_listWidget && list->ShowsFolder(folder)) {
+        SetActiveView(m_listWidget);
+        list->EditNewEntry(created);
+    } else {
+        m_leftView->EditNewEntry(created);
+    }
+    UpdateActions();
+}
 
 void CMainFrame::SetPropertyBar(QDockWidget* bar)
 {

@@ -13,6 +13,7 @@
 
 class CLeftView;
 class CMarivaneDoc;
+class IEditTarget;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -52,6 +53,12 @@ public:
     // Runs every enable and check rule.
     void UpdateActions();
 
+    // --- the active view: the tree, the list or the map, whichever last had
+    // the focus; the edit commands work on it ---
+    QWidget* ActiveView() const { return m_activeView; }
+    void SetActiveView(QWidget* view);
+    IEditTarget* ActiveEditTarget() const;
+
     // --- the right pane ---
     // 0-3 a list style, 4 the last list style, 5 the map.
     void SetRightPane(int mode);
@@ -88,6 +95,8 @@ public:
     // the bus code with the connected client programs.
     QMenu* NotifyMenu(int which) const { return which == 0 ? m_notifyMenu : m_notifyExitMenu; }
     bool IsBusy() const { return m_busy; }
+    // The list's full context menu.
+    QMenu* ListContextMenu() const { return m_listContextMenu; }
 
     // Asked before the window closes (the program's shutdown steps); no hook:
     // the window closes.
@@ -118,6 +127,9 @@ private:
     bool LoadSplitterState();
     void SaveSplitterState();
     void SetStatusPanes(int item);
+    void OnFocusChanged(QWidget* now);
+    // A new folder or site at the record `at` (the document's notices 4 and 5).
+    void OnNewEntry(bool isFolder, int at);
     void OnSplashClosed();
     int VisibleBarCount() const;
     void ToggleBar(int bar);
@@ -129,6 +141,7 @@ private:
     QSplitter* m_splitter = nullptr;
     QStackedWidget* m_right = nullptr;
     QPointer<QWidget> m_listWidget, m_mapWidget;
+    QPointer<QWidget> m_activeView;
     QPointer<QDockWidget> m_propertyBar;
     std::array<QLabel*, 3> m_panes{};
     std::array<QToolBar*, 5> m_bars{};
@@ -142,6 +155,7 @@ private:
     QMenu* m_notifyMenu = nullptr;
     QMenu* m_notifyExitMenu = nullptr;
     QMenu* m_treeContextMenu = nullptr;
+    QMenu* m_listContextMenu = nullptr;
     int m_rightPaneMode = 0;
     int m_lastListStyle = 0;
     int m_propertyRecord = -1;

@@ -16,8 +16,29 @@
 SiteTreeModel::SiteTreeModel(CMarivaneDoc* doc, QObject* parent)
     : QAbstractItemModel(parent), m_doc(doc), m_folderIcon(FrameIcons::Folder()), m_siteIcon(FrameIcons::Site())
 {
+    connect(m_doc, &CMarivaneDoc::itemsInserted, this, &SiteTreeModel::OnItemsInserted);
+    connect(m_doc, &CMarivaneDoc::itemRemoved, this, &SiteTreeModel::OnItemRemoved);
     Rebuild();
 }
+
+void SiteTreeModel::OnItemsInserted(int folder, int after, const QList<int>& items)
+{
+    Node* p = NodeOf(folder);
+    if (!p) return; // read with the rest when its parent opens
+    if (!p->childrenLoaded) {
+        // Read when the folder opens; it may have gained its expand button.
+        const QModelIndex index = IndexOf(folder);
+        if (index.isValid()) Q_EMIT dataChanged(index, index);
+        return;
+    }
+    int previous = after;
+    for (int item : items) {
+        if (!Contains(item)) InsertItem(item, folder, previous);
+        previous = item;
+    }
+}
+
+void SiteTreeModel::OnItemRemoved(int, int item) { RemoveItem(item); }
 
 SiteTreeModel::Node* SiteTreeModel::NodeOf(int item)
 {
@@ -304,7 +325,7 @@ SiteTreeModel::NameCheck SiteTreeModel::ToSiteName(const QString& text, std::str
 bool SiteTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     const int item = ItemOf(index);
-    CSiteItem* it = m_doc->GetItem(item);
+    const CSiteItem* it = m_doc->GetItem(item);
     if (role != Qt::EditRole || !it || !Contains(item) || m_doc->IsRootItem(item)) return false;
     std::string name;
     const NameCheck check = ToSiteName(value.toString(), name);
@@ -312,12 +333,9 @@ bool SiteTreeModel::setData(const QModelIndex& index, const QVariant& value, int
         Q_EMIT renameProblem(check);
         return false;
     }
-    const std::string previous = it->m_Data.m_strName1;
-    it->m_Data.m_strName1 = name;
-    if (!m_doc->UpdateItem(item)) {
-        if (CSiteItem* again = m_doc->GetItem(item)) again->m_Data.m_strName1 = previous;
-        return false;
-    }
+    CLocationData data = it->m_Data;
+    data.m_strName1 = name;
+    if (!m_doc->SetItemData(item, data)) return false;
     if (check == NameCheck::Cut) Q_EMIT renameProblem(check);
     return true;
 }

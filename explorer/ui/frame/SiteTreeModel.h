@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QList>
 
 #include <string>
 #include <unordered_map>
@@ -69,6 +70,10 @@ Q_SIGNALS:
     void renameProblem(NameCheck problem);
 
 private:
+    // The document's announcements.
+    void OnItemsInserted(int folder, int after, const QList<int>& items);
+    void OnItemRemoved(int folder, int item);
+
     struct Node {
         int parent = -1;
         int row = 0;

@@ -170,19 +170,22 @@ void CMapView::Recenter()
 void CMapView::OnSiteMoved()
 {
     const int current = m_doc->m_iCurrentItem;
-    CSiteItem* item = m_doc->GetItem(current);
-    if (!item || item->m_Data.IsFolder()) return;
+    const CSiteItem* item = m_doc->GetItem(current);
+    if (!item || item->m_bDeleted || item->m_Data.IsFolder()) return;
     const CMapSite moved = m_map->SelectedSite();
     const platform::Answer answer = platform::MessageBox(platform::LoadString(IDS_MAP_CONFIRM_MOVE),
                                                          platform::Icon::Question, platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes) {
         const int elevation = m_pData->IsLoaded() ? m_pData->Tiles().Elevation(moved.m_dLongitude, moved.m_dLatitude) : 0;
-        const CLocationData before = item->m_Data;
-        item->m_Data.m_Position.Set(moved.m_dLongitude, moved.m_dLatitude, elevation);
-        // The update's notice recentres the map on the new place.
-        if (m_doc->UpdateItem(current)) return;
-        // Not written: the entry keeps what its file holds.
-        if (CSiteItem* again = m_doc->GetItem(current)) again->m_Data = before;
+        // The entry is read again after the question: the document may have changed meanwhile.
+        const CSiteItem* now = m_doc->IsLiveItem(current) ? m_doc->GetItem(current) : nullptr;
+        if (now) {
+            CLocationData data = now->m_Data;
+            data.m_Position.Set(moved.m_dLongitude, moved.m_dLatitude, elevation);
+            // The update's notice recentres the map on the new place; not
+            // written, the entry keeps what its file holds.
+            if (m_doc->SetItemData(current, data)) return;
+        }
     }
     const CSiteItem* record = m_doc->GetItem(current);
     if (!record) return;

@@ -6,6 +6,7 @@
 #include "explorer/resources/ResourceViews.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "explorer/ui/views/ViewText.h"
+#include "platform/Prompt.h"
 #include "platform/SettingKeys.h"
 
 #include <QApplication>
@@ -325,13 +326,21 @@ void CMarivaneView::OnDoubleClicked(const QModelIndex& index)
 
 bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ContextMenu && m_contextMenu &&
-        (watched == m_list->viewport() || watched == m_details->viewport())) {
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        // From the keyboard the menu opens near the top-left corner.
-        const QPoint pos = menuEvent->reason() == QContextMenuEvent::Keyboard ? QPoint(5, 5) : menuEvent->pos();
-        ShowContextMenu(static_cast<QWidget*>(watched)->parentWidget(), pos);
-        return true;
+    if (event->type() == QEvent::ContextMenu && m_contextMenu) {
+        // The mouse asks on the viewport, the keyboard (Menu, Shift+F10) on the view itself.
+        QWidget* view = watched == m_list->viewport() || watched == m_list         ? static_cast<QWidget*>(m_list)
+                        : watched == m_details->viewport() || watched == m_details ? static_cast<QWidget*>(m_details)
+                                                                                   : nullptr;
+        if (view) {
+            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            // From the keyboard the menu opens near the top-left corner.
+            const QPoint pos = menuEvent->reason() == QContextMenuEvent::Keyboard
+                                   ? QPoint(5, 5)
+                                   : static_cast<QAbstractItemView*>(view)->viewport()->mapFrom(
+                                         static_cast<QWidget*>(watched), menuEvent->pos());
+            ShowContextMenu(view, pos);
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusIn && (watched == m_list || watched == m_details)) {
         Q_EMIT activated();
@@ -376,29 +385,41 @@ bool CMarivaneView::OnEditCut()
     return true;
 }
 
-bool CMarivaneView::DeleteEntry(int item)
+void CMarivaneView::Delete()
 {
-    if (m_deleteRoutine) return m_deleteRoutine(item);
-    const CSiteItem* it = m_doc->GetItem(item);
-    if (!it || m_doc->IsRootItem(item)) return false;
-    const int type = it->m_iFileType;
-    const CSiteItem* parent = m_doc->GetItem(m_model->Folder());
-    // The neighbours whose links change with the deletion.
-    const int back = it->m_Ptr.m_iBack, next = it->m_Ptr.m_iNext;
-    const bool first = parent && parent->m_iFileType == type && parent->m_Ptr.m_iChild == it->m_Ptr.m_iRecord;
-    const int previousItem = first || back < 0 ? -1 : FindRecordItem(*m_doc, type, back);
-    const int nextItem = next < 0 ? -1 : FindRecordItem(*m_doc, type, next);
-    return m_doc->DeleteItem(item, m_model->Folder(), previousItem, nextItem) != 0;
+    const std::vector<int> items = SelectedItems();
+    if (items.empty() || !m_doc) return;
+    bool yes;
+    if (m_confirmDelete) {
+        yes = m_confirmDelete(items);
+    } else {
+        const QString text =
+            items.size() == 1 ? views::Text(IDS_LIST_CONFIRM_DELETE_ONE).arg(m_doc->FormatItemText(items.front(), 0))
+                              : views::Text(IDS_LIST_CONFIRM_DELETE_SEVERAL).arg(items.size());
+        yes = platform::MessageBox(text.toStdString(), platform::Icon::Question, platform::Buttons::YesNo) ==
+              platform::Answer::Yes;
+    }
+    if (yes) OnEditDelete();
 }
 
 void CMarivaneView::OnEditDelete()
 {
     if (!m_doc) return;
-    QList<int> deleted;
+    // The rows go as the document announces each deletion.
     for (int item : SelectedItems())
-        if (DeleteEntry(item)) deleted.push_back(item);
-    m_model->RemoveItems(std::vector<int>(deleted.begin(), deleted.end()));
-    if (!deleted.isEmpty()) Q_EMIT itemsDeleted(deleted);
+        if (!m_doc->IsRootItem(item)) m_doc->DeleteEntry(item);
+}
+
+void CMarivaneView::SelectAll() { ActiveView()->selectAll(); }
+
+bool CMarivaneView::CanSelectAll() const { return m_model->rowCount() > 0; }
+
+bool CMarivaneView::ShowsFolder(int folder) const { return isVisible() && folder >= 0 && m_model->Folder() == folder; }
+
+void CMarivaneView::EditNewEntry(int item)
+{
+    ActiveView()->setFocus();
+    AddRecordItem(item, true);
 }
 
 bool CMarivaneView::OnEditPaste()
@@ -406,16 +427,10 @@ bool CMarivaneView::OnEditPaste()
     if (!CanPaste()) return false;
     const std::vector<int> selected = SelectedItems();
     const int folder = selected.empty() ? m_model->Folder() : selected.front();
-    // After the folder's last child, or as its first child when it has none.
-    const std::vector<int> children = ReadChildItems(*m_doc, folder);
-    const bool empty = children.empty();
-    const int target = empty ? folder : children.back();
+    // After the folder's last child, or as its first child when it has none;
+    // the document announces the new entries to every view.
     std::vector<int> added;
-    const bool ok = m_doc->InsertFromTransfer(target, -1, empty, QApplication::clipboard()->mimeData(), true, added);
-    if (folder == m_model->Folder())
-        for (int item : added) m_model->AppendItem(item);
-    if (!added.empty()) Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
-    return ok;
+    return m_doc->InsertTransferInto(folder, -1, QApplication::clipboard()->mimeData(), true, added);
 }
 
 // ---- drag and drop ----
@@ -466,11 +481,8 @@ void CMarivaneView::StartDrag(QAbstractItemView* view, const QPoint& pressPos)
     m_dragItems.clear();
     if (result != Qt::MoveAction) return;
     // Moved: the originals go as with the delete command.
-    QList<int> deleted;
     for (int item : dragged)
-        if (DeleteEntry(item)) deleted.push_back(item);
-    m_model->RemoveItems(std::vector<int>(deleted.begin(), deleted.end()));
-    if (!deleted.isEmpty()) Q_EMIT itemsDeleted(deleted);
+        if (m_doc->IsLiveItem(item) && !m_doc->IsRootItem(item)) m_doc->DeleteEntry(item);
 }
 
 int CMarivaneView::DropFolderAt(QAbstractItemView* view, const QPoint& pos) const
@@ -518,13 +530,11 @@ Qt::DropAction CMarivaneView::Drop(QAbstractItemView* view, const QMimeData* dat
         if (action != Qt::CopyAction && action != Qt::MoveAction) return Qt::IgnoreAction;
     }
     const int folder = DropFolderAt(view, pos);
-    const std::vector<int> children = ReadChildItems(*m_doc, folder);
-    const bool empty = children.empty();
     std::vector<int> added;
     quint32 flags = 0;
     std::vector<QPoint> points;
-    const bool whole =
-        m_doc->InsertFromTransfer(empty ? folder : children.back(), -1, empty, data, false, added, &flags, &points);
+    // The document announces the new entries; the model shows those of this folder.
+    const bool whole = m_doc->InsertTransferInto(folder, -1, data, false, added, &flags, &points);
     if (added.empty()) return Qt::IgnoreAction;
     if (folder == m_model->Folder()) {
         // Icons keep their places relative to each other, moved to the drop point.
@@ -541,7 +551,6 @@ Qt::DropAction CMarivaneView::Drop(QAbstractItemView* view, const QMimeData* dat
                     static_cast<DragView<QListView>*>(m_list)->PlaceAt(indexes[i], pos + points[i] + origin);
         }
     }
-    Q_EMIT itemsInserted(folder, QList<int>(added.begin(), added.end()));
     // Only part arrived: the source must keep its entries.
     return whole ? action : Qt::CopyAction;
 }

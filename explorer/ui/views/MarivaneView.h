@@ -4,6 +4,8 @@
 // signals; the view talks only to the document.
 #pragma once
 
+#include "explorer/ui/frame/EditTarget.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ class QStackedWidget;
 class QTreeView;
 class SiteListModel;
 
-class CMarivaneView : public QWidget {
+class CMarivaneView : public QWidget, public IEditTarget {
     Q_OBJECT
 public:
     enum ViewStyle { kLargeIcons = 0, kSmallIcons = 1, kList = 2, kDetails = 3 };
@@ -50,18 +52,29 @@ public:
     // Width of column i before any stored value: a multiple of the width of "T".
     int InitialColumnWidth(int column) const;
 
-    // Edit commands while the list has the focus, and their enable rules.
-    bool CanRename() const;
-    bool CanCopy() const; // also cut and delete: at least one item selected
-    bool CanPaste() const;
+    // Edit commands while the list is the active view, and their enable rules.
+    bool CanRename() const override;
+    bool CanCopy() const override; // also cut and delete: at least one item selected
+    bool CanCut() const override { return CanCopy(); }
+    bool CanDelete() const override { return CanCopy(); }
+    bool CanPaste() const override;
+    bool CanSelectAll() const override;
+    void Rename() override { RenameSelected(); }
+    void Cut() override { OnEditCut(); }
+    void Copy() override { OnEditCopy(); }
+    void Paste() override { OnEditPaste(); }
+    void Delete() override;
+    void SelectAll() override;
+    bool ShowsFolder(int folder) const override;
+    void EditNewEntry(int item) override;
     bool OnEditCopy();
     bool OnEditCut();
+    // Deletes the selected entries (no question: cut and a moving drag).
     void OnEditDelete();
     bool OnEditPaste();
+    // The question the delete command asks; the default shows a message box.
+    std::function<bool(const std::vector<int>& items)> m_confirmDelete;
 
-    // The folder tree's delete routine (removes the entry with its subtree
-    // and its tree node); without one the document deletes the entry itself.
-    std::function<bool(int item)> m_deleteRoutine;
     // Drag and drop, called by the list's two widgets.
     void StartDrag(QAbstractItemView* view, const QPoint& pressPos);
     // The effect a drop at pos would have (Qt::IgnoreAction: no drop).
@@ -103,10 +116,6 @@ Q_SIGNALS:
     void activated();
     // An item was double-clicked: the document made it current (notice 8 sent).
     void itemOpened(int item);
-    // Entries were pasted into folder (the tree adds their nodes).
-    void itemsInserted(int folder, const QList<int>& items);
-    // Entries were deleted from the shown folder.
-    void itemsDeleted(const QList<int>& items);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,7 +123,6 @@ protected:
 private:
     void OnSelectionChanged();
     void OnDoubleClicked(const QModelIndex& index);
-    bool DeleteEntry(int item);
     void ShowContextMenu(QWidget* view, const QPoint& pos);
 
     CMarivaneDoc* m_doc;

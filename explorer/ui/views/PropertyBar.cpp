@@ -495,8 +495,8 @@ bool CPropertyBar::CheckName(QLineEdit* edit, std::string& bytes)
 
 bool CPropertyBar::Confirm()
 {
-    CSiteItem* it = m_doc ? m_doc->GetItem(m_shown) : nullptr;
-    if (!it || !m_modified) return false;
+    const CSiteItem* it = m_doc ? m_doc->GetItem(m_shown) : nullptr;
+    if (!it || it->m_bDeleted || !m_modified) return false;
     // Everything is checked into a copy first: a refused value writes nothing.
     CLocationData data = it->m_Data;
     if (m_namesEditable) {
@@ -533,19 +533,11 @@ bool CPropertyBar::Confirm()
             data.m_Notes[0] = static_cast<unsigned char>(m_poleGroup->checkedId() == 1 ? 1 : 0);
     }
     // The message boxes above run an event loop: the table may have moved.
-    it = m_doc->GetItem(m_shown);
-    if (!it) return false;
+    if (!m_doc->IsLiveItem(m_shown)) return false;
     m_modified = false;
     UpdateButtons();
-    const CLocationData previous = it->m_Data;
-    it->m_Data = data;
-    const int item = m_shown;
-    if (!m_doc->UpdateItem(item)) {
-        // The library has reported the failure; the table keeps what the file holds.
-        if (CSiteItem* again = m_doc->GetItem(item)) again->m_Data = previous;
-        return false;
-    }
-    return true;
+    // Refused, the library has reported it and the entry keeps what the file holds.
+    return m_doc->SetItemData(m_shown, data);
 }
 
 void CPropertyBar::TakeBack() { ShowRecord(m_shown); }

@@ -41,7 +41,31 @@ SiteListModel::SiteListModel(CMarivaneDoc* doc, QObject* parent) : QAbstractItem
         m_folderIcon = FrameIcons::Folder();
         m_siteIcon = FrameIcons::Site();
     }
-    if (m_doc) connect(m_doc, &CMarivaneDoc::notice, this, &SiteListModel::OnNotice);
+    if (m_doc) {
+        connect(m_doc, &CMarivaneDoc::notice, this, &SiteListModel::OnNotice);
+        connect(m_doc, &CMarivaneDoc::itemsInserted, this, &SiteListModel::OnItemsInserted);
+        connect(m_doc, &CMarivaneDoc::itemRemoved, this, &SiteListModel::OnItemRemoved);
+    }
+}
+
+void SiteListModel::OnItemsInserted(int folder, int, const QList<int>& items)
+{
+    // New entries of the shown folder go at the end, whatever the order shown.
+    if (folder != m_folder || m_folder < 0) return;
+    for (int item : items) AppendItem(item);
+}
+
+void SiteListModel::OnItemRemoved(int, int item)
+{
+    if (m_folder >= 0 && m_doc && !m_doc->IsLiveItem(m_folder)) {
+        // The shown folder went with it: nothing of it is left to show.
+        beginResetModel();
+        m_rows.clear();
+        m_folder = -1;
+        endResetModel();
+        return;
+    }
+    RemoveItems({item});
 }
 
 int SiteListModel::RowOf(int item) const
@@ -197,20 +221,17 @@ bool SiteListModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (role != Qt::EditRole || !index.isValid() || index.column() != 0 || !m_doc) return false;
     const int item = int(index.internalId());
-    CSiteItem* it = m_doc->GetItem(item);
-    if (!it || m_doc->IsRootItem(item)) return false;
+    const CSiteItem* it = m_doc->GetItem(item);
+    if (!it || it->m_bDeleted || m_doc->IsRootItem(item)) return false;
     bool ok = false;
     std::string name = views::ToSjis(value.toString(), &ok);
     if (!ok || int(name.size()) > views::kNameMaxBytes) return false;
     if (name == it->m_Data.m_strName1) return true;
-    const std::string previous = it->m_Data.m_strName1;
-    it->m_Data.m_strName1 = name;
-    if (!m_doc->UpdateItem(item)) {
-        // The library has told the user; the record keeps its name.
-        if (CSiteItem* again = m_doc->GetItem(item)) again->m_Data.m_strName1 = previous;
-        return false;
-    }
-    return true; // the item-changed notice repaints the row
+    CLocationData data = it->m_Data;
+    data.m_strName1 = name;
+    // Refused, the library has told the user and the record keeps its name;
+    // written, the item-changed notice repaints the row.
+    return m_doc->SetItemData(item, data);
 }
 
 QVariant SiteListModel::headerData(int section, Qt::Orientation orientation, int role) const

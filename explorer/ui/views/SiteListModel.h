@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <QList>
 
 #include <vector>
 
@@ -57,8 +58,10 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 public Q_SLOTS:
-    // The document's notices.
+    // The document's notices and announcements.
     void OnNotice(int code, int item);
+    void OnItemsInserted(int folder, int after, const QList<int>& items);
+    void OnItemRemoved(int folder, int item);
 
 private:
     CMarivaneDoc* m_doc;

@@ -200,63 +200,26 @@ void CFileConvartManager::Finish(int result)
 int CFileConvartManager::CreateImportFolder()
 {
     const CSiteItem* base = m_pDoc->GetItem(m_iBaseItem);
-    if (!base) return -1;
-    const int type = base->m_iFileType;
-    const int baseRecord = base->m_Ptr.m_iRecord;
-    const bool intoBase = m_pDoc->IsRootItem(m_iBaseItem) || base->m_Data.IsFolder();
-    const int nextRecord = base->m_Ptr.m_iNext;
-    SiteTreeModel* model = m_pView ? m_pView->Model() : nullptr;
-
+    if (!base || base->m_bDeleted) return -1;
     // A folder receives the new folder as its last child; a site (chosen in
     // the list, which shows the current folder) gets it right after itself.
-    int parentItem = intoBase ? m_iBaseItem : m_pDoc->m_iCurrentFolder;
-    int afterItem = intoBase ? -1 : m_iBaseItem;
-    int nextItem = -1;
-    if (!intoBase && nextRecord >= 0)
-        for (int i = 0; i < m_pDoc->ItemCount() && nextItem < 0; ++i) {
-            const CSiteItem* it = m_pDoc->GetItem(i);
-            if (i != m_iBaseItem && it->m_iFileType == type && it->m_Ptr.m_iRecord == nextRecord) nextItem = i;
-        }
-    const int treeParent = model ? model->TreeItemForRecord(parentItem) : -1;
-    int treeAfter = -1;
-    if (treeParent >= 0) {
-        // The tree reads the folder's entries first, so that the new folder is added once.
-        model->EnsureChildren(treeParent);
-        parentItem = treeParent;
-        const std::vector<int> children = model->ChildrenOf(treeParent);
-        if (intoBase) {
-            treeAfter = children.empty() ? -1 : children.back();
-        } else {
-            // The last folder the tree shows before the site.
-            CLocationFile* file = m_pDoc->File(type);
-            CLocationDataPtr p;
-            p.m_iRecord = m_pDoc->GetItem(treeParent)->m_Ptr.m_iRecord;
-            int record = file->ReadPtr(&p) ? p.m_iChild : -1;
-            for (int guard = file->GetSlotCount(); record >= 0 && record != baseRecord && guard > 0; --guard) {
-                const int shown = model->TreeItemFor(type, record);
-                if (shown >= 0) treeAfter = shown;
-                p.m_iRecord = record;
-                record = file->ReadPtr(&p) ? p.m_iNext : -1;
-            }
-        }
-    }
-    const int created = m_pDoc->AddItem(1, parentItem, afterItem, nextItem);
-    if (created >= 0 && treeParent >= 0) model->InsertItem(created, treeParent, treeAfter);
-    return created;
+    if (m_pDoc->IsRootItem(m_iBaseItem) || base->m_Data.IsFolder()) return m_pDoc->InsertNewItem(true, m_iBaseItem);
+    const int parent = m_pDoc->ParentItem(m_iBaseItem);
+    return parent < 0 ? -1 : m_pDoc->InsertNewItem(true, parent, m_iBaseItem);
 }
 
 bool CFileConvartManager::CopyImportIntoDocument()
 {
     const int folder = CreateImportFolder();
-    CSiteItem* item = m_pDoc->GetItem(folder);
+    const CSiteItem* item = m_pDoc->GetItem(folder);
     if (!item) return false;
     CLocationFile* file = m_pDoc->File(item->m_iFileType);
     file->BeginBatch();
     const bool copied = CopyTree(*m_pScratch, 0, false, *file, item->m_Ptr.m_iRecord) >= 0;
     const bool written = file->EndBatch() != 0;
-    item = m_pDoc->GetItem(folder);
-    item->m_Data.m_strName1 = m_strFolderName;
-    m_pDoc->UpdateItem(folder);
+    CLocationData named = m_pDoc->GetItem(folder)->m_Data;
+    named.m_strName1 = m_strFolderName;
+    m_pDoc->SetItemData(folder, named);
     m_iImportedFolder = folder;
     Q_EMIT m_pDoc->notice(CMarivaneDoc::kShowItem, folder);
     return copied && written;

@@ -708,7 +708,7 @@ TEST_F(Views, CopyPasteCutAndDeleteWithTheirEnableRules)
     view.SelectItem(sites_[0]);
     EXPECT_FALSE(view.CanPaste());
     // One folder selected: into that folder, as its first children.
-    QSignalSpy inserted(&view, &CMarivaneView::itemsInserted);
+    QSignalSpy inserted(doc_, &CMarivaneDoc::itemsInserted);
     view.SelectItem(empty);
     ASSERT_TRUE(view.CanPaste());
     ASSERT_TRUE(view.OnEditPaste());
@@ -728,9 +728,9 @@ TEST_F(Views, CopyPasteCutAndDeleteWithTheirEnableRules)
     // Cut: the copy goes to the clipboard and the entries leave the folder.
     view.SelectItem(sites_[3]);
     view.SelectionModel()->select(view.Model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    QSignalSpy deleted(&view, &CMarivaneView::itemsDeleted);
+    QSignalSpy deleted(doc_, &CMarivaneDoc::itemRemoved);
     ASSERT_TRUE(view.OnEditCut());
-    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(deleted.count(), 2); // one announcement per entry
     EXPECT_EQ(view.Model()->rowCount(), 6);
     view.Refresh();
     names.clear();
@@ -792,7 +792,7 @@ TEST_F(Views, DropsGoIntoFoldersNeverIntoSites)
         const QPoint pos = c.onto >= 0 ? centre(c.onto) : QPoint(590, 390);
         auto data = dragOf(sites_[0]);
         const size_t before = ReadChildItems(*doc_, c.receiver >= 0 ? c.receiver : folder).size();
-        QSignalSpy inserted(&view, &CMarivaneView::itemsInserted);
+        QSignalSpy inserted(doc_, &CMarivaneDoc::itemsInserted);
         EXPECT_EQ(view.Drop(view.ActiveView(), data.get(), pos, c.keys), c.expected) << (&c - cases);
         if (c.receiver >= 0) {
             EXPECT_EQ(ReadChildItems(*doc_, c.receiver).size(), before + 1) << (&c - cases);
