@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QObject>
@@ -223,6 +224,56 @@ std::vector<std::string> ObsEventSorce::GetSink(const std::string& explorer)
     }
     for (size_t i : hung) d.EmptySlot(i);
     return names;
+}
+
+void ObsEventSorce::GetSinkAsync(const std::string& explorer, std::function<void(std::vector<std::string>)> done)
+{
+    Impl& d = *m_impl;
+    struct Query {
+        std::vector<std::string> names;
+        std::vector<Slot> asked;
+        size_t remaining = 0;
+        std::function<void(std::vector<std::string>)> done;
+    };
+    auto query = std::make_shared<Query>();
+    query->names.resize(d.table.size());
+    query->asked = d.table;
+    query->done = std::move(done);
+    QObject* owner = d.object.get();
+    if (!owner) {
+        if (query->done) query->done(query->names);
+        return;
+    }
+    for (size_t i = 0; i < d.table.size(); ++i) {
+        const Slot& s = d.table[i];
+        if (s.Empty()) continue;
+        QDBusMessage call = QDBusMessage::createMethodCall(s.service, s.path, marivanebus::kSinkInterface,
+                                                           QStringLiteral("GetSinkName"));
+        call.setAutoStartService(false);
+        call << QString::fromStdString(explorer);
+        // The watchers belong to the bus object: they go with it, answers unread.
+        auto* watcher = new QDBusPendingCallWatcher(d.connection.asyncCall(call, marivanebus::kSinkCallTimeoutMs), owner);
+        ++query->remaining;
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner, [&d, query, i, watcher] {
+            watcher->deleteLater();
+            QDBusPendingReply<QString> reply(*watcher);
+            if (reply.isValid()) {
+                query->names[i] = reply.value().toStdString();
+            } else {
+                const QDBusError::ErrorType type = reply.error().type();
+                const bool hung = type == QDBusError::NoReply || type == QDBusError::Timeout ||
+                                  type == QDBusError::TimedOut || type == QDBusError::ServiceUnknown ||
+                                  type == QDBusError::UnknownObject || type == QDBusError::Disconnected;
+                // Only the sink that was asked: the slot may have changed hands meanwhile.
+                if (hung && i < d.table.size() && d.table[i].service == query->asked[i].service &&
+                    d.table[i].path == query->asked[i].path)
+                    d.EmptySlot(i);
+            }
+            if (--query->remaining == 0 && query->done) query->done(query->names);
+        });
+    }
+    if (query->remaining == 0)
+        QMetaObject::invokeMethod(owner, [query] { if (query->done) query->done(query->names); }, Qt::QueuedConnection);
 }
 
 int ObsEventSorce::SlotCount() const { return int(m_impl->table.size()); }

@@ -41,6 +41,10 @@ public:
     // empty slot or a sink that did not answer in time. A sink that did not
     // answer in time is disconnected, so it cannot slow every later query.
     std::vector<std::string> GetSink(const std::string& explorer);
+    // The same question without waiting: done runs later on the owner's
+    // thread (from its event loop) with the answers, once every sink has
+    // answered or timed out. It never runs after the source is gone.
+    void GetSinkAsync(const std::string& explorer, std::function<void(std::vector<std::string>)> done);
 
     // Number of slots (empty ones included) and of connected sinks.
     int SlotCount() const;

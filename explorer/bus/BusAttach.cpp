@@ -30,8 +30,8 @@ CMarivaneAutomation* AttachBus(CMainFrame& frame, CMarivaneApp& app, std::string
     QObject::connect(automation, &CMarivaneAutomation::stateChanged, f, &CMainFrame::UpdateActions,
                      Qt::QueuedConnection);
 
-    // The two notify commands: enabled by a fresh rebuild of their submenu,
-    // so the menus always list the clients connected at that moment.
+    // The two notify commands: enabled by a rebuild of their submenu from the
+    // client list the automation object keeps (no bus call on this thread).
     frame.SetCommandHandler(
         ID_NOTIFY_ONLY, [automation] { automation->NotifyClients(0); },
         [automation, f] { return automation->BuildNotifyMenu(0, f->PropertyBarRecord()); });
@@ -41,14 +41,24 @@ CMarivaneAutomation* AttachBus(CMainFrame& frame, CMarivaneApp& app, std::string
     for (int which : {0, 1}) {
         QMenu* menu = frame.NotifyMenu(which);
         menu->setEnabled(true);
-        QObject::connect(menu, &QMenu::aboutToShow, automation,
-                         [automation, f, which] { automation->BuildNotifyMenu(which, f->PropertyBarRecord()); });
+        // Shown from the list at hand; the clients are asked again meanwhile
+        // and an open menu is rebuilt when their answers change it.
+        QObject::connect(menu, &QMenu::aboutToShow, automation, [automation, f, which] {
+            automation->BuildNotifyMenu(which, f->PropertyBarRecord());
+            automation->RefreshClientNames();
+        });
     }
     if (auto* top = qobject_cast<QMenu*>(frame.NotifyMenu(0)->parent()))
         QObject::connect(top, &QMenu::aboutToShow, automation, [automation, f] {
             automation->BuildNotifyMenu(1, f->PropertyBarRecord());
             automation->BuildNotifyMenu(0, f->PropertyBarRecord());
+            automation->RefreshClientNames();
         });
+    QObject::connect(automation, &CMarivaneAutomation::clientsChanged, f, [automation, f] {
+        for (int which : {0, 1})
+            if (f->NotifyMenu(which)->isVisible()) automation->BuildNotifyMenu(which, f->PropertyBarRecord());
+    });
+    automation->RefreshClientNames();
 
     if (!app.IsInteractive()) {
         // File > Exit: the clients are told and the one that started this

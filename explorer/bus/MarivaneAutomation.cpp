@@ -73,6 +73,7 @@ CMarivaneAutomation::CMarivaneAutomation(CMarivaneDoc* doc, CMainFrame* frame, Q
         if (m_frame) QMetaObject::invokeMethod(m_frame, &QWidget::close, Qt::QueuedConnection);
     };
     m_source->SetSinksChanged([this] {
+        RefreshClientNames();
         Q_EMIT stateChanged();
         MaybeEnd();
     });
@@ -279,13 +280,34 @@ void CMarivaneAutomation::MaybeEnd()
 
 // ---- client names and notification ----
 
-QStringList CMarivaneAutomation::GetClientNames()
+void CMarivaneAutomation::RefreshClientNames()
 {
-    m_clientNames.clear();
-    if (!m_attached) return m_clientNames;
-    for (const std::string& name : m_source->GetSink(m_busName.toStdString()))
-        if (!name.empty()) m_clientNames.append(QString::fromStdString(name));
-    return m_clientNames;
+    if (!m_attached) {
+        m_clientNames.clear();
+        return;
+    }
+    // One question at a time; a change meanwhile asks once more after it.
+    if (m_clientQuery) {
+        m_clientQueryAgain = true;
+        return;
+    }
+    m_clientQuery = true;
+    m_source->GetSinkAsync(m_busName.toStdString(), [this](std::vector<std::string> names) {
+        QStringList clients;
+        for (const std::string& name : names)
+            if (!name.empty()) clients.append(QString::fromStdString(name));
+        m_clientQuery = false;
+        const bool changed = clients != m_clientNames;
+        m_clientNames = clients;
+        if (changed) {
+            Q_EMIT clientsChanged();
+            Q_EMIT stateChanged();
+        }
+        if (m_clientQueryAgain) {
+            m_clientQueryAgain = false;
+            RefreshClientNames();
+        }
+    });
 }
 
 int CMarivaneAutomation::Fire(int position, bool close)

@@ -73,7 +73,13 @@ public:
     QString BusName() const { return m_busName; }
 
     // --- the document's operations for notification ---
-    QStringList GetClientNames();
+    // The connected clients' names in slot order, as last asked: never a
+    // bus call, so menus and enable rules can read it on the window's thread.
+    QStringList GetClientNames() const { return m_clientNames; }
+    // Asks the clients for their names again without waiting; the list
+    // changes (clientsChanged) when the answers are in. Runs by itself when
+    // a client connects or goes.
+    void RefreshClientNames();
     int NotifyClients(int position);
     int NotifyClientsAndClose(int position);
     void StartAnswerWait(int position, int clientCount);
@@ -150,6 +156,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The client list or the wait changed: the frame's command states follow.
     void stateChanged();
+    // The client list changed (a menu that is open is built again).
+    void clientsChanged();
 
 private:
     const struct CSiteItem* Current() const;
@@ -169,6 +177,7 @@ private:
     QString m_sourceName;
     QString m_ownerName;
     QStringList m_clientNames;
+    bool m_clientQuery = false, m_clientQueryAgain = false;
     int m_answersOutstanding = 0;
     bool m_closePending = false;
     bool m_visible = false;

@@ -12,6 +12,7 @@ enum MarivaneMapStringId : unsigned {
     IDS_MAP_GUIDE_TITLE = 5004,
     IDS_MAP_FONT_SUBSTITUTE = 5005,
     IDS_MAP_DATA_MISSING = 5006,
+    IDS_MAP_CONFIRM_DELETE = 5007, // the delete command on the shown site (%1 its name)
 
     // Settings sheet and general page.
     IDS_SHEET_CAPTION = 5100,

@@ -10,6 +10,7 @@ void RegisterMapStrings()
         {
             {IDS_MAP_CENTER_HERE, "マウス位置を画面中央に設定(&C)"},
             {IDS_MAP_MOVE_SITE_HERE, "マウス位置を選択観測地に設定(&T)"},
+            {IDS_MAP_CONFIRM_DELETE, "「%1」を削除します。\n\nよろしいですか？"},
             {IDS_MAP_CONFIRM_MOVE, "　観測地位置情報が変更されようとしています。\n\n"
                                    "　変更を確定するばあいは、｢はい｣を、操作を取り消したい場合は\n"
                                    "｢いいえ｣ ボタンをクリックしてください。"},
@@ -241,6 +242,7 @@ void RegisterMapStrings()
         {
             {IDS_MAP_CENTER_HERE, "&Centre the map here"},
             {IDS_MAP_MOVE_SITE_HERE, "Move the selected si&te here"},
+            {IDS_MAP_CONFIRM_DELETE, "Delete \"%1\"?"},
             {IDS_MAP_CONFIRM_MOVE, "The position of the site is about to change.\n\n"
                                    "Click Yes to keep the change, or No to undo it."},
             {IDS_MAP_PANEL_FONT, "-13:0:0:0:400:0:0:0:128:3:2:1:18:ＭＳ Ｐ明朝"},

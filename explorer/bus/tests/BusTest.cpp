@@ -298,13 +298,17 @@ TEST_F(ExplorerHere, ClientThatStopsAnsweringCannotHangTheExplorer)
     frozen.Send("connect");
     ASSERT_TRUE(WaitClients(2));
     ::kill(pid_t(frozen.Pid()), SIGSTOP);
-    // The one query that meets the frozen client waits its time limit and
-    // drops it; the queries after it are quick again.
+    // The window never waits for a client: asking again and building the
+    // menus return at once, from the list at hand; the frozen client is
+    // dropped when its time limit runs out.
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(automation_->GetClientNames(), QStringList{QStringLiteral(" alpha")});
-    EXPECT_LT(clock.elapsed(), marivanebus::kSinkCallTimeoutMs * 3);
-    EXPECT_EQ(automation_->GetClientNames(), QStringList{QStringLiteral(" alpha")});
+    automation_->RefreshClientNames();
+    automation_->BuildNotifyMenu(0, -1);
+    EXPECT_LT(clock.elapsed(), marivanebus::kSinkCallTimeoutMs / 2);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return automation_->GetClientNames() == QStringList{QStringLiteral(" alpha")}; },
+        marivanebus::kSinkCallTimeoutMs * 3));
     ::kill(pid_t(frozen.Pid()), SIGCONT);
 }
 

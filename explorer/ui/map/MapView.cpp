@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWheelEvent>
@@ -165,6 +166,50 @@ void CMapView::Recenter()
         }
     }
     m_map->SetSites(selected, folder);
+}
+
+// ---- edit commands on the shown site ----
+
+bool CMapView::CanCopy() const
+{
+    const int item = m_doc->m_iCurrentItem;
+    return isVisible() && m_doc->IsLiveItem(item) && !m_doc->IsRootItem(item) &&
+           !m_doc->GetItem(item)->m_Data.IsFolder();
+}
+
+bool CMapView::CanPaste() const { return CanCopy() && CMarivaneDoc::IsTransferOnClipboard(); }
+
+void CMapView::Copy()
+{
+    if (CanCopy()) m_doc->PutOnTransfer(0, {m_doc->m_iCurrentItem}, nullptr, nullptr, nullptr, nullptr);
+}
+
+void CMapView::Cut()
+{
+    if (!CanCopy()) return;
+    const int item = m_doc->m_iCurrentItem;
+    if (m_doc->PutOnTransfer(0, {item}, nullptr, nullptr, nullptr, nullptr)) m_doc->DeleteEntry(item);
+}
+
+void CMapView::Delete()
+{
+    if (!CanCopy()) return;
+    const int item = m_doc->m_iCurrentItem;
+    const QString text = QString::fromStdString(platform::LoadString(IDS_MAP_CONFIRM_DELETE))
+                             .arg(m_doc->FormatItemText(item, 0));
+    if (platform::MessageBox(text.toStdString(), platform::Icon::Question, platform::Buttons::YesNo) ==
+        platform::Answer::Yes)
+        m_doc->DeleteEntry(item);
+}
+
+void CMapView::Paste()
+{
+    if (!CanPaste()) return;
+    // After the shown site, as the tree pastes on a site.
+    const int item = m_doc->m_iCurrentItem;
+    const int folder = m_doc->ParentItem(item);
+    std::vector<int> added;
+    if (folder >= 0) m_doc->InsertTransferInto(folder, item, QApplication::clipboard()->mimeData(), true, added);
 }
 
 void CMapView::OnSiteMoved()

@@ -4,6 +4,8 @@
 // before a dragged marker's new place is written into the site.
 #pragma once
 
+#include "explorer/ui/frame/EditTarget.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +18,7 @@ class CMarivaneDoc;
 class CWorldMapData;
 class QAction;
 
-class CMapView : public QWidget {
+class CMapView : public QWidget, public IEditTarget {
     Q_OBJECT
 public:
     // data: the loaded map data, or nullptr for the view's own, loaded from
@@ -35,6 +37,19 @@ public:
     // Asks whether the selected site's marker may stay at its new place and
     // writes the position with the tiles' elevation there, or puts it back.
     void OnSiteMoved();
+
+    // --- the edit commands while the map is the active view: they work on
+    // the site it shows (the document's current entry) ---
+    bool CanRename() const override { return false; }
+    bool CanCut() const override { return CanCopy(); }
+    bool CanCopy() const override;
+    bool CanPaste() const override;
+    bool CanDelete() const override { return CanCopy(); }
+    void Rename() override {}
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Delete() override;
 
     // --- the map commands ---
     double Magnify() const;

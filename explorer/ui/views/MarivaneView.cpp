@@ -231,6 +231,8 @@ void CMarivaneView::SetStyle(int style)
         const ListStyle& l = kStyles[style - kLargeIcons];
         m_list->setViewMode(l.mode);
         m_list->setMovement(l.movement);
+        // A static list turns dragging off: entries still drag out and drops still land.
+        m_list->setDragDropMode(QAbstractItemView::DragDrop);
         m_list->setFlow(l.flow);
         m_list->setWrapping(true);
         m_list->setIconSize(QSize(l.icon, l.icon));

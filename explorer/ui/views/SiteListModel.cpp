@@ -244,6 +244,10 @@ Qt::ItemFlags SiteListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == 0 && m_doc && !m_doc->IsRootItem(int(index.internalId()))) f |= Qt::ItemIsEditable;
+    // Entries can be dragged out (the views only start a drag from entries that say so).
+    if (m_doc && !m_doc->IsRootItem(int(index.internalId()))) {
+        f |= Qt::ItemIsDragEnabled;
+        if (index.column() == 0) f |= Qt::ItemIsEditable;
+    }
     return f;
 }
