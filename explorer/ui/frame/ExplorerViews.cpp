@@ -10,6 +10,7 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
@@ -53,6 +54,20 @@ void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
     QObject::connect(list, &CMarivaneView::showRecord, &frame, [&frame](int item) { frame.ShowRecord(true, item); });
     QObject::connect(&frame, &CMainFrame::propertyRecordChanged, bar, &CPropertyBar::ShowRecord);
     QObject::connect(&frame, &CMainFrame::listStyleChanged, list, &CMarivaneView::SetStyle);
+    // The bar's own buttons: Exit is the File menu's, the two Notify buttons
+    // open the frame's Notify submenus and follow those commands' states.
+    QObject::connect(bar, &CPropertyBar::exitRequested, &frame, [&frame] {
+        if (QAction* exit = frame.Action(ID_APP_EXIT)) exit->trigger();
+    });
+    bar->SetNotifyMenus(frame.NotifyMenu(1), frame.NotifyMenu(0));
+    auto notifyState = [&frame, bar] {
+        QAction* only = frame.Action(ID_NOTIFY_ONLY);
+        QAction* andExit = frame.Action(ID_NOTIFY_AND_EXIT);
+        bar->SetNotifyEnabled(only && only->isEnabled(), andExit && andExit->isEnabled());
+    };
+    for (unsigned id : {unsigned(ID_NOTIFY_ONLY), unsigned(ID_NOTIFY_AND_EXIT)})
+        if (QAction* action = frame.Action(id)) QObject::connect(action, &QAction::changed, bar, notifyState);
+    notifyState();
     // The list is the active view while it has the focus or shows its menu.
     QObject::connect(list, &CMarivaneView::activated, &frame, [&frame, list] {
         frame.SetActiveView(list);
@@ -70,6 +85,13 @@ void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
                               ID_SORT_ELEVATION, ID_SORT_TIME_DIFFERENCE, ID_SORT_DST, ID_SORT_REGISTRATION};
     for (int kind = 0; kind < 8; ++kind)
         frame.SetCommandHandler(sorts[kind], [list, kind] { list->SortBy(kind); }, [doc] { return doc->IsReady(); });
+    auto listShown = [&frame, doc] { return doc->IsReady() && frame.RightPaneMode() != 5; };
+    frame.SetCommandHandler(
+        ID_VIEW_AUTO_ARRANGE, [list] { list->SetAutoArrange(!list->AutoArrange()); }, listShown,
+        [list] { return list->AutoArrange(); });
+    frame.SetCommandHandler(
+        ID_VIEW_LINE_UP, [list] { list->LineUp(); },
+        [listShown, list] { return listShown() && list->IconStyle(); });
     // The tree chose its folder while the frame was built, before the list listened.
     list->ShowFolder(doc->m_iCurrentFolder);
 }

@@ -140,7 +140,8 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     connect(m_leftView, &CLeftView::stateChanged, this, &CMainFrame::UpdateActions);
     connect(m_leftView, &CLeftView::activated, this, [this] { SetActiveView(m_leftView); });
     m_activeView = m_leftView;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
     connect(m_doc, &CMarivaneDoc::notice, this, [this](int code, int item) {
         if (code == CMarivaneDoc::kNewSite || code == CMarivaneDoc::kNewFolder)
             OnNewEntry(code == CMarivaneDoc::kNewFolder, item);
@@ -157,7 +158,13 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     UpdateActions();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Closing the window moves the focus while its parts are going: no
+    // enable rule may run from here on.
+    m_destroying = true;
+    disconnect(m_focusWatch);
+}
 
 void CMainFrame::EnableSplash(bool enable) { g_splashEnabled = enable; }
 
@@ -330,6 +337,7 @@ void CMainFrame::SetCommandHandler(unsigned id, std::function<void()> handler, s
 
 void CMainFrame::UpdateActions()
 {
+    if (m_destroying) return;
     for (const Command& c : m_commands) {
         QAction* action = Action(c.id);
         if (!action) continue;

@@ -142,6 +142,8 @@ private:
     QStackedWidget* m_right = nullptr;
     QPointer<QWidget> m_listWidget, m_mapWidget;
     QPointer<QWidget> m_activeView;
+    QMetaObject::Connection m_focusWatch;
+    bool m_destroying = false;
     QPointer<QDockWidget> m_propertyBar;
     std::array<QLabel*, 3> m_panes{};
     std::array<QToolBar*, 5> m_bars{};

@@ -363,19 +363,7 @@ CMapView* AttachMap(CMainFrame& frame, CMarivaneDoc* doc, CWorldMapData* data)
     for (unsigned id = ID_MAP_BORDERS; id <= ID_MAP_SAME_FOLDER; ++id)
         frame.SetCommandHandler(
             id, [view, id] { view->ToggleSwitch(id); }, shown, [view, id, shown] { return shown() && view->SwitchOn(id); });
-    // While the map has the focus, the edit commands have nothing to act on.
-    auto mapFocused = [view] { return view->isVisible() && view->MapWnd()->hasFocus(); };
-    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE, ID_EDIT_PASTE}) {
-        for (const CMainFrame::Command& c : frame.Commands()) {
-            if (c.id != id || !c.handler) continue;
-            const std::function<void()> handler = c.handler;
-            const std::function<bool()> enabled = c.enabled;
-            frame.SetCommandHandler(
-                id, [handler, mapFocused] { if (!mapFocused()) handler(); },
-                [enabled, mapFocused] { return !mapFocused() && (!enabled || enabled()); });
-            break;
-        }
-    }
-    QObject::connect(qApp, &QApplication::focusChanged, &frame, [&frame] { frame.UpdateActions(); });
+    // The edit commands work on the shown site while the map is the active
+    // view (the frame asks the view itself).
     return view;
 }

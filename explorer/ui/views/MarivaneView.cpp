@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -230,7 +231,7 @@ void CMarivaneView::SetStyle(int style)
     if (style != kDetails) {
         const ListStyle& l = kStyles[style - kLargeIcons];
         m_list->setViewMode(l.mode);
-        m_list->setMovement(l.movement);
+        m_list->setMovement(m_autoArrange && l.mode == QListView::IconMode ? QListView::Static : l.movement);
         // A static list turns dragging off: entries still drag out and drops still land.
         m_list->setDragDropMode(QAbstractItemView::DragDrop);
         m_list->setFlow(l.flow);
@@ -246,6 +247,19 @@ void CMarivaneView::SetStyle(int style)
 }
 
 void CMarivaneView::SortBy(int kind) { m_model->Sort(kind); }
+
+void CMarivaneView::SetAutoArrange(bool on)
+{
+    m_autoArrange = on;
+    SetStyle(m_style);
+    if (on) LineUp();
+}
+
+void CMarivaneView::LineUp()
+{
+    // A fresh layout forgets the places icons were dragged to.
+    if (IconStyle()) m_list->doItemsLayout();
+}
 
 void CMarivaneView::Refresh()
 {
@@ -341,6 +355,14 @@ bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
                                    : static_cast<QAbstractItemView*>(view)->viewport()->mapFrom(
                                          static_cast<QWidget*>(watched), menuEvent->pos());
             ShowContextMenu(view, pos);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && m_contextMenu && (watched == m_list || watched == m_details)) {
+        // The keyboard's menu requests: the Menu key and Shift+F10.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+            ShowContextMenu(static_cast<QWidget*>(watched), QPoint(5, 5));
             return true;
         }
     }

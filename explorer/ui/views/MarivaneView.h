@@ -95,6 +95,14 @@ public:
     // The full context menu; the frame owns it.
     void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
 
+    // Icon placement in the two icon styles: auto-arrange keeps the icons in
+    // the grid's order (they cannot be moved by hand); line-up puts icons
+    // moved by hand back on the grid.
+    bool AutoArrange() const { return m_autoArrange; }
+    void SetAutoArrange(bool on);
+    void LineUp();
+    bool IconStyle() const { return m_style == kLargeIcons || m_style == kSmallIcons; }
+
 public Q_SLOTS:
     void SetStyle(int style);
     // Sorts by a kind (0-6 a column, 7 file order).
@@ -132,6 +140,7 @@ private:
     QListView* m_list;
     QTreeView* m_details;
     int m_style = kLargeIcons;
+    bool m_autoArrange = false;
     QMenu* m_contextMenu = nullptr;
     std::vector<int> m_dragItems; // the entries of this list's own drag
     bool m_rightDrag = false;

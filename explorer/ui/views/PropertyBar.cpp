@@ -370,6 +370,12 @@ void CPropertyBar::SetNotifyMenus(QMenu* notifyAndExit, QMenu* notifyOnly)
     m_notify->setMenu(notifyOnly);
 }
 
+void CPropertyBar::SetNotifyEnabled(bool notify, bool notifyAndExit)
+{
+    m_notifyEnabled = (notify ? 1 : 0) | (notifyAndExit ? 2 : 0);
+    UpdateButtons();
+}
+
 void CPropertyBar::SetNotifyState(bool clientsConnected, bool startedByClient)
 {
     m_clients = clientsConnected;
@@ -457,8 +463,13 @@ void CPropertyBar::UpdateButtons()
     m_confirm->setEnabled(m_modified);
     m_undo->setEnabled(m_modified && m_namesEditable);
     m_textCopy->setEnabled(m_namesEditable);
-    m_notify->setEnabled(m_site && m_clients);
-    m_notifyExit->setEnabled(m_site && m_clients && m_byClient);
+    if (m_notifyEnabled >= 0) {
+        m_notify->setEnabled(m_notifyEnabled & 1);
+        m_notifyExit->setEnabled(m_notifyEnabled & 2);
+    } else {
+        m_notify->setEnabled(m_site && m_clients);
+        m_notifyExit->setEnabled(m_site && m_clients && m_byClient);
+    }
     m_exit->setEnabled(true);
 }
 

@@ -88,6 +88,9 @@ public:
     // The Notify submenus (the frame owns them) and what enables them.
     void SetNotifyMenus(QMenu* notifyAndExit, QMenu* notifyOnly);
     void SetNotifyState(bool clientsConnected, bool startedByClient);
+    // The two Notify buttons as the frame's Notify commands are enabled (they
+    // know the clients and the shown site).
+    void SetNotifyEnabled(bool notify, bool notifyAndExit);
 
 public Q_SLOTS:
     // An item, kNoRecord or kSeveralRecords; unconfirmed edits are dropped.
@@ -147,4 +150,5 @@ private:
     QRadioButton *m_poleNorth, *m_poleSouth;
     QPushButton *m_textCopy, *m_undo, *m_confirm, *m_exit;
     QToolButton *m_notifyExit, *m_notify;
+    int m_notifyEnabled = -1; // bit 0 notify, bit 1 notify and exit; -1: from SetNotifyState
 };

@@ -12,6 +12,9 @@
 #include "explorer/ui/views/MarivaneView.h"
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SiteListModel.h"
+#include "explorer/ui/map/MapView.h"
+#include "platform/Prompt.h"
+#include "sitefile/LocationFile.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 
@@ -21,15 +24,21 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -218,6 +227,277 @@ TEST_F(Window, HelpOpensThePageOfThePartWithTheFocusInTheBrowser)
         << catcher.urls[0].toString().toStdString();
     EXPECT_EQ(catcher.urls[0].fragment(), QStringLiteral("tree"));
     EXPECT_TRUE(catcher.urls[1].toLocalFile().endsWith(QStringLiteral("/help/ja/index.html")));
+}
+
+// ---- the edit commands as the user gives them ----
+
+// The focus where the user puts it, the command from a key or the Edit menu,
+// and what the saved favourites file holds afterwards: the entries that
+// change are the ones the command was given on, and nothing else.
+class WindowEdit : public ::testing::Test {
+protected:
+    enum View { kTree, kLargeIcons, kSmallIcons, kList, kDetails, kMap };
+    enum Command { kDeleteKey, kCutMenu, kCopyPaste, kRenameKey };
+
+    void Start()
+    {
+        explorer_ = std::make_unique<explorertest::StartedExplorer>("window-edit");
+        ASSERT_TRUE(explorer_->Started());
+        doc_ = explorer_->Doc();
+        const int a = Add(CMarivaneDoc::kFavoriteRoot, true, "A");
+        for (const char* site : {"a1", "a2", "a3"}) Add(a, false, site);
+        Add(Add(a, true, "B"), false, "b1");
+        Add(Add(CMarivaneDoc::kFavoriteRoot, true, "C"), false, "c1");
+        doc_->OnFileSaveAll();
+        doc_->OpenFiles(CMarivaneDoc::kOpenAfterOpen);
+        frame_ = std::make_unique<CMainFrame>(doc_, nullptr, false);
+        AttachViews(*frame_, doc_);
+        AttachMap(*frame_, doc_);
+        list_ = frame_->findChild<CMarivaneView*>();
+        ASSERT_NE(list_, nullptr);
+        frame_->resize(1000, 700);
+        frame_->show();
+        frame_->activateWindow();
+        QApplication::setActiveWindow(frame_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    }
+    void TearDown() override
+    {
+        frame_.reset();
+        explorer_.reset();
+    }
+
+    int Add(int folder, bool isFolder, const std::string& name)
+    {
+        const int item = doc_->InsertNewItem(isFolder, folder);
+        CLocationData data = doc_->GetItem(item)->m_Data;
+        data.m_strName1 = Sjis(name);
+        if (!isFolder) data.m_Position.Set(1, 138, 43, 39, 1, 35, 21, 38, 3776);
+        EXPECT_TRUE(doc_->SetItemData(item, data));
+        return item;
+    }
+    // The item at a path of names below the favourites root ("A/a2").
+    int ItemAt(const std::string& path)
+    {
+        int item = CMarivaneDoc::kFavoriteRoot;
+        size_t from = 0;
+        while (item >= 0 && from <= path.size()) {
+            const size_t slash = path.find('/', from);
+            const std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+            int next = -1;
+            for (int c : doc_->ChildItems(item))
+                if (platform::Cp932ToUtf8Lossy(doc_->GetItem(c)->m_Data.m_strName1) == name) next = c;
+            item = next;
+            if (slash == std::string::npos) break;
+            from = slash + 1;
+        }
+        return item;
+    }
+    // Saves, then reads the favourites file through the site-file library:
+    // every entry's path in file order.
+    std::vector<std::string> Saved()
+    {
+        doc_->OnFileSaveAll();
+        std::vector<std::string> paths;
+        CLocationFile file;
+        std::string name = doc_->Path(CLocationFile::typeFavorite);
+        if (!(file.Open(name, CLocationFile::typeFavorite, CLocationFile::modeReadCopy) & CLocationFile::resultOpen)) {
+            ADD_FAILURE() << "cannot read " << name;
+            return paths;
+        }
+        std::unordered_set<int> seen;
+        std::function<void(int, const std::string&)> walk = [&](int record, const std::string& prefix) {
+            CLocationData data(CLocationFile::GetNoteSize());
+            CLocationDataPtr ptr;
+            for (; record >= 0 && seen.insert(record).second; record = ptr.m_iNext) {
+                if (!file.ReadData(record, &data, &ptr)) return;
+                const std::string path = prefix + platform::Cp932ToUtf8Lossy(data.m_strName1);
+                paths.push_back(path);
+                if (data.IsFolder()) walk(ptr.m_iChild, path + "/");
+            }
+        };
+        CLocationData root(CLocationFile::GetNoteSize());
+        CLocationDataPtr rootPtr;
+        if (file.ReadData(0, &root, &rootPtr)) walk(rootPtr.m_iChild, "");
+        file.Close(0, 0);
+        return paths;
+    }
+
+    // Puts the focus in a view with the entry at path selected there.
+    void Focus(View view, const std::string& path)
+    {
+        CLeftView* tree = frame_->LeftView();
+        const int item = ItemAt(path);
+        ASSERT_GE(item, 0) << path;
+        if (view == kTree || view == kMap) {
+            tree->SelectItem(item);
+        } else {
+            const std::string folder = path.substr(0, path.rfind('/'));
+            tree->SelectItem(ItemAt(folder));
+            QCoreApplication::processEvents();
+            frame_->SetRightPane(int(view) - int(kLargeIcons));
+            list_->SelectItem(item);
+        }
+        QCoreApplication::processEvents();
+        // The guide map's tool window may have taken the activation here (a
+        // window manager leaves it with the frame).
+        QApplication::setActiveWindow(frame_.get());
+        if (view == kMap) {
+            ASSERT_EQ(frame_->RightPaneMode(), 5);
+        }
+        QWidget* target = view == kTree ? static_cast<QWidget*>(tree)
+                          : view == kMap ? frame_->RightPaneWidget()
+                                         : static_cast<QWidget*>(list_->ActiveView());
+        target->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr)
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "no active window");
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), mods);
+        QCoreApplication::processEvents();
+    }
+    void Menu(unsigned id)
+    {
+        frame_->UpdateActions();
+        QAction* action = frame_->Action(id);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    platform::ScriptedPrompt prompt_;
+    platform::ScopedPrompt scope_{prompt_};
+    std::unique_ptr<explorertest::StartedExplorer> explorer_;
+    CMarivaneDoc* doc_ = nullptr;
+    std::unique_ptr<CMainFrame> frame_;
+    CMarivaneView* list_ = nullptr;
+};
+
+TEST_F(WindowEdit, EachCommandChangesTheEntriesOfTheFocusedViewAndNothingElse)
+{
+    using Paths = std::vector<std::string>;
+    auto without = [](Paths p, const std::string& gone) {
+        p.erase(std::remove_if(p.begin(), p.end(), [&](const std::string& x) { return x == gone || x.rfind(gone + "/", 0) == 0; }),
+                p.end());
+        return p;
+    };
+    auto renamed = [](Paths p, const std::string& from, const std::string& to) {
+        for (auto& x : p)
+            if (x == from) x = to;
+        return p;
+    };
+    auto insertedAfter = [](Paths p, const std::string& after, const std::string& added) {
+        p.insert(std::find(p.begin(), p.end(), after) + 1, added);
+        return p;
+    };
+    const Paths start = {"A", "A/a1", "A/a2", "A/a3", "A/B", "A/B/b1", "C", "C/c1"};
+    struct Row {
+        View view;
+        const char* target;
+        Command command;
+        const char* pasteInto; // copy and paste: the entry selected for the paste, in the same view
+        Paths expected;
+    };
+    const Row rows[] = {
+        {kTree, "A/a2", kDeleteKey, "", without(start, "A/a2")},
+        {kTree, "A/B", kDeleteKey, "", without(start, "A/B")},
+        {kLargeIcons, "A/a2", kDeleteKey, "", without(start, "A/a2")},
+        {kSmallIcons, "A/a2", kDeleteKey, "", without(start, "A/a2")},
+        {kList, "A/a2", kDeleteKey, "", without(start, "A/a2")},
+        {kDetails, "A/a2", kDeleteKey, "", without(start, "A/a2")},
+        {kDetails, "A/B", kDeleteKey, "", without(start, "A/B")},
+        {kMap, "A/a2", kDeleteKey, "", without(start, "A/a2")},
+        {kTree, "A/a1", kCutMenu, "", without(start, "A/a1")},
+        {kDetails, "A/a3", kCutMenu, "", without(start, "A/a3")},
+        {kMap, "A/a3", kCutMenu, "", without(start, "A/a3")},
+        {kTree, "A/a1", kCopyPaste, "C", insertedAfter(start, "C/c1", "C/a1")},
+        {kTree, "A/a1", kCopyPaste, "A/a3", insertedAfter(start, "A/a3", "A/a1")},
+        {kLargeIcons, "A/a1", kCopyPaste, "A/B", insertedAfter(start, "A/B/b1", "A/B/a1")},
+        {kList, "A/a2", kCopyPaste, "A/B", insertedAfter(start, "A/B/b1", "A/B/a2")},
+        {kMap, "A/a2", kCopyPaste, "A/a2", insertedAfter(start, "A/a2", "A/a2")},
+        {kTree, "A/a3", kRenameKey, "", renamed(start, "A/a3", "A/Zed")},
+        {kSmallIcons, "A/a3", kRenameKey, "", renamed(start, "A/a3", "A/Zed")},
+        {kDetails, "A/a3", kRenameKey, "", renamed(start, "A/a3", "A/Zed")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.target) + " view " + std::to_string(row.view) + " command " +
+                     std::to_string(row.command));
+        Start();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Saved(), start);
+        prompt_.answers.assign(4, platform::Answer::Yes);
+        prompt_.messages.clear();
+        Focus(row.view, row.target);
+        switch (row.command) {
+        case kDeleteKey:
+            Key(Qt::Key_Delete);
+            // The list and the map ask first; the tree deletes as it always did.
+            EXPECT_EQ(prompt_.messages.size(), row.view == kTree ? 0u : 1u);
+            break;
+        case kCutMenu: Menu(ID_EDIT_CUT); break;
+        case kCopyPaste:
+            Menu(ID_EDIT_COPY);
+            Focus(row.view, row.pasteInto);
+            Menu(ID_EDIT_PASTE);
+            break;
+        case kRenameKey:
+            Key(Qt::Key_F2);
+            ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Zed"));
+            Key(Qt::Key_Return);
+            break;
+        }
+        EXPECT_EQ(Saved(), row.expected);
+        frame_.reset();
+        explorer_.reset();
+    }
+}
+
+// Declining the list's question deletes nothing.
+TEST_F(WindowEdit, NoToTheDeleteQuestionKeepsEverything)
+{
+    Start();
+    const auto before = Saved();
+    Focus(kDetails, "A/a1");
+    prompt_.answers = {platform::Answer::No};
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(prompt_.messages.size(), 1u);
+    EXPECT_EQ(Saved(), before);
+}
+
+// The list's menu: right-click, the Menu key and Shift+F10 open it.
+TEST_F(WindowEdit, TheListHasItsContextMenu)
+{
+    Start();
+    Focus(kDetails, "A/a1");
+    auto* menu = frame_->ListContextMenu();
+    ASSERT_NE(menu, nullptr);
+    auto closeWhenShown = [menu] {
+        QTimer::singleShot(0, menu, [menu] { menu->close(); });
+    };
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        int shown = 0;
+        auto connection = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] { ++shown; });
+        closeWhenShown();
+        QWidget* view = list_->ActiveView();
+        if (how == 0) {
+            const QPoint at = list_->DetailsView()->visualRect(list_->Model()->index(0, 0)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list_->DetailsView()->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list_->DetailsView()->viewport(), &event);
+        } else {
+            QApplication::setActiveWindow(frame_.get());
+            view->setFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), view);
+            Key(how == 1 ? Qt::Key_Menu : Qt::Key_F10, how == 1 ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, 1);
+        QObject::disconnect(connection);
+    }
 }
 
 } // namespace

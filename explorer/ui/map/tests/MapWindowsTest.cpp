@@ -221,7 +221,8 @@ TEST_F(MapWindows, MapCommandsFollowTheMagnificationTilesAndThePane)
     view->ReleaseTiles();
     EXPECT_FALSE(enabled(ID_MAP_CONTOURS));
     EXPECT_FALSE(checked(ID_MAP_CONTOURS));
-    // The map with the focus: the edit commands have nothing to act on.
+    // The map with the focus: the edit commands work on the site it shows
+    // (copy, cut, delete; paste only with the program's data on the clipboard).
     frame.activateWindow();
     frame.LeftView()->SelectItem(sites_[1]);
     frame.LeftView()->setFocus();
@@ -229,7 +230,9 @@ TEST_F(MapWindows, MapCommandsFollowTheMagnificationTilesAndThePane)
     ASSERT_TRUE(enabled(ID_EDIT_COPY)) << "the tree's site can be copied";
     view->MapWnd()->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->MapWnd()->hasFocus(); }, 2000));
-    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE, ID_EDIT_PASTE}) EXPECT_FALSE(enabled(id)) << id;
+    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE}) EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_EQ(enabled(ID_EDIT_PASTE), CMarivaneDoc::IsTransferOnClipboard());
+    EXPECT_FALSE(enabled(ID_EDIT_RENAME)); // nothing to rename in place on the map
     // The list in the pane: every map command disabled, no marks.
     frame.SetRightPane(0);
     for (unsigned id = ID_MAP_ZOOM_IN; id <= ID_MAP_SAME_FOLDER; ++id) {
