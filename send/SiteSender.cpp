@@ -1,0 +1,80 @@
+#include "send/SiteSender.h"
+
+#include "send/GpsdLink.h"
+#include "send/IndiLink.h"
+#include "send/KStarsLink.h"
+#include "send/StellariumLink.h"
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace sitesend {
+
+const char* StatusName(SendStatus status)
+{
+    switch (status) {
+    case SendStatus::Done: return "done";
+    case SendStatus::Slaved: return "slaved";
+    case SendStatus::Ignored: return "ignored";
+    case SendStatus::Refused: return "refused";
+    case SendStatus::Failed: return "failed";
+    }
+    return "failed";
+}
+
+SendResult SendSite(const Target& target, const SitePosition& site, const SendOptions& options,
+                    const ProgressFn& progress)
+{
+    std::string why;
+    if (!IsPlausible(site, &why)) {
+        SendResult r;
+        r.status = SendStatus::Refused;
+        r.message = "not sent: " + why;
+        return r;
+    }
+    const int timeoutMs = std::clamp(options.timeoutMs, 1, 600000);
+    switch (target.kind) {
+    case Peer::Indi:
+        return indi::Send(target.host, target.port, target.device, site, options.utcNow, timeoutMs, progress);
+    case Peer::KStars: return kstars::Send(target.busAddress, site, timeoutMs, progress);
+    case Peer::Stellarium: return stellarium::Send(target.url, site, timeoutMs, progress);
+    case Peer::Gpsd: break;
+    }
+    SendResult r;
+    r.message = "gpsd only gives positions; it cannot hold a site";
+    return r;
+}
+
+QFuture<SendResult> SendSiteAsync(const Target& target, const SitePosition& site, const SendOptions& options)
+{
+    return QtConcurrent::run([target, site, options](QPromise<SendResult>& promise) {
+        promise.addResult(SendSite(target, site, options, [&promise](const std::string& text) {
+            promise.setProgressValueAndText(0, QString::fromStdString(text));
+        }));
+    });
+}
+
+ReadResult ReadPosition(const Receiver& receiver, int timeoutMs, const ProgressFn& progress)
+{
+    timeoutMs = std::clamp(timeoutMs, 1, 600000);
+    if (receiver.kind == Receiver::Kind::IndiGps)
+        return indi::ReadGps(receiver.host, receiver.port, receiver.device, timeoutMs, progress);
+    return gpsd::ReadFix(receiver.host, receiver.port, timeoutMs, progress);
+}
+
+QFuture<ReadResult> ReadPositionAsync(const Receiver& receiver, int timeoutMs)
+{
+    return QtConcurrent::run([receiver, timeoutMs](QPromise<ReadResult>& promise) {
+        promise.addResult(ReadPosition(receiver, timeoutMs, [&promise](const std::string& text) {
+            promise.setProgressValueAndText(0, QString::fromStdString(text));
+        }));
+    });
+}
+
+bool ListIndiDevices(const std::string& host, int port, int timeoutMs, std::vector<IndiDevice>& devices,
+                     std::string& error)
+{
+    return indi::ListDevices(host, port, std::clamp(timeoutMs, 1, 600000), devices, error);
+}
+
+} // namespace sitesend
