@@ -57,17 +57,18 @@ public:
         cv_.wait_until(lock, until, [&] { return lost_ || pred(); });
         return pred();
     }
-    // Waits until pred holds, the server has been silent for kQuietMs, or the deadline.
+    // Waits until pred holds, no device or property has been defined for
+    // kQuietMs (values keep changing on a connected device), or the deadline.
     template <typename Pred>
     bool WaitOrQuiet(const Deadline& deadline, Pred pred)
     {
         std::unique_lock lock(m_);
         while (!pred() && !lost_) {
-            const unsigned long seen = serial_;
+            const unsigned long seen = defined_;
             const auto until = std::min(deadline.End(), std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuietMs));
-            cv_.wait_until(lock, until, [&] { return lost_ || pred() || serial_ != seen; });
+            cv_.wait_until(lock, until, [&] { return lost_ || pred() || defined_ != seen; });
             if (pred()) break;
-            if (serial_ == seen || std::chrono::steady_clock::now() >= deadline.End()) break;
+            if (defined_ == seen || std::chrono::steady_clock::now() >= deadline.End()) break;
         }
         return pred();
     }
@@ -125,6 +126,7 @@ protected:
         std::lock_guard lock(m_);
         devices_[device.getDeviceName()];
         ++serial_;
+        ++defined_;
         cv_.notify_all();
     }
     void removeDevice(INDI::BaseDevice device) override
@@ -132,16 +134,18 @@ protected:
         std::lock_guard lock(m_);
         devices_.erase(device.getDeviceName());
         ++serial_;
+        ++defined_;
         cv_.notify_all();
     }
-    void newProperty(INDI::Property property) override { Record(property); }
-    void updateProperty(INDI::Property property) override { Record(property); }
+    void newProperty(INDI::Property property) override { Record(property, true); }
+    void updateProperty(INDI::Property property) override { Record(property, false); }
     void removeProperty(INDI::Property property) override
     {
         std::lock_guard lock(m_);
         auto d = devices_.find(property.getDeviceName());
         if (d != devices_.end()) d->second.props.erase(property.getName());
         ++serial_;
+        ++defined_;
         cv_.notify_all();
     }
     void newMessage(INDI::BaseDevice device, int messageID) override
@@ -161,7 +165,7 @@ protected:
     }
 
 private:
-    void Record(INDI::Property property)
+    void Record(INDI::Property property, bool defined)
     {
         PropState s;
         s.type = property.getType();
@@ -186,6 +190,7 @@ private:
         }
         std::lock_guard lock(m_);
         s.serial = ++serial_;
+        if (defined) ++defined_;
         devices_[property.getDeviceName()].props[property.getName()] = std::move(s);
         cv_.notify_all();
     }
@@ -193,7 +198,8 @@ private:
     mutable std::mutex m_;
     std::condition_variable cv_;
     std::map<std::string, DeviceState> devices_;
-    unsigned long serial_ = 0;
+    unsigned long serial_ = 0;  // every change
+    unsigned long defined_ = 0; // devices and properties defined or deleted
     bool lost_ = false;
 };
 
