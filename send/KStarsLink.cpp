@@ -106,7 +106,8 @@ SendResult Send(const std::string& busAddress, const SitePosition& site, int tim
     PeerValues held;
     held.latitude = o.value("latitude").toDouble();
     held.longitude = o.value("longitude").toDouble();
-    held.elevation = o.value("elevation").toDouble(v.elevation);
+    // location() gives no elevation (KStars keeps it but does not report it).
+    held.elevation = o.value("elevation").toDouble(NAN);
     held.hasOffset = o.value("tz0").isDouble();
     held.offsetHours = o.value("tz0").toDouble();
     r.readBack = true;

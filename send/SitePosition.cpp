@@ -136,9 +136,12 @@ std::string DescribePosition(double latitude, double longitude, double elevation
     const double lon = EastMinus180To180(longitude);
     Split(lon, od, om, os);
     char text[128];
-    std::snprintf(text, sizeof text, "%u\u00b0%02u'%02u\"%c %u\u00b0%02u'%02u\"%c, %.0f m", ld, lm, ls,
-                  latitude < 0 ? 'S' : 'N', od, om, os, lon < 0 ? 'W' : 'E', elevation);
-    return text;
+    std::snprintf(text, sizeof text, "%u\u00b0%02u'%02u\"%c %u\u00b0%02u'%02u\"%c", ld, lm, ls,
+                  latitude < 0 ? 'S' : 'N', od, om, os, lon < 0 ? 'W' : 'E');
+    std::string out = text;
+    if (!std::isfinite(elevation)) return out + ", elevation not given";
+    std::snprintf(text, sizeof text, ", %.0f m", elevation);
+    return out + text;
 }
 
 std::string DescribeOffset(int seconds)

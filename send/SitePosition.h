@@ -39,7 +39,7 @@ void ToLocationData(const SitePosition& position, CLocationData& site);
 // |lon| <= 360, elevation between -11000 and 9000 m); why not in *why.
 bool IsPlausible(const SitePosition& position, std::string* why = nullptr);
 
-// "19°49'32"N 155°28'24"W, 4205 m" for messages.
+// "19°49'32"N 155°28'24"W, 4205 m" for messages; NaN elevation: "elevation not given".
 std::string DescribePosition(double latitude, double longitude, double elevation);
 // "+09:00", "-03:30"; seconds east of UTC.
 std::string DescribeOffset(int seconds);

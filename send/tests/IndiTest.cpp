@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <netinet/in.h>
@@ -198,12 +199,13 @@ public:
             const int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) return;
             if (!greeting_.empty()) (void)!::write(c, greeting_.data(), greeting_.size());
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+            for (int i = 0; i < 60 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             ::close(c);
         });
     }
     ~HostileServer()
     {
+        stop_ = true;
         ::shutdown(fd_, SHUT_RDWR);
         ::close(fd_);
         thread_.join();
@@ -212,6 +214,7 @@ public:
 
 private:
     std::string greeting_;
+    std::atomic<bool> stop_{false};
     int fd_ = -1;
     int port_ = 0;
     std::thread thread_;

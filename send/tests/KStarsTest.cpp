@@ -124,7 +124,7 @@ TEST_F(KStars, GetsLongitudeLatitudeElevationAndTheStandardOffset)
     EXPECT_DOUBLE_EQ(standIn.setArguments[2].toDouble(), 1165.0);
     EXPECT_DOUBLE_EQ(standIn.setArguments[3].toDouble(), 10.0); // without daylight-saving time
     EXPECT_TRUE(r.readBack);
-    EXPECT_NE(r.message.find("KStars now holds 31\u00b016'24\"S 149\u00b003'52\"E"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("KStars now holds 31\u00b016'24\"S 149\u00b003'52\"E, elevation not given, standard offset +10.00 h"), std::string::npos) << r.message;
 
     sitesend::SitePosition west = SidingSpring();
     west.longitude = -70.404167;
@@ -141,6 +141,7 @@ TEST_F(KStars, RefusalsSilenceAndNonsenseAreReported)
     EXPECT_EQ(r.status, SendStatus::Refused) << r.message;
 
     standIn.mode = KStarsStandIn::Mode::IgnoresOffset;
+    standIn.tz0 = 0;
     r = Send(SidingSpring());
     EXPECT_EQ(r.status, SendStatus::Ignored) << r.message;
     EXPECT_NE(r.message.find("did not take the standard UTC offset"), std::string::npos) << r.message;
