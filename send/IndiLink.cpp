@@ -229,14 +229,14 @@ bool ConnectServer(Client& client, const std::string& host, int port, const Dead
 std::string JoinNames(const std::vector<std::string>& names)
 {
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
+    for (const auto& n : names) out += (out.empty() ? "\"" : ", \"") + PeerText(n, 80) + "\"";
     return out.empty() ? "none" : out;
 }
 
 std::string LastMessage(const Client& client, const std::string& device)
 {
     const auto messages = client.Messages(device);
-    return messages.empty() ? std::string() : messages.back();
+    return messages.empty() ? std::string() : PeerText(messages.back());
 }
 
 // Finds the device and connects it when it is not; the device's properties
@@ -455,7 +455,7 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
         }
         if (std::isfinite(offset))
             lines.push_back(device + " now holds UTC " +
-                            (timeAfter->texts.count("UTC") ? timeAfter->texts.at("UTC") : std::string("?")) +
+                            (timeAfter->texts.count("UTC") ? PeerText(timeAfter->texts.at("UTC"), 40) : std::string("?")) +
                             ", offset " + Hours(offset));
     } else if (!time) {
         lines.push_back(device + " has no " + kTime + "; its clock and UTC offset were left as they were");

@@ -74,8 +74,8 @@ SendResult Send(const std::string& busAddress, const SitePosition& site, int tim
     const QDBusMessage set = Call(bus.Connection(), "setGPSLocation",
                                   {v.longitude, v.latitude, v.elevation, v.offsetHours}, left());
     if (set.type() == QDBusMessage::ErrorMessage) {
-        r.message = "KStars did not take the location: " + set.errorMessage().toStdString() + " (" +
-                    set.errorName().toStdString() + ")";
+        r.message = "KStars did not take the location: " + PeerText(set.errorMessage().toStdString()) + " (" +
+                    PeerText(set.errorName().toStdString(), 80) + ")";
         return r;
     }
     const QList<QVariant> answer = set.arguments();
@@ -112,7 +112,7 @@ SendResult Send(const std::string& busAddress, const SitePosition& site, int tim
     held.offsetHours = o.value("tz0").toDouble();
     r.readBack = true;
     r.holds = FromPeer(Peer::KStars, held);
-    r.holds.name = o.value("name").toString().toStdString();
+    r.holds.name = PeerText(o.value("name").toString().toStdString(), 80);
     r.hasOffset = held.hasOffset;
     r.offsetHours = held.offsetHours;
     const bool samePlace = std::isfinite(held.latitude) && SamePlace(r.holds, site, false);

@@ -27,4 +27,8 @@ struct SendResult {
 
 const char* StatusName(SendStatus status);
 
+// Text a peer sent (a device's name or message, a name it holds), made fit to
+// show: control characters become "?" and it is cut to limit bytes.
+std::string PeerText(const std::string& text, size_t limit = 200);
+
 } // namespace sitesend

@@ -22,6 +22,14 @@ const char* StatusName(SendStatus status)
     return "failed";
 }
 
+std::string PeerText(const std::string& text, size_t limit)
+{
+    std::string out;
+    for (unsigned char c : text.substr(0, limit)) out += c < 0x20 || c == 0x7f ? '?' : char(c);
+    if (text.size() > limit) out += "...";
+    return out;
+}
+
 SendResult SendSite(const Target& target, const SitePosition& site, const SendOptions& options,
                     const ProgressFn& progress)
 {

@@ -127,8 +127,8 @@ SendResult Send(const std::string& baseUrl, const SitePosition& site, int timeou
     held.elevation = where.value("altitude").toDouble(NAN);
     r.readBack = true;
     r.holds = FromPeer(Peer::Stellarium, held);
-    r.holds.name = where.value("name").toString().toStdString();
-    r.holds.country = where.value("country").toString().toStdString();
+    r.holds.name = PeerText(where.value("name").toString().toStdString(), 80);
+    r.holds.country = PeerText(where.value("country").toString().toStdString(), 80);
     const bool same = SamePlace(r.holds, site, false) && std::isfinite(held.elevation) &&
                       std::fabs(held.elevation - v.elevation) < 0.5;
     r.status = same ? SendStatus::Done : SendStatus::Ignored;

@@ -178,7 +178,7 @@ int RunTargets(const cli::Args& original)
         std::string error;
         if (!sitesend::ListIndiDevices(host, port, timeoutMs, devices, error)) return cli::Fail(error);
         for (const auto& d : devices)
-            std::printf("%s\t%s\t%s%s\n", d.name.c_str(), d.connected ? "connected" : "not connected",
+            std::printf("%s\t%s\t%s%s\n", sitesend::PeerText(d.name, 80).c_str(), d.connected ? "connected" : "not connected",
                         d.gps ? "gps" : "mount", d.hasLocation ? "" : "\t(GEOGRAPHIC_COORD once connected)");
         return 0;
     }
