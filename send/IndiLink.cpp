@@ -48,7 +48,12 @@ struct DeviceState {
 
 class Client : public INDI::BaseClient {
 public:
-    ~Client() override { disconnectServer(); }
+    Client() { setVerbose(false); }
+    ~Client() override
+    {
+        // The listening thread calls into this object: it ends before the members go.
+        if (isServerConnected()) disconnectServer();
+    }
 
     template <typename Pred>
     bool WaitUntil(std::chrono::steady_clock::time_point until, Pred pred)
@@ -297,7 +302,10 @@ std::optional<SitePosition> LocationOf(const PropState& p)
     v.latitude = lat->second;
     v.longitude = lon->second;
     v.elevation = elev == p.numbers.end() ? 0.0 : elev->second;
-    return FromPeer(Peer::Indi, v);
+    // A device may report anything; only a place on Earth counts as read back.
+    SitePosition s = FromPeer(Peer::Indi, v);
+    if (!IsPlausible(s)) return std::nullopt;
+    return s;
 }
 
 std::string Hours(double h)

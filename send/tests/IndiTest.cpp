@@ -195,12 +195,17 @@ public:
         ::listen(fd_, 4);
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
+        // Every connection gets the greeting (the first may be a probe) and
+        // stays open, unanswered, until the test ends.
         thread_ = std::thread([this] {
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            if (!greeting_.empty()) (void)!::write(c, greeting_.data(), greeting_.size());
-            for (int i = 0; i < 60 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ::close(c);
+            std::vector<int> open;
+            while (!stop_) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) break;
+                if (!greeting_.empty()) (void)!::send(c, greeting_.data(), greeting_.size(), MSG_NOSIGNAL);
+                open.push_back(c);
+            }
+            for (int c : open) ::close(c);
         });
     }
     ~HostileServer()
@@ -223,15 +228,27 @@ private:
 TEST(IndiHostile, SilentOrGarbledServersEndWithinTheTimeLimit)
 {
     sendtest::EnterPrivateNetwork();
+    // A connected device with absurd values that never answers a write.
+    const char* mute =
+        "<defSwitchVector device='M' name='CONNECTION' state='Ok' perm='rw' rule='OneOfMany' timeout='0'>"
+        "<defSwitch name='CONNECT'>On</defSwitch><defSwitch name='DISCONNECT'>Off</defSwitch></defSwitchVector>"
+        "<defNumberVector device='M' name='GEOGRAPHIC_COORD' state='Ok' perm='rw' timeout='0'>"
+        "<defNumber name='LAT' format='%g' min='-90' max='90' step='0'>nan</defNumber>"
+        "<defNumber name='LONG' format='%g' min='0' max='360' step='0'>1e308</defNumber>"
+        "<defNumber name='ELEV' format='%g' min='0' max='0' step='0'>0</defNumber></defNumberVector>";
     for (const char* greeting : {"", "<defNumberVector device=\"M\" name=\"GEOGRAPHIC_COORD\"><defNumber name=",
-                                 "\x01\x02 not xml at all <<<>>>"}) {
+                                 "\x01\x02 not xml at all <<<>>>", mute}) {
         HostileServer hostile(greeting);
         sitesend::SendOptions options;
         options.timeoutMs = 1500;
         const auto t0 = std::chrono::steady_clock::now();
         const auto r = sitesend::SendSite(MountAt(hostile.Port(), "M"), Site("Tokyo", 35.68, 139.77, 40, 9, 0), options);
         EXPECT_EQ(r.status, SendStatus::Failed) << r.message;
+        EXPECT_FALSE(r.readBack) << r.message;
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+        if (greeting == mute) {
+            EXPECT_NE(r.message.find("did not answer"), std::string::npos) << r.message;
+        }
     }
 }
 
