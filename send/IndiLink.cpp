@@ -283,12 +283,14 @@ bool OpenDevice(Client& client, const std::string& device, const Deadline& deadl
 
 // The GPS whose position the mount takes (ACTIVE_DEVICES.ACTIVE_GPS), when
 // that device is on this server and connected; else empty.
-std::string SlavedTo(const Client& client, const std::string& device)
+std::string SlavedTo(Client& client, const std::string& device, const Deadline& deadline)
 {
     const auto active = client.Prop(device, "ACTIVE_DEVICES");
     if (!active) return {};
     auto gps = active->texts.find("ACTIVE_GPS");
     if (gps == active->texts.end() || gps->second.empty() || gps->second == device) return {};
+    // The GPS's own properties may still be on their way.
+    client.WaitOrQuiet(deadline, [&] { return client.PropLocked(gps->second, kConnection) != nullptr; });
     const auto c = client.Prop(gps->second, kConnection);
     if (!c || !c->switches.count("CONNECT") || !c->switches.at("CONNECT")) return {};
     return gps->second;
@@ -365,7 +367,7 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
         r.message = target + " has no " + kLocation + "; it cannot hold a site";
         return r;
     }
-    const std::string gps = SlavedTo(client, device);
+    const std::string gps = SlavedTo(client, device, deadline);
 
     Tell(progress, "writing " + std::string(kLocation) + " to " + device);
     INDI::PropertyNumber coord(3);
@@ -405,8 +407,10 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
         lines.push_back(device + " did not take the position: sent " + IndiNumbers(values));
         const auto gpsLocation = gps.empty() ? std::nullopt : client.Prop(gps, kLocation);
         const auto gpsHeld = gpsLocation ? LocationOf(*gpsLocation) : std::nullopt;
-        if (held && gpsHeld && SamePlace(*held, *gpsHeld, false))
+        if (held && gpsHeld && SamePlace(*held, *gpsHeld, false)) {
+            r.status = SendStatus::Slaved;
             lines.push_back(device + " took the position of the GPS \"" + gps + "\" back");
+        }
     } else {
         r.status = gps.empty() ? SendStatus::Done : SendStatus::Slaved;
     }
@@ -455,7 +459,7 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
             lines.push_back(device + " did not answer the write of " + kTime + " in time");
         } else if (timeAfter->state == IPS_ALERT || !std::isfinite(offset) ||
                    std::fabs(offset - values.offsetHours) > 0.005) {
-            if (r.status == SendStatus::Done || r.status == SendStatus::Slaved) r.status = SendStatus::Ignored;
+            if (r.status == SendStatus::Done) r.status = SendStatus::Ignored;
             lines.push_back(device + " did not take the UTC offset " + Hours(values.offsetHours) + " (" +
                             DescribeOffset(site.standardOffset) + " standard" +
                             (site.dstBias ? " + " + DescribeOffset(site.dstBias).substr(1) + " daylight-saving" : "") +
