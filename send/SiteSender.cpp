@@ -56,8 +56,10 @@ SendResult SendSite(const Target& target, const SitePosition& site, const SendOp
 QFuture<SendResult> SendSiteAsync(const Target& target, const SitePosition& site, const SendOptions& options)
 {
     return QtConcurrent::run([target, site, options](QPromise<SendResult>& promise) {
-        promise.addResult(SendSite(target, site, options, [&promise](const std::string& text) {
-            promise.setProgressValueAndText(0, QString::fromStdString(text));
+        // A watcher hears of a progress text only when the value grows.
+        int step = 0;
+        promise.addResult(SendSite(target, site, options, [&promise, &step](const std::string& text) {
+            promise.setProgressValueAndText(++step, QString::fromStdString(text));
         }));
     });
 }
@@ -73,8 +75,9 @@ ReadResult ReadPosition(const Receiver& receiver, int timeoutMs, const ProgressF
 QFuture<ReadResult> ReadPositionAsync(const Receiver& receiver, int timeoutMs)
 {
     return QtConcurrent::run([receiver, timeoutMs](QPromise<ReadResult>& promise) {
-        promise.addResult(ReadPosition(receiver, timeoutMs, [&promise](const std::string& text) {
-            promise.setProgressValueAndText(0, QString::fromStdString(text));
+        int step = 0;
+        promise.addResult(ReadPosition(receiver, timeoutMs, [&promise, &step](const std::string& text) {
+            promise.setProgressValueAndText(++step, QString::fromStdString(text));
         }));
     });
 }

@@ -4,6 +4,8 @@
 #include "send/tests/TestPeers.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,17 +109,23 @@ protected:
         target.kind = sitesend::Peer::Stellarium;
         target.url = standIn->Url().toStdString();
     }
+    // As the window will: a watcher on this thread hears the progress texts
+    // and the result while the send runs on a worker thread.
     sitesend::SendResult Send(const sitesend::SitePosition& site, int timeoutMs = 5000)
     {
         sitesend::SendOptions options;
         options.timeoutMs = timeoutMs;
-        auto future = sitesend::SendSiteAsync(target, site, options);
-        while (!future.isFinished()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(1);
-        }
-        return future.result();
+        QFutureWatcher<sitesend::SendResult> watcher;
+        QEventLoop loop;
+        progress.clear();
+        QObject::connect(&watcher, &QFutureWatcherBase::progressTextChanged,
+                         [this](const QString& text) { progress << text; });
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(sitesend::SendSiteAsync(target, site, options));
+        loop.exec();
+        return watcher.result();
     }
+    QStringList progress;
     static sitesend::SitePosition Paranal()
     {
         sitesend::SitePosition p;
@@ -150,6 +158,9 @@ TEST_F(Stellarium, PostsTheFieldsAndReadsTheLocationBack)
     EXPECT_EQ(form.queryItemValue("country", QUrl::FullyDecoded), "Chile");
     EXPECT_EQ(standIn->requests[1].method, "GET");
     EXPECT_EQ(standIn->requests[1].path, "/api/main/status");
+    // Qt passes on at most 25 progress texts a second: the first always comes.
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(progress[0].startsWith("setting the location of Stellarium at http://127.0.0.1:")) << progress[0].toStdString();
     EXPECT_NE(r.message.find("Stellarium now holds 24\u00b037'38\"S 70\u00b024'15\"W, 2635 m (Paranal & Co, Chile)"),
               std::string::npos)
         << r.message;
