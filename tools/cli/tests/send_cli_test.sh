@@ -6,7 +6,7 @@ set -u
 cli="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 if [[ "${SEND_TEST_STAGE:-}" != private ]]; then
   # As root: a network namespace with only the loopback interface.
-  if [[ $(id -u) -eq 0 ]] && unshare --net true 2>/dev/null; then
+  if [[ $(id -u) -eq 0 ]] && command -v ip >/dev/null && unshare --net true 2>/dev/null; then
     exec env SEND_TEST_STAGE=private unshare --net bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
   fi
 fi
