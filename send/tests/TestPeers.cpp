@@ -153,6 +153,13 @@ void Child::Stop()
     pid_ = -1;
 }
 
+IndiServer::~IndiServer()
+{
+    child_.Stop();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
 bool IndiServer::Start(const std::vector<std::string>& drivers)
 {
     folder_ = PrivateFolder("indi");
@@ -206,6 +213,8 @@ std::string GetProp(int port, const std::string& what)
     while ((n = ::read(out, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(n));
     ::close(out);
     child.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     const size_t eq = text.find('=');
     if (eq == std::string::npos) return {};
     std::string value = text.substr(eq + 1);
@@ -213,9 +222,16 @@ std::string GetProp(int port, const std::string& what)
     return nl == std::string::npos ? value : value.substr(0, nl);
 }
 
+FakeGps::~FakeGps()
+{
+    child_.Stop();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
 bool FakeGps::Start(const std::string& nmea)
 {
-    const std::string folder = PrivateFolder("gps");
+    const std::string folder = folder_ = PrivateFolder("gps");
     port_ = FreeLoopbackPort();
     if (folder.empty() || port_ == 0) return false;
     const std::string log = folder + "/fix.nmea";
@@ -225,9 +241,16 @@ bool FakeGps::Start(const std::string& nmea)
     return WaitForPort(port_, 10000);
 }
 
+PrivateBus::~PrivateBus()
+{
+    child_.Stop();
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
 bool PrivateBus::Start()
 {
-    const std::string folder = PrivateFolder("bus");
+    const std::string folder = folder_ = PrivateFolder("bus");
     int out = -1;
     if (folder.empty() ||
         !child_.Start({"dbus-daemon", "--session", "--nofork", "--print-address=1", "--address=unix:dir=" + folder},

@@ -41,6 +41,7 @@ private:
 // folder, and (as root) without the capability to set the system clock.
 class IndiServer {
 public:
+    ~IndiServer();
     bool Start(const std::vector<std::string>& drivers);
     int Port() const { return port_; }
     pid_t Pid() const { return child_.Pid(); }
@@ -60,23 +61,27 @@ std::string GetProp(int port, const std::string& what);
 // gpsd fed by gpsfake with NMEA sentences.
 class FakeGps {
 public:
+    ~FakeGps();
     bool Start(const std::string& nmea);
     int Port() const { return port_; }
 
 private:
     Child child_;
     int port_ = 0;
+    std::string folder_;
 };
 
 // A private session bus; Address() is what clients connect to.
 class PrivateBus {
 public:
+    ~PrivateBus();
     bool Start();
     const std::string& Address() const { return address_; }
 
 private:
     Child child_;
     std::string address_;
+    std::string folder_;
 };
 
 // "$GPGGA,...*hh\r\n" with the checksum of body.
