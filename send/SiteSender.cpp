@@ -1,0 +1,91 @@
+#include "send/SiteSender.h"
+
+#include "send/GpsdLink.h"
+#include "send/IndiLink.h"
+#include "send/KStarsLink.h"
+#include "send/StellariumLink.h"
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace sitesend {
+
+const char* StatusName(SendStatus status)
+{
+    switch (status) {
+    case SendStatus::Done: return "done";
+    case SendStatus::Slaved: return "slaved";
+    case SendStatus::Ignored: return "ignored";
+    case SendStatus::Refused: return "refused";
+    case SendStatus::Failed: return "failed";
+    }
+    return "failed";
+}
+
+std::string PeerText(const std::string& text, size_t limit)
+{
+    std::string out;
+    for (unsigned char c : text.substr(0, limit)) out += c < 0x20 || c == 0x7f ? '?' : char(c);
+    if (text.size() > limit) out += "...";
+    return out;
+}
+
+SendResult SendSite(const Target& target, const SitePosition& site, const SendOptions& options,
+                    const ProgressFn& progress)
+{
+    std::string why;
+    if (!IsPlausible(site, &why)) {
+        SendResult r;
+        r.status = SendStatus::Refused;
+        r.message = "not sent: " + why;
+        return r;
+    }
+    const int timeoutMs = std::clamp(options.timeoutMs, 1, 600000);
+    switch (target.kind) {
+    case Peer::Indi:
+        return indi::Send(target.host, target.port, target.device, site, options.utcNow, timeoutMs, progress);
+    case Peer::KStars: return kstars::Send(target.busAddress, site, timeoutMs, progress);
+    case Peer::Stellarium: return stellarium::Send(target.url, site, timeoutMs, progress);
+    case Peer::Gpsd: break;
+    }
+    SendResult r;
+    r.message = "gpsd only gives positions; it cannot hold a site";
+    return r;
+}
+
+QFuture<SendResult> SendSiteAsync(const Target& target, const SitePosition& site, const SendOptions& options)
+{
+    return QtConcurrent::run([target, site, options](QPromise<SendResult>& promise) {
+        // A watcher hears of a progress text only when the value grows.
+        int step = 0;
+        promise.addResult(SendSite(target, site, options, [&promise, &step](const std::string& text) {
+            promise.setProgressValueAndText(++step, QString::fromStdString(text));
+        }));
+    });
+}
+
+ReadResult ReadPosition(const Receiver& receiver, int timeoutMs, const ProgressFn& progress)
+{
+    timeoutMs = std::clamp(timeoutMs, 1, 600000);
+    if (receiver.kind == Receiver::Kind::IndiGps)
+        return indi::ReadGps(receiver.host, receiver.port, receiver.device, timeoutMs, progress);
+    return gpsd::ReadFix(receiver.host, receiver.port, timeoutMs, progress);
+}
+
+QFuture<ReadResult> ReadPositionAsync(const Receiver& receiver, int timeoutMs)
+{
+    return QtConcurrent::run([receiver, timeoutMs](QPromise<ReadResult>& promise) {
+        int step = 0;
+        promise.addResult(ReadPosition(receiver, timeoutMs, [&promise, &step](const std::string& text) {
+            promise.setProgressValueAndText(++step, QString::fromStdString(text));
+        }));
+    });
+}
+
+bool ListIndiDevices(const std::string& host, int port, int timeoutMs, std::vector<IndiDevice>& devices,
+                     std::string& error)
+{
+    return indi::ListDevices(host, port, std::clamp(timeoutMs, 1, 600000), devices, error);
+}
+
+} // namespace sitesend
