@@ -297,6 +297,17 @@ void CMainFrame::BuildCommandTable()
         action->setWhatsThis(PromptPart(c.id, 0));
         action->setIcon(FrameIcons::ForCommand(c.id));
         if (!c.key.isEmpty()) action->setShortcut(c.key);
+        // Cut, copy and paste also on the desktop's own keys (Ctrl+X, C, V);
+        // a text field with the focus keeps them for its text.
+        const QKeySequence::StandardKey standard = c.id == ID_EDIT_CUT     ? QKeySequence::Cut
+                                                   : c.id == ID_EDIT_COPY  ? QKeySequence::Copy
+                                                   : c.id == ID_EDIT_PASTE ? QKeySequence::Paste
+                                                                           : QKeySequence::UnknownKey;
+        if (standard != QKeySequence::UnknownKey) {
+            QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+            if (!c.key.isEmpty()) keys.prepend(c.key);
+            action->setShortcuts(keys);
+        }
         if (c.checked) action->setCheckable(true);
         if (c.radio) styleGroup->addAction(action);
         const unsigned id = c.id;

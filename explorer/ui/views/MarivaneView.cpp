@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -142,6 +143,9 @@ CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
         view->setModel(m_model);
         view->setSelectionModel(m_selection);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // An entry is a row of seven fields: a click or a key selects all of
+        // them, in the icon styles too, where only the first shows.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->setItemDelegate(new NameDelegate(view));
         view->installEventFilter(this);
@@ -367,6 +371,15 @@ bool CMarivaneView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::FocusIn && (watched == m_list || watched == m_details)) {
+        // Coming in by Tab with nothing selected, the entry with the focus
+        // frame is the selected one too: what the keys act on is what shows.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !m_selection->hasSelection() &&
+            m_model->rowCount() > 0) {
+            const QModelIndex current = m_selection->currentIndex();
+            m_selection->setCurrentIndex(current.isValid() ? current : m_model->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
         Q_EMIT activated();
         Q_EMIT showRecord(SelectedRecord());
     }
