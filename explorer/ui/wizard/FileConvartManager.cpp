@@ -1,5 +1,7 @@
 #include "explorer/ui/wizard/FileConvartManager.h"
 
+#include <QCoreApplication>
+
 #include "components/converters/host/FileConvartNotify.h"
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/ui/frame/LeftView.h"
@@ -100,6 +102,10 @@ CFileConvartManager::~CFileConvartManager()
 {
     // A run the wizard did not wait for stops at its next progress report.
     m_bCancel = true;
+    // The worker may be waiting for a question it handed to this thread:
+    // answer such calls while waiting for it, or both would wait for ever.
+    while (m_Worker.joinable() && !m_bWorkerDone.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (m_Worker.joinable()) m_Worker.join();
     if (m_pScratch) m_pScratch->Close(0, 0);
 }
@@ -154,6 +160,7 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
     CLocationFile* scratch = m_pScratch.get();
     const bool import = m_iImport != 0;
     const bool replaceUnknown = import && m_bReplaceUnknown;
+    m_bWorkerDone = false;
     m_Worker = std::thread([this, converter, scratch, record, path, import, replaceUnknown] {
         using Clock = std::chrono::steady_clock;
         int lastPercent = -1;
@@ -175,6 +182,7 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
         notify.SetMessageHandler([&messages](const std::string& text, bool) { messages.push_back(text); });
         notify.SetReplaceUnknown(replaceUnknown);
         const int result = import ? converter->Import(&notify, path) : converter->Export(&notify, path);
+        m_bWorkerDone = true;
         QMetaObject::invokeMethod(
             this,
             [this, result, messages] {

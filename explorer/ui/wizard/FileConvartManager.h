@@ -78,6 +78,8 @@ private:
     // The run.
     bool m_bBusy = false;
     std::atomic<bool> m_bCancel{false};
+    // The worker has left its converter: it asks the window for nothing more.
+    std::atomic<bool> m_bWorkerDone{true};
     std::thread m_Worker;
     std::unique_ptr<CLocationFile> m_pScratch; // the private site file of the run
     int m_iBaseItem = -1;
