@@ -9,7 +9,7 @@
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 #include "platform/TimeZone.h"
-#include "tools/dstgen/DstRulesTsv.h"
+#include "astro/DstRulesTsv.h"
 
 #include <cstdlib>
 #include <ctime>
