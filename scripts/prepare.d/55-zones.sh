@@ -64,7 +64,7 @@ sed -i -e :a -e '/^\n*$/{$d;N;ba' -e '}' "$tmp"
 {
   [[ -s "$tmp" ]] && echo
   echo "$header"
-  echo "npm package $package $version (licence CC0-1.0, $target/LICENSE.tz-lookup), fetched"
+  echo "npm package $package $version (licence CC0-1.0, zones/LICENSE.tz-lookup), fetched"
   echo "with npm pack at set-up and read as data. Its grid is made from the boundaries of"
   echo "timezone-boundary-builder (OpenStreetMap-derived), with the open sea as Etc/GMT zones. The grid"
   echo "is coarse near borders (cells of a few kilometres at best): a position close to a zone"
