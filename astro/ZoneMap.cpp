@@ -85,6 +85,19 @@ std::string_view ZoneMap::Zone(double longitude, double latitude) const
     if (top_.empty() || !(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0))
         return {};
     if (latitude >= 90.0) return "Etc/GMT";
+    return names_[size_t(ZoneIndex(longitude, latitude))];
+}
+
+int ZoneMap::ZoneIndex(double longitude, double latitude) const
+{
+    if (top_.empty() || !(latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0))
+        return -1;
+    if (latitude >= 90.0) {
+        // The pole itself: the zone of universal time, when the file names it.
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == "Etc/GMT") return int(i);
+        latitude = 89.999999;
+    }
     // Scaled so that 180 E still falls in the last column and 90 S in the last row.
     double x = 48.0 * (180.0 + longitude) / 360.00000000000006;
     double y = 24.0 * (90.0 - latitude) / 180.00000000000003;
@@ -97,7 +110,7 @@ std::string_view ZoneMap::Zone(double longitude, double latitude) const
         column = int(x);
         v = nodes_[size_t(v) * 4 + size_t(row) * 2 + size_t(column)];
     }
-    return names_[v - kLeaf];
+    return int(v - kLeaf);
 }
 
 std::string DefaultFile() { return platform::JoinPath(platform::ProgramDataFolder(), kFileName); }

@@ -36,8 +36,11 @@ public:
     // the position is out of range or no file is open. The sea outside any
     // country's waters is an "Etc/GMT+n" zone.
     std::string_view Zone(double longitude, double latitude) const;
+    // The same as an index into the zone names, -1 when out of range.
+    int ZoneIndex(double longitude, double latitude) const;
 
     size_t ZoneCount() const { return names_.size(); }
+    const std::string& ZoneName(size_t index) const { return names_[index]; }
 
 private:
     std::vector<uint16_t> top_;

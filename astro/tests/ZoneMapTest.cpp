@@ -2,6 +2,7 @@
 // time difference and rule code of the rules file built beside it.
 #include "astro/DaylightSavingTime.h"
 #include "astro/DstFromZones.h"
+#include "astro/SiteZone.h"
 #include "astro/TimeEx.h"
 #include "astro/ZoneInfo.h"
 #include "astro/ZoneMap.h"
@@ -24,6 +25,9 @@ TEST(ZoneMap, TheTestTable)
     dstzones::ZoneList list;
     ASSERT_TRUE(dstzones::ReadZoneList(DataFile("DstData.zones"), list));
     const dstzones::Window w = dstzones::YearsWindow(dstzones::CurrentYear(), 2);
+    sitezone::SiteZones sites;
+    ASSERT_TRUE(sites.Open(DataFile(zonemap::kFileName), table.m_arrayDstData, list, zoneinfo::Folder(), &error))
+        << error;
 
     struct Case {
         const char* what;
@@ -49,14 +53,14 @@ TEST(ZoneMap, TheTestTable)
         SCOPED_TRACE(c.what);
         const std::string zoneName(map.Zone(c.lon, c.lat));
         EXPECT_EQ(zoneName, c.zone);
-        zoneinfo::Zone zone;
-        ASSERT_TRUE(zoneinfo::LoadZone(zoneinfo::Folder(), zoneName, zone));
-        const dstzones::ZoneCode code = dstzones::CodeForZone(zoneName, zone, table.m_arrayDstData, list, w);
-        EXPECT_EQ(code.timeDifference, c.td);
-        ASSERT_GE(code.code, 0);
-        const int bias = code.code >= 3 ? table.m_arrayDstData[size_t(code.code)].m_iDstBias : 0;
+        const std::optional<sitezone::Answer> a = sites.Find(c.lon, c.lat);
+        ASSERT_TRUE(a && a->known);
+        EXPECT_EQ(a->zone, zoneName);
+        EXPECT_EQ(a->timeDifference, c.td);
+        ASSERT_GE(a->code, 0);
+        const int bias = a->code >= 3 ? table.m_arrayDstData[size_t(a->code)].m_iDstBias : 0;
         EXPECT_EQ(bias, c.dstBias);
-        EXPECT_EQ(zonemap::IsSeaZone(zoneName), std::string(c.zone).rfind("Etc/", 0) == 0);
+        EXPECT_EQ(a->sea, std::string(c.zone).rfind("Etc/", 0) == 0);
     }
 
     // Havana across November 2026: summer time goes on past the first Sunday.

@@ -8,6 +8,7 @@
 #include "astro/DstRuleForm.h"
 #include "astro/TimeEx.h"
 #include "astro/ZoneInfo.h"
+#include "astro/SiteZone.h"
 #include "astro/ZoneMap.h"
 #include "platform/CodePage.h"
 
@@ -36,12 +37,6 @@ int RunZone(const Args& original)
         return cli::Fail("longitude out of range: " + args[0]);
     if (!cli::ParseDouble(args[1], lat) || !std::isfinite(lat) || lat < -90.0 || lat > 90.0)
         return cli::Fail("latitude out of range: " + args[1]);
-    zonemap::ZoneMap map;
-    std::string error;
-    if (!map.Open(zonesFile, &error))
-        return cli::Fail(zonesFile + ": " + error + " (the set-up builds the zone lookup file)");
-    const std::string zoneName(map.Zone(lon, lat));
-
     std::string bytes;
     std::string why = dstrecord::ReadRulesFile(rules, bytes);
     if (why.empty()) why = dstrecord::CheckRecords(bytes);
@@ -50,20 +45,21 @@ int RunZone(const Args& original)
     table.Create(rules, 0, 0);
     dstzones::ZoneList list;
     dstzones::ReadZoneList(dstzones::ZonesFileFor(rules), list);
-
-    zoneinfo::Zone zone;
-    if (!zoneinfo::LoadZone(zoneinfo::Folder(), zoneName, zone)) {
-        std::printf("%s - - (not in the installed tzdata)\n", zoneName.c_str());
+    sitezone::SiteZones zones;
+    std::string error;
+    if (!zones.Open(zonesFile, table.m_arrayDstData, list, zoneinfo::Folder(), &error))
+        return cli::Fail(zonesFile + ": " + error + " (the set-up builds the zone lookup file)");
+    const std::optional<sitezone::Answer> a = zones.Find(lon, lat);
+    if (!a) return cli::Fail("no zone for the position");
+    if (!a->known) {
+        std::printf("%s - - (not in the installed tzdata)\n", std::string(a->zone).c_str());
         return 1;
     }
-    const dstzones::ZoneCode code = dstzones::CodeForZone(zoneName, zone, table.m_arrayDstData, list,
-                                                          dstzones::YearsWindow(dstzones::CurrentYear(), 2));
-    std::string name = code.code >= 0 && size_t(code.code) < table.m_arrayDstData.size()
-                           ? platform::Cp932ToUtf8Lossy(table.m_arrayDstData[size_t(code.code)].m_strShortName)
-                           : "(no rule of the rules file fits)";
-    std::printf("%s %s %s %s%s\n", zoneName.c_str(), dstrule::FormatOffset(code.timeDifference).c_str(),
-                code.code >= 0 ? std::to_string(code.code).c_str() : "-", name.c_str(),
-                zonemap::IsSeaZone(zoneName) ? " (at sea)" : "");
+    const std::string name = a->code >= 0 && size_t(a->code) < table.m_arrayDstData.size()
+                                 ? platform::Cp932ToUtf8Lossy(table.m_arrayDstData[size_t(a->code)].m_strShortName)
+                                 : "(no rule of the rules file fits)";
+    std::printf("%s %s %s %s%s\n", std::string(a->zone).c_str(), dstrule::FormatOffset(a->timeDifference).c_str(),
+                a->code >= 0 ? std::to_string(a->code).c_str() : "-", name.c_str(), a->sea ? " (at sea)" : "");
     return 0;
 }
 
