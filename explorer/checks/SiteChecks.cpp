@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -131,11 +132,35 @@ std::vector<Finding> CheckSite(const CLocationData& site, const Context& c)
     // Code 1 follows the computer's settings: no zone to compare with.
     if (site.m_iDstCode == 1 || !zone->known || zone->sea) return out;
 
+    // The lookup grid is coarse at borders: a clock that a zone within about
+    // 50 km keeps, rule and all, is taken as right.
+    const bool hereFits = td == zone->timeDifference && zone->code >= 0 && SameClock(c, site.m_iDstCode, zone->code);
+    if (!hereFits) {
+        for (const double r : {0.25, 0.5}) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const double x = lon + dx * r, y = std::clamp(lat + dy * r, -90.0, 90.0);
+                    const auto near = c.zones->Find(x < -180.0 ? x + 360.0 : x > 180.0 ? x - 360.0 : x, y);
+                    if (near && near->known && !near->sea && near->timeDifference == td && near->code >= 0 &&
+                        SameClock(c, site.m_iDstCode, near->code))
+                        return out;
+                }
+            }
+        }
+    }
     if (td != zone->timeDifference) {
         // A longitude whose sign was lost on the way in: the clock fits the
         // mirrored position on land.
         const std::optional<sitezone::Answer> mirrored = c.zones->Find(-lon, lat);
-        if (lon != 0 && mirrored && mirrored->known && !mirrored->sea && mirrored->timeDifference == td) {
+        // The mirrored zone must keep the site's clock, rule and all; and
+        // the position's own zone must differ by more than a time difference
+        // could be mistyped (an hour) or follow another rule.
+        const bool mirroredFits = lon != 0 && mirrored && mirrored->known && !mirrored->sea &&
+                                  mirrored->timeDifference == td && mirrored->code >= 0 &&
+                                  SameClock(c, site.m_iDstCode, mirrored->code);
+        const bool hereDiffers = std::abs(td - zone->timeDifference) >= 7200 || zone->code < 0 ||
+                                 !SameClock(c, site.m_iDstCode, zone->code);
+        if (mirroredFits && hereDiffers) {
             Finding f;
             f.kind = Kind::LongitudeSign;
             f.fixable = true;
