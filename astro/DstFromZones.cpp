@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace dstzones {
 namespace {
@@ -384,6 +385,8 @@ std::string FormatZoneList(const BuildResult& result, const Window& w)
 bool ReadZoneList(const std::string& path, ZoneList& list)
 {
     list = ZoneList();
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (16 << 20)) return false;
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
@@ -433,6 +436,18 @@ std::string FormatSources(const BuildResult& result, const Window& w, const std:
     for (const auto& m : result.moved) out << "Moved: " << m << "\n";
     for (const auto& m : result.missing) out << "Not in this tzdata: " << m << "\n";
     return out.str();
+}
+
+std::string NewerTzdata(const std::string& rulesFile, const std::string& folder)
+{
+    ZoneList list;
+    if (!ReadZoneList(ZonesFileFor(rulesFile), list) || list.tzdata.empty()) return {};
+    const std::string installed = zoneinfo::TzdataVersion(folder);
+    if (installed.empty()) return {};
+    // Releases are a year and letters: "2026f" < "2026g" < "2027a".
+    const bool newer = installed.size() != list.tzdata.size() ? installed.size() > list.tzdata.size()
+                                                              : installed > list.tzdata;
+    return newer ? installed : std::string();
 }
 
 ZoneCode CodeForZone(const std::string& name, const zoneinfo::Zone& zone,

@@ -83,6 +83,12 @@ bool ReadZoneList(const std::string& path, ZoneList& list);
 // zones moved, what the format could not say.
 std::string FormatSources(const BuildResult& result, const Window& window, const std::string& folder);
 
+// The installed tzdata release when it is newer than the one the rules file
+// was made from (the explorer offers `marivane-cli dst update`, once per
+// release, without holding up the start); empty otherwise, and when either
+// release is unknown.
+std::string NewerTzdata(const std::string& rulesFile, const std::string& zoneinfoFolder);
+
 // The code and time difference for a new site in a zone: the code that lists
 // the zone, else the code whose record says the zone's window for its natural
 // time difference, 0 when the zone keeps no daylight-saving time; code -1 when

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zoneinfo {
 namespace {
@@ -58,6 +59,10 @@ int64_t RuleDay(const platform::PosixRuleDate& d, int year)
 
 std::string ReadAll(const std::string& path)
 {
+    // Plain files only (a pipe would never answer), and none beyond what
+    // zoneinfo holds.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (4 << 20)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     std::ostringstream s;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace zonemap {
 namespace {
@@ -29,6 +30,10 @@ bool Fail(std::string* error, const char* why)
 
 bool ZoneMap::Open(const std::string& path, std::string* error)
 {
+    // Only a plain file: a pipe without a writer would never answer.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return Fail(error, "cannot be opened");
+    if (!S_ISREG(st.st_mode)) return Fail(error, "not a plain file");
     std::ifstream in(path, std::ios::binary);
     if (!in) return Fail(error, "cannot be opened");
     std::string bytes;

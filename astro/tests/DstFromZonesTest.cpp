@@ -162,6 +162,12 @@ TEST_F(DstFromZones, RecordsSayTheZonesYears)
     ASSERT_TRUE(dstzones::ReadZoneList(dstzones::ZonesFileFor(rules), list));
     EXPECT_EQ(list.tzdata, "2099z");
     EXPECT_EQ(list.limits.count("Test/Twice"), 1u);
+    // The start-up question: only a newer installed release asks.
+    EXPECT_EQ(dstzones::NewerTzdata(rules, dir_), "");
+    std::ofstream(dir_ + "/tzdata.zi") << "# version 2100a\n";
+    EXPECT_EQ(dstzones::NewerTzdata(rules, dir_), "2100a");
+    std::ofstream(dir_ + "/tzdata.zi") << "# version 2099a\n";
+    EXPECT_EQ(dstzones::NewerTzdata(rules, dir_), "");
     for (const auto& [code, zones] : list.zones) {
         for (const auto& name : zones) {
             zoneinfo::Zone zone;

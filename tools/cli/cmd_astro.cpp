@@ -382,7 +382,7 @@ int DstVerify(Args& args)
     if (!args.empty()) return cli::Usage(kDstUsage);
     dstzones::ZoneList list;
     if (!dstzones::ReadZoneList(dstzones::ZonesFileFor(table.file), list))
-        return cli::Fail("no zones file beside " + table.file + " (" + dstzones::ZonesFileFor(table.file) +
+        return cli::Fail("no readable zones file beside " + table.file + " (" + dstzones::ZonesFileFor(table.file) +
                          "); marivane-cli dst update makes one");
     const dstzones::Window w = dstzones::YearsWindow(year, years);
     const auto& rules = table.Rules();
