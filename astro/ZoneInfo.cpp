@@ -128,6 +128,9 @@ bool Zone::Load(const std::string& bytes, std::string* error)
     const unsigned char* indices = times + size_t(c[3]) * timeSize;
     const unsigned char* types = indices + c[3];
     auto typeOffset = [&](unsigned i) { return int(int32_t(Be32(types + 6 * size_t(i)))); };
+    // Offsets of real clocks lie within -25 h .. +26 h.
+    for (uint32_t i = 0; i < c[4]; ++i)
+        if (typeOffset(i) < -89999 || typeOffset(i) > 93599) return Fail(error, "TZif offset out of range");
     initial_ = typeOffset(0);
     int current = initial_;
     int64_t last = INT64_MIN;
@@ -148,6 +151,7 @@ bool Zone::Load(const std::string& bytes, std::string* error)
         }
     }
     if (!footer_.empty()) rule_ = platform::ParsePosixRule(footer_);
+    if (rule_ && (std::labs(rule_->standardOffset) > 93599 || std::labs(rule_->daylightOffset) > 93599)) rule_.reset();
     return true;
 }
 
