@@ -171,7 +171,12 @@ bool CConvartStellariumFile::ApplyZone(std::string_view zone, CLocationData& d, 
             }
             const dstzones::ZoneCode zc = dstzones::CodeForZone(std::string(zone), z, Rules(), list,
                                                                 dstzones::YearsWindow(dstzones::CurrentYear(), 2));
-            if (zc.timeDifference == east) code = zc.code;
+            // Europe/Dublin's rule names its summer time standard: the
+            // zone's own reading gives the winter clock as the offset.
+            if (zc.code >= 0) {
+                code = zc.code;
+                SetOffset(d, zc.timeDifference);
+            }
         }
         CDaylightSavingTimeData rule;
         if (code < 0) code = dstrule::FromPosix(posix, rule) ? MatchCode(Rules(), rule) : -1;
