@@ -85,9 +85,16 @@ bool parseDate(Cursor& c, PosixRuleDate& date, std::string* error)
         date.weekday = v[2];
     } else {
         date.julian = true;
-        if (c.peek() == 'J') ++c.i;
+        if (c.peek() == 'J') {
+            ++c.i;
+            date.leapDayCounted = false;
+        }
         if (!std::isdigit(static_cast<unsigned char>(c.peek()))) return fail(error, "bad date");
-        while (std::isdigit(static_cast<unsigned char>(c.peek()))) ++c.i;
+        while (std::isdigit(static_cast<unsigned char>(c.peek()))) {
+            date.day = date.day * 10 + (c.s[c.i++] - '0');
+            if (date.day > 365) return fail(error, "day number out of range");
+        }
+        if (!date.leapDayCounted && date.day < 1) return fail(error, "day number out of range");
     }
     if (c.peek() == '/') {
         ++c.i;

@@ -18,6 +18,8 @@ uint32_t GetTimeZoneInformation(TIME_ZONE_INFORMATION& tz);
 // negative or beyond a day (tzdata writes -1:00, 24:00, 25:00).
 struct PosixRuleDate {
     bool julian = false; // "Jn" or "n": no yearly week form
+    int day = 0;                // n of "Jn" (1-365) or "n" (0-365)
+    bool leapDayCounted = true; // "n" counts 29 February, "Jn" never does
     int month = 0, week = 0, weekday = 0;
     long clock = 2 * 3600;
 };

@@ -26,18 +26,17 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The daylight-saving rules table lists zones by the tzdata of 2026 (British
-# Columbia, Alberta and Manitoba dropped daylight-saving time, Moldova moved to
-# the EU rule); an older tzdata cannot confirm those rows, so bring it up to
-# date when the archive has a newer one. Failing that the comparison test
-# reports the zones it skips instead of comparing them.
+# The daylight-saving rules file is built from the installed tzdata, so bring
+# it up to date when the archive has a newer one (2026f knows that Cuba keeps
+# summer time through the winter of 2026). Failing that the rules file says
+# what the installed tzdata says.
 tz_version="$(dpkg-query -W -f='${Version}' tzdata 2>/dev/null || echo 0)"
-if dpkg --compare-versions "$tz_version" lt 2026b; then
+if dpkg --compare-versions "$tz_version" lt 2026f; then
   sudo_cmd=()
   if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
   { "${sudo_cmd[@]}" apt-get update -qq && "${sudo_cmd[@]}" apt-get install -y -qq --only-upgrade tzdata; } ||
-    echo "note: tzdata $tz_version could not be upgraded; zones the table lists by a newer tzdata are skipped"
+    echo "note: tzdata $tz_version could not be upgraded; the rules file follows it"
 fi
 
 cmake_args=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)

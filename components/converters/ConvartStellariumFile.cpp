@@ -1,8 +1,11 @@
 #include "components/converters/ConvartStellariumFile.h"
 
+#include "astro/DaylightSavingTime.h"
+#include "astro/DstFromZones.h"
 #include "astro/DstRecord.h"
 #include "astro/DstRuleForm.h"
 #include "astro/TimeEx.h"
+#include "astro/ZoneInfo.h"
 #include "components/converters/ConvartEntry.h"
 #include "components/converters/ConvartFields.h"
 #include "components/converters/ConvartModule.h"
@@ -152,8 +155,31 @@ bool CConvartStellariumFile::ApplyZone(std::string_view zone, CLocationData& d, 
     if (std::labs(east) > convart::kMaxHours * 3600L + 59 * 60L) return false;
     SetOffset(d, east);
     if (daylight) {
+        // The code that stands for the zone in the rules file's zones file,
+        // or whose record says the zone's clock; else the zone's yearly rule.
+        int code = -1;
+        zoneinfo::Zone z;
+        if (zoneinfo::LoadZone(zoneinfo::Folder(), std::string(zone), z)) {
+            static dstzones::ZoneList list;
+            static bool listRead = false;
+            if (!listRead) {
+                listRead = true;
+                const CDaylightSavingTime* table = CTimeEx::m_cpDST;
+                const std::string rules =
+                    table && !table->m_strFileName.empty() ? table->m_strFileName : dstrecord::ShippedRulesFile();
+                dstzones::ReadZoneList(dstzones::ZonesFileFor(rules), list);
+            }
+            const dstzones::ZoneCode zc = dstzones::CodeForZone(std::string(zone), z, Rules(), list,
+                                                                dstzones::YearsWindow(dstzones::CurrentYear(), 2));
+            // Europe/Dublin's rule names its summer time standard: the
+            // zone's own reading gives the winter clock as the offset.
+            if (zc.code >= 0) {
+                code = zc.code;
+                SetOffset(d, zc.timeDifference);
+            }
+        }
         CDaylightSavingTimeData rule;
-        const int code = dstrule::FromPosix(posix, rule) ? MatchCode(Rules(), rule) : -1;
+        if (code < 0) code = dstrule::FromPosix(posix, rule) ? MatchCode(Rules(), rule) : -1;
         if (code < 0) *noRule = true;
         else d.m_iDstCode = code;
     }

@@ -28,6 +28,7 @@ struct TransferRequest {
     bool force = false;  // export: replace an existing output
     bool pretty = false; // json export: indented
     bool replaceUnknown = false; // import: characters Shift-JIS cannot hold become "?"
+    bool zonesFromPosition = false; // import: each new site takes its zone's time difference and rule
 };
 
 // The formats of "import" / "export". Each run returns an exit code and
@@ -70,6 +71,15 @@ bool OpenForRead(CLocationFile& file, const std::string& path, std::string& erro
 // Opens a site file for editing through the library; false with a message
 // when it cannot be opened, is not a site file, or another program holds it.
 bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error);
+
+// Gives every site of folder's subtree that is not in `before` the time
+// difference and rule code of the zone at its position (an import's
+// --zones-from-position). false with a message when the zone lookup file or
+// the rules file cannot be read.
+bool ZonesFromPosition(CLocationFile& file, int folder, const std::vector<int>& before, int& changed,
+                       std::string& error);
+// The records of folder's subtree, sorted.
+std::vector<int> SubtreeRecords(CLocationFile& file, int folder);
 
 // One line saying why saving path failed (the disk full names the folders).
 std::string SaveFailure(const CLocationFile& file, const std::string& path);

@@ -5,18 +5,25 @@
 
 #include "astro/Astro.h"
 #include "astro/DaylightSavingTime.h"
+#include "astro/DstFromZones.h"
 #include "astro/DstRecord.h"
 #include "astro/DstRuleForm.h"
 #include "astro/JulianDay.h"
 #include "astro/LocationOnEarth.h"
 #include "astro/Refraction.h"
 #include "astro/TimeEx.h"
+#include "astro/ZoneInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/TimeZone.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +37,9 @@ using cli::Args;
 
 const char* const kDstUsage =
     "dst list [--rules FILE] | dst zone NAME [--rules FILE] | "
-    "dst utc-to-local|local-to-utc --code N --offset +HH:MM [--rules FILE] [--first|--second] [TIME...]";
+    "dst utc-to-local|local-to-utc --code N --offset +HH:MM [--rules FILE] [--first|--second] [TIME...] | "
+    "dst update [--rules FILE] [--tzdir DIR] [--year Y] | dst verify [--rules FILE] [--tzdir DIR] [--year Y] "
+    "[--years N]";
 const char* const kDistanceUsage = "distance LON1 LAT1 LON2 LAT2";
 const char* const kRefractionUsage =
     "refraction --method table|series --altitude H [--temperature C] [--pressure HPA] [--apparent]";
@@ -125,13 +134,33 @@ int MatchCode(const std::vector<CDaylightSavingTimeData>& table, const CDaylight
     return -1;
 }
 
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st{};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+namespace cli {
+// The user's rules file: the one the settings store remembers (as the
+// explorer does), else the one that ships with the program.
+std::string DefaultRulesFile()
+{
+    const std::string remembered = CTimeEx::GetDefaultDstFileName();
+    return IsRegularFile(remembered) ? remembered : dstrecord::ShippedRulesFile();
+}
+} // namespace cli
+
+namespace {
+
 class RulesTable {
 public:
     ~RulesTable() { CTimeEx::Destroy(); }
+    std::string file;
     bool Load(Args& args)
     {
-        std::string file;
-        if (!cli::TakeOption(args, "--rules", file)) file = dstrecord::ShippedRulesFile();
+        if (!cli::TakeOption(args, "--rules", file)) file = cli::DefaultRulesFile();
         std::string bytes;
         std::string why = dstrecord::ReadRulesFile(file, bytes);
         if (why.empty()) why = dstrecord::CheckRecords(bytes);
@@ -180,7 +209,13 @@ int DstList(Args& args)
     if (!args.empty()) return cli::Usage(kDstUsage);
     const auto& rules = table.Rules();
     std::vector<std::string> zones(rules.size());
-    std::ifstream tab(ZoneInfoFolder() + "/zone1970.tab");
+    dstzones::ZoneList list;
+    if (dstzones::ReadZoneList(dstzones::ZonesFileFor(table.file), list)) {
+        for (const auto& [code, names] : list.zones)
+            for (const auto& z : names)
+                if (size_t(code) < zones.size()) zones[size_t(code)] += (zones[size_t(code)].empty() ? "" : ",") + z;
+    }
+    std::ifstream tab(list.zones.empty() ? ZoneInfoFolder() + "/zone1970.tab" : std::string());
     std::string line;
     while (std::getline(tab, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -206,21 +241,222 @@ int DstZone(Args& args)
     RulesTable table;
     if (!table.Load(args)) return 2;
     if (args.size() != 1) return cli::Usage(kDstUsage);
-    CDaylightSavingTimeData rule;
+    zoneinfo::Zone zone;
     std::string error;
-    if (!ZoneRule(args[0], rule, error)) {
-        const bool unknown = error.rfind("unknown zone", 0) == 0 || error.rfind("not a zone", 0) == 0;
-        if (unknown) return cli::Fail(error);
-        std::fprintf(stderr, "marivane-cli: %s\n", error.c_str());
+    if (!zoneinfo::LoadZone(ZoneInfoFolder(), args[0], zone, &error)) return cli::Fail("unknown zone: " + args[0]);
+    dstzones::ZoneList list;
+    dstzones::ReadZoneList(dstzones::ZonesFileFor(table.file), list);
+    const dstzones::ZoneCode code = dstzones::CodeForZone(args[0], zone, table.Rules(), list,
+                                                          dstzones::YearsWindow(dstzones::CurrentYear(), 2));
+    if (code.code < 0) {
+        std::fprintf(stderr, "marivane-cli: no rule of the file says the clock of %s\n", args[0].c_str());
         return 1;
     }
-    const int code = MatchCode(table.Rules(), rule);
-    if (code < 0) {
-        std::fprintf(stderr, "marivane-cli: no rule of the file is the current rule of %s\n", args[0].c_str());
-        return 1;
-    }
-    std::printf("%d %s\n", code, dstrule::FormatOffset(rule.m_iTimeDifference).c_str());
+    std::printf("%d %s\n", code.code, dstrule::FormatOffset(code.timeDifference).c_str());
     return 0;
+}
+
+// The codes of a rules file and the zones each stands for, as rows of the
+// rules table (names in UTF-8).
+std::vector<dsttsv::Row> RowsOf(const std::vector<CDaylightSavingTimeData>& rules, const dstzones::ZoneList& list)
+{
+    std::vector<dsttsv::Row> rows;
+    for (size_t code = 0; code < rules.size(); ++code) {
+        dsttsv::Row r;
+        r.code = int(code);
+        r.fullName = platform::Cp932ToUtf8Lossy(rules[code].m_strFullName);
+        r.shortName = platform::Cp932ToUtf8Lossy(rules[code].m_strShortName);
+        r.timeDifference = rules[code].m_iTimeDifference;
+        r.bias = rules[code].m_iDstBias;
+        r.dstStart = rules[code].m_systemtimeDst;
+        r.stdStart = rules[code].m_systemtimeStd;
+        if (auto z = list.zones.find(int(code)); z != list.zones.end()) r.zones = z->second;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+bool TakeYear(Args& args, int& year, int& years)
+{
+    std::string yearText, yearsText;
+    year = dstzones::CurrentYear();
+    long long v = 0;
+    if (cli::TakeOption(args, "--year", yearText)) {
+        if (!cli::ParseInt(yearText, v) || v < 1900 || v > 9000) return false;
+        year = int(v);
+    }
+    if (cli::TakeOption(args, "--years", yearsText)) {
+        if (!cli::ParseInt(yearsText, v) || v < 1 || v > 50) return false;
+        years = int(v);
+    }
+    return true;
+}
+
+bool WriteReplacing(const std::string& path, const std::string& bytes, std::string& error)
+{
+    const int rc = platform::ReplaceFile(path, [&](int fd) { return platform::WriteAll(fd, bytes); });
+    if (rc != 0) error = path + ": " + std::strerror(rc);
+    return rc == 0;
+}
+
+int DstUpdate(Args& args)
+{
+    std::string target, tzdir = ZoneInfoFolder();
+    cli::TakeOption(args, "--tzdir", tzdir);
+    int year = 0, years = 2;
+    if (!TakeYear(args, year, years)) return cli::Usage(kDstUsage);
+    const bool named = cli::TakeOption(args, "--rules", target);
+    if (!args.empty()) return cli::Usage(kDstUsage);
+    bool remember = false;
+    if (!named) {
+        // The shipped file belongs to the installation: the user's own copy
+        // lives in the user's data folder and is remembered from then on.
+        target = CTimeEx::GetDefaultDstFileName();
+        if (target.empty() || target == dstrecord::ShippedRulesFile()) {
+            target = platform::JoinPath(platform::UserDataFolder(), dstrecord::kFileName);
+            remember = true;
+        }
+    }
+    if (zoneinfo::ListedZones(tzdir).empty()) return cli::Fail(tzdir + " holds no time-zone data (zone1970.tab)");
+
+    const std::string registryPath = platform::JoinPath(platform::ProgramDataFolder(), "dst-rules.tsv");
+    std::ifstream in(registryPath);
+    std::vector<dsttsv::Row> registry;
+    std::string error;
+    if (!in || !dsttsv::Read(in, registry, error))
+        return cli::Fail(registryPath + ": the program's rules table cannot be read" + (error.empty() ? "" : " (" + error + ")"));
+    // Codes this file had beyond the program's table were appended here
+    // earlier: they keep their meaning too.
+    std::string bytes;
+    if (IsRegularFile(target) && dstrecord::ReadRulesFile(target, bytes).empty() && dstrecord::CheckRecords(bytes).empty()) {
+        std::vector<CDaylightSavingTimeData> old;
+        for (size_t i = 0; i < dstrecord::CountRecords(bytes); ++i)
+            old.push_back(dstrecord::Decode(bytes.data() + i * dstrecord::kSize));
+        dstzones::ZoneList list;
+        dstzones::ReadZoneList(dstzones::ZonesFileFor(target), list);
+        const std::vector<dsttsv::Row> rows = RowsOf(old, list);
+        for (size_t code = registry.size(); code < rows.size(); ++code) registry.push_back(rows[code]);
+    } else {
+        struct stat st{};
+        if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return cli::Fail(target + " is not a regular file");
+    }
+
+    const dstzones::Window window = dstzones::YearsWindow(year, years);
+    dstzones::BuildResult result;
+    if (!dstzones::Build(registry, tzdir, window, result, error)) return cli::Fail(error);
+    if (!dstzones::EncodeRows(result.rows, bytes, error)) return cli::Fail(error);
+    std::string folder, name;
+    platform::SplitPath(target, folder, name);
+    if (!folder.empty()) ::mkdir(folder.c_str(), 0755);
+    // The zones file first: whoever finds the new rules file finds its zones.
+    if (!WriteReplacing(dstzones::ZonesFileFor(target), dstzones::FormatZoneList(result, window), error) ||
+        !WriteReplacing(target, bytes, error))
+        return cli::Fail("cannot write the rules file: " + error);
+    if (remember) CTimeEx::SetDefaultDstFileName(target);
+    for (const auto& l : result.limits) std::fprintf(stderr, "marivane-cli: note: %s\n", l.c_str());
+    for (const auto& m : result.moved) std::fprintf(stderr, "marivane-cli: note: %s\n", m.c_str());
+    std::printf("%s: rebuilt from tzdata %s for %d-%d, %zu codes (%zu appended)\n", target.c_str(),
+                result.tzdata.empty() ? "(release unknown)" : result.tzdata.c_str(), window.firstYear,
+                window.firstYear + window.years - 1, result.rows.size(), result.rows.size() - registry.size());
+    return 0;
+}
+
+std::string FormatMoment(int64_t t, int offset)
+{
+    int y, mo, d, h, mi, s;
+    zoneinfo::CivilTime(t + offset, y, mo, d, h, mi, s);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", y, mo, d, h, mi, s);
+    return buf;
+}
+
+int DstVerify(Args& args)
+{
+    std::string tzdir = ZoneInfoFolder();
+    cli::TakeOption(args, "--tzdir", tzdir);
+    int year = 0, years = 2;
+    if (!TakeYear(args, year, years)) return cli::Usage(kDstUsage);
+    RulesTable table;
+    if (!table.Load(args)) return 2;
+    if (!args.empty()) return cli::Usage(kDstUsage);
+    dstzones::ZoneList list;
+    if (!dstzones::ReadZoneList(dstzones::ZonesFileFor(table.file), list))
+        return cli::Fail("no readable zones file beside " + table.file + " (" + dstzones::ZonesFileFor(table.file) +
+                         "); marivane-cli dst update makes one");
+    const dstzones::Window w = dstzones::YearsWindow(year, years);
+    const auto& rules = table.Rules();
+    const std::string installed = zoneinfo::TzdataVersion(tzdir);
+    if (!list.tzdata.empty() && !installed.empty() && list.tzdata != installed)
+        std::printf("note: the rules file was made from tzdata %s, the installed tzdata is %s\n", list.tzdata.c_str(),
+                    installed.c_str());
+    long disagreements = 0, known = 0, zones = 0;
+    for (const auto& [code, names] : list.zones) {
+        if (size_t(code) >= rules.size()) {
+            std::printf("code %d: not in the rules file (%zu codes)\n", code, rules.size());
+            ++disagreements;
+            continue;
+        }
+        const CDaylightSavingTimeData& rule = rules[size_t(code)];
+        const int td = rule.m_iTimeDifference;
+        if (td == CDaylightSavingTimeData::m_ciNotGiven) continue;
+        const bool hasBias = rule.m_iDstBias != 0 && rule.m_iDstBias != CDaylightSavingTimeData::m_ciNotGiven;
+        for (const std::string& name : names) {
+            zoneinfo::Zone zone;
+            if (!zoneinfo::LoadZone(tzdir, name, zone)) {
+                std::printf("%s (code %d): not in the installed tzdata\n", name.c_str(), code);
+                ++disagreements;
+                continue;
+            }
+            ++zones;
+            // Every change of the zone (and the minute before it) and every hour.
+            const std::vector<zoneinfo::Change> changes = zone.Changes(w.from, w.to);
+            std::vector<int64_t> samples;
+            for (int64_t t = w.from; t < w.to; t += 3600) samples.push_back(t);
+            for (const auto& c : changes) {
+                samples.push_back(c.at);
+                if (c.at - 60 >= w.from) samples.push_back(c.at - 60);
+            }
+            std::sort(samples.begin(), samples.end());
+            size_t next = 0;
+            int offset = zone.OffsetAt(w.from);
+            const auto limit = list.limits.find(name);
+            const bool isKnown = limit != list.limits.end();
+            long shown = 0, more = 0;
+            for (const int64_t t : samples) {
+                while (next < changes.size() && changes[next].at <= t) offset = changes[next++].offset;
+                int y, mo, d, h, mi, s;
+                zoneinfo::CivilTime(t, y, mo, d, h, mi, s);
+                CTimeEx local(y, mo, d, h, mi, s, CTimeEx::UTC, 0, 0, 0.0);
+                local.FromUTC(CTimeEx::DST, td, code, 0.0);
+                const int tableOffset = td + (local.m_bDst && hasBias ? rule.m_iDstBias : 0);
+                zoneinfo::CivilTime(t + offset, y, mo, d, h, mi, s);
+                if (local.m_iYear == y && local.m_iMonth == mo && local.m_iDay == d && local.m_iHour == h &&
+                    local.m_iMinute == mi && local.m_iSecond == s && tableOffset == offset)
+                    continue;
+                ++(isKnown ? known : disagreements);
+                if (shown++ >= (isKnown ? 3 : 24)) {
+                    ++more;
+                    continue;
+                }
+                std::printf("%s%s (code %d) at %sZ: table %s (%s%s), zoneinfo %s (%s)\n", isKnown ? "known limit: " : "",
+                            name.c_str(), code,
+                            FormatMoment(t, 0).c_str(), FormatMoment(t, tableOffset).c_str(),
+                            dstrule::FormatOffset(tableOffset).c_str(), local.m_bDst ? " DST" : "",
+                            FormatMoment(t, offset).c_str(), dstrule::FormatOffset(offset).c_str());
+            }
+            if (more)
+                std::printf("%s%s (code %d): %ld more%s%s\n", isKnown ? "known limit: " : "", name.c_str(), code, more,
+                            isKnown ? "; " : "", isKnown ? limit->second.c_str() : "");
+        }
+    }
+    std::printf("%ld zones of %zu codes against tzdata %s over %d-%d: %ld disagreements", zones, list.zones.size(),
+                installed.empty() ? "(release unknown)" : installed.c_str(), w.firstYear, w.firstYear + w.years - 1,
+                disagreements);
+    if (known)
+        std::printf(" (and %ld at zones whose clock the record format cannot say, listed in the sources file)", known);
+    std::printf("\n");
+    return disagreements ? 1 : 0;
 }
 
 int DstConvert(Args& args, bool toLocal)
@@ -273,6 +509,8 @@ int RunDst(const Args& original)
     if (sub == "zone") return DstZone(args);
     if (sub == "utc-to-local") return DstConvert(args, true);
     if (sub == "local-to-utc") return DstConvert(args, false);
+    if (sub == "update") return DstUpdate(args);
+    if (sub == "verify") return DstVerify(args);
     return cli::Usage(kDstUsage);
 }
 

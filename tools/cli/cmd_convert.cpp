@@ -165,6 +165,7 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
         file.Close(0, 0);
         return cli::Fail(error);
     }
+    const std::vector<int> before = r.zonesFromPosition ? cli::SubtreeRecords(file, target) : std::vector<int>();
     std::vector<std::string> messages;
     const int result = Convert(
         file, target, messages, [&](CFileConvartNotify& notify) { return converter->Import(&notify, in); },
@@ -178,6 +179,15 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
         }
         return cli::Fail(r.in + ": could not be imported as " + format + Reasons(messages) + "; " + r.siteFile +
                          " was left unchanged");
+    }
+    if (r.zonesFromPosition) {
+        int changed = 0;
+        if (!cli::ZonesFromPosition(file, target, before, changed, error)) {
+            file.Close(0, 0);
+            return cli::Fail(error + "; " + r.siteFile + " was left unchanged");
+        }
+        std::fprintf(stderr, "marivane-cli: %d imported sites took the time difference and rule of their zone\n",
+                     changed);
     }
     if (!file.Close(1, 0)) return cli::Fail(cli::SaveFailure(file, r.siteFile));
     return 0;

@@ -161,6 +161,7 @@ int runTransfer(Args args, bool import)
     if (!TakeOption(args, "--format", format)) return Usage(usage);
     TakeOption(args, "--folder", r.folder);
     if (import) r.replaceUnknown = TakeFlag(args, "--replace-unknown");
+    if (import) r.zonesFromPosition = TakeFlag(args, "--zones-from-position");
     if (!import) {
         r.append = TakeFlag(args, "--append");
         r.force = TakeFlag(args, "--force");
@@ -176,6 +177,7 @@ int runTransfer(Args args, bool import)
     }
     if (import) {
         if (!f->second.importFile) return Fail("format '" + format + "' cannot be imported");
+        if (r.zonesFromPosition && format == "json") return Fail("--zones-from-position is for formats without a rule");
         r.in = args[0];
         r.siteFile = args[1];
         return f->second.importFile(r);
@@ -450,7 +452,7 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
 MV_CLI_FORMAT("json", "Marivane's own JSON form of a site file (lossless)", false, cli::importJson,
               cli::exportJson, nullptr);
 MV_CLI_COMMAND("formats", "formats", cli::runFormats);
-MV_CLI_COMMAND("import", "import --format F IN SITEFILE [--folder PATH] [--replace-unknown]",
+MV_CLI_COMMAND("import", "import --format F IN SITEFILE [--folder PATH] [--replace-unknown] [--zones-from-position]",
                [](const cli::Args& a) { return cli::runTransfer(a, true); });
 MV_CLI_COMMAND("export", "export --format F SITEFILE OUT [--folder PATH] [--append|--force] [--pretty]",
                [](const cli::Args& a) { return cli::runTransfer(a, false); });

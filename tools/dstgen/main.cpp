@@ -5,13 +5,20 @@
 //       zones of zone1970.tab. With --previous the codes of that table are
 //       kept, its zone lists refreshed, and new rules appended.
 //   dstgen build TSV OUT
-//       writes the rules file OUT (200-byte records, Shift-JIS names).
+//       writes the rules file OUT (200-byte records, Shift-JIS names) as the
+//       table says.
+//   dstgen zoneinfo TSV OUT [--tzdir DIR] [--year Y] [--years N] [--sources FILE]
+//       writes the rules file OUT with the codes and names of the table and
+//       records made from the zones of the zoneinfo folder for Y (the
+//       current year) and the years after it (N in all, 2 by default), the
+//       zones file beside it, and a section of the sources file.
+#include "astro/DstFromZones.h"
 #include "astro/DstRecord.h"
 #include "astro/DstRuleForm.h"
 #include "platform/CodePage.h"
 #include "platform/TimeZone.h"
 #include "tools/args/ToolArgs.h"
-#include "tools/dstgen/DstRulesTsv.h"
+#include "astro/DstRulesTsv.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -196,13 +203,91 @@ int Build(const std::string& tsv, const std::string& out)
     return 0;
 }
 
+// Replaces the section of a sources file that starts with header (up to the
+// next "## " line), or appends it.
+bool ReplaceSection(const std::string& path, const std::string& header, const std::string& body)
+{
+    std::string kept, line;
+    {
+        std::ifstream in(path);
+        bool skipping = false;
+        while (std::getline(in, line)) {
+            if (line == header) {
+                skipping = true;
+                continue;
+            }
+            if (skipping && line.rfind("## ", 0) == 0) skipping = false;
+            if (!skipping) kept += line + "\n";
+        }
+    }
+    while (kept.size() >= 2 && kept.compare(kept.size() - 2, 2, "\n\n") == 0) kept.pop_back();
+    if (!kept.empty()) kept += "\n";
+    kept += header + "\n" + body;
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << kept;
+        if (!file.flush()) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!file.flush()) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int FromZoneinfo(const std::string& tsv, const std::string& out, toolargs::Args& rest)
+{
+    std::string tzdir = zoneinfo::Folder(), yearText, yearsText = "2", sources;
+    toolargs::TakeOption(rest, "--tzdir", tzdir);
+    toolargs::TakeOption(rest, "--year", yearText);
+    toolargs::TakeOption(rest, "--years", yearsText);
+    toolargs::TakeOption(rest, "--sources", sources);
+    if (!rest.empty()) return Fail("unknown arguments to dstgen zoneinfo");
+    const int year = yearText.empty() ? dstzones::CurrentYear() : std::atoi(yearText.c_str());
+    const int years = std::atoi(yearsText.c_str());
+    if (year < 1900 || year > 9000 || years < 1 || years > 50) return Fail("bad --year or --years");
+
+    std::ifstream in(tsv);
+    if (!in) return Fail(tsv + " cannot be read");
+    std::vector<dsttsv::Row> registry;
+    std::string error;
+    if (!dsttsv::Read(in, registry, error)) return Fail(tsv + ": " + error);
+    const dstzones::Window window = dstzones::YearsWindow(year, years);
+    dstzones::BuildResult result;
+    if (!dstzones::Build(registry, tzdir, window, result, error)) return Fail(error);
+    std::string bytes;
+    if (!dstzones::EncodeRows(result.rows, bytes, error)) return Fail(error);
+    // The zones file first: a reader that finds the new rules file finds its zones.
+    if (!WriteWhole(dstzones::ZonesFileFor(out), dstzones::FormatZoneList(result, window)) || !WriteWhole(out, bytes))
+        return Fail(out + " cannot be written");
+    if (!sources.empty() &&
+        !ReplaceSection(sources, "## Daylight-saving rules (DstData.dst)",
+                        dstzones::FormatSources(result, window, tzdir)))
+        return Fail(sources + " cannot be written");
+    for (const auto& l : result.limits) std::cerr << "dstgen: " << l << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const char* usage = "usage: dstgen table [--tzdir DIR] [--previous TSV] | dstgen build TSV OUT";
+    const char* usage = "usage: dstgen table [--tzdir DIR] [--previous TSV] | dstgen build TSV OUT | "
+                        "dstgen zoneinfo TSV OUT [--tzdir DIR] [--year Y] [--years N] [--sources FILE]";
     if (args.size() == 3 && args[0] == "build") return Build(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == "zoneinfo") {
+        toolargs::Args rest(args.begin() + 3, args.end());
+        return FromZoneinfo(args[1], args[2], rest);
+    }
     if (!args.empty() && args[0] == "table") {
         toolargs::Args rest(args.begin() + 1, args.end());
         const char* env = std::getenv("TZDIR");

@@ -286,6 +286,10 @@ std::vector<StarterNode> BuildStarterTree(const StarterInput& input, StarterRepo
 
     std::vector<std::map<std::string, CountryBucket>> continents(Continents().size());
     for (Place& p : kept) {
+        if (input.checkPlace && !input.checkPlace(p.english, p.longitude, p.latitude, p.altitude, p.zone)) {
+            ++report.leftOutByChecks;
+            continue;
+        }
         if (p.countryCode.empty()) p.countryCode = countryOf(p);
         if (p.countryCode.empty()) {
             ++report.noCountry;
@@ -296,6 +300,7 @@ std::vector<StarterNode> BuildStarterTree(const StarterInput& input, StarterRepo
         StarterNode node;
         CLocationData& d = node.data;
         d.m_iKind = 0;
+        if (input.chooseZone) p.zone = input.chooseZone(p.english, p.longitude, p.latitude, p.zone, p.countryCode);
         if (!input.applyZone(p.zone, d)) {
             ++report.unknownZones;
             continue;

@@ -56,6 +56,16 @@ struct StarterInput {
     // Sets the time difference and daylight-saving code of a zone; false for
     // a zone it does not know.
     std::function<bool(const std::string& zone, CLocationData& data)> applyZone;
+    // The site checks, optional. checkPlace looks at a place before it gets
+    // its country: it may turn a longitude, set an elevation, or leave the
+    // place out (false). chooseZone names the zone a place takes once its
+    // country is known (the data's zone, or the zone at its position).
+    std::function<bool(const std::string& name, double& longitude, double latitude, int& altitude,
+                       const std::string& zone)>
+        checkPlace;
+    std::function<std::string(const std::string& name, double longitude, double latitude, const std::string& zone,
+                              const std::string& countryCode)>
+        chooseZone;
     int minPopulation = 200000;
     int minPopulationJapan = 50000;
 };
@@ -76,6 +86,7 @@ struct StarterReport {
     int cutNames = 0;               // names cut to the label length
     int unknownZones = 0;           // places left out: their zone is unknown
     int noCountry = 0;              // places left out: no country found
+    int leftOutByChecks = 0;        // places the site checks left out
 };
 
 // The tree below the root folder.

@@ -77,5 +77,36 @@ check "dates" 0 $'2000-01-01T12:00:00\n-4712-01-01T12:00:00\n0000-03-01T00:00:00
   "$cli" jd --to-date 2451545 0 1721117.5
 check "no such day" 2 "" "$cli" jd 2001-02-29T00:00:00
 
+# The rules file against the installed tzdata, and a user's own rebuild of it.
+out="$("$cli" dst verify --rules "$rules")"
+[[ $? -eq 0 && "$out" == *": 0 disagreements"* ]] || { echo "FAIL verify: $out" | tail -3; failures=$((failures + 1)); }
+if [[ "$(TZ=America/Havana date -d '2026-11-27 12:00Z' +%Z)" == CDT ]]; then
+  check "Havana keeps summer time in November 2026" 0 "2026-11-27T08:00:00 DST" \
+    "$cli" dst utc-to-local --code 25 --offset -05:00 --rules "$rules" 2026-11-27T12:00:00
+fi
+out="$("$cli" dst update)"
+[[ $? -eq 0 && "$out" == "$work/data/marivane/DstData.dst: rebuilt from tzdata "* ]] ||
+  { echo "FAIL update: $out"; failures=$((failures + 1)); }
+cmp -s "$rules" "$work/data/marivane/DstData.dst" || { echo "FAIL update: differs from the shipped file"; failures=$((failures + 1)); }
+# Remembered: the commands now read the user's file.
+check "list reads the user's file" 0 "25	キューバ	キューバ	America/Havana" bash -c "'$cli' dst list | grep -P '^25\t'"
+out="$("$cli" dst verify --years 1)"
+[[ $? -eq 0 && "$out" == *": 0 disagreements"* ]] || { echo "FAIL verify (user's): $out" | tail -3; failures=$((failures + 1)); }
+check "update into a folder" 2 "" "$cli" dst update --rules "$work"
+check "verify without a zones file" 2 "" "$cli" dst verify --rules "$work/empty.dst"
+check "bad years" 2 "" "$cli" dst verify --years 0
+
+zones="$(dirname "$rules")/zones/timezones.bin"
+if [[ -f "$zones" ]]; then
+  check "zone of Havana" 0 "America/Havana -05:00 25 キューバ" "$cli" zone -82.38 23.13
+  check "zone of Kitt Peak" 0 "America/Phoenix -07:00 0 なし" "$cli" zone -111.5967 31.9583
+  check "zone at sea" 0 "Etc/GMT+2 -02:00 0 なし (at sea)" "$cli" zone -30 0
+  check "zone out of range" 2 "" "$cli" zone 181 0
+  check "zone of no number" 2 "" "$cli" zone east 0
+  check "zone file damaged" 2 "" "$cli" zone 0 0 --zones /dev/zero
+else
+  echo "note: no zone lookup file ($zones): zone commands not checked"
+fi
+
 if ((failures)); then echo "$failures failed"; exit 1; fi
 echo "all passed"

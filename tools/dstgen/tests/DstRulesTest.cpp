@@ -1,7 +1,9 @@
-// The shipped rules table against the C library's own reading of the IANA
-// time-zone database: for every zone the table names, every hour of a year
-// must give the same local clock and the same offset from universal time.
+// The shipped rules file, made from the installed tzdata, against the C
+// library's own reading of the same data: for every zone a code stands for,
+// every hour of the years the records were made for must give the same local
+// clock and the same offset from universal time, both ways.
 #include "astro/DaylightSavingTime.h"
+#include "astro/DstFromZones.h"
 #include "astro/DstRecord.h"
 #include "astro/DstRuleForm.h"
 #include "astro/TimeEx.h"
@@ -9,7 +11,7 @@
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 #include "platform/TimeZone.h"
-#include "tools/dstgen/DstRulesTsv.h"
+#include "astro/DstRulesTsv.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -110,12 +112,13 @@ Comparison CompareYear(CDaylightSavingTime& table, platform::ScriptedPrompt& pro
 
 } // namespace
 
-TEST(DstRules, TableMatchesTheShippedFile)
+TEST(DstRules, PublishedCodesKeepTheirNames)
 {
     const auto rows = TableRows();
     CDaylightSavingTime table;
     ASSERT_EQ(table.Create(RulesFile(), 0, 0), 1) << RulesFile();
-    ASSERT_EQ(table.m_arrayDstData.size(), rows.size());
+    // Codes may be appended on a machine with newer tzdata, never taken away.
+    ASSERT_GE(table.m_arrayDstData.size(), rows.size());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
         const CDaylightSavingTimeData& e = table.m_arrayDstData[size_t(row.code)];
@@ -123,14 +126,12 @@ TEST(DstRules, TableMatchesTheShippedFile)
         EXPECT_EQ(platform::Cp932ToUtf8Lossy(e.m_strShortName), row.shortName);
         if (row.code != 1) {
             EXPECT_EQ(e.m_iTimeDifference, row.timeDifference);
-            EXPECT_EQ(e.m_iDstBias, row.bias);
-            EXPECT_TRUE(dstrule::SameRule(e, dsttsv::ToRule(row)));
         }
     }
     // The fixed codes: none, the computer's, always (60 minutes).
     ASSERT_GE(rows.size(), 3u);
     EXPECT_TRUE(rows[0].zones.empty() && rows[1].zones.empty() && rows[2].zones.empty());
-    EXPECT_EQ(rows[2].bias, 3600);
+    EXPECT_EQ(table.m_arrayDstData[2].m_iDstBias, 3600);
 }
 
 TEST(DstRules, AgreeWithTheCLibraryEveryHour)
@@ -141,26 +142,22 @@ TEST(DstRules, AgreeWithTheCLibraryEveryHour)
     CDaylightSavingTime table;
     ASSERT_EQ(table.Create(RulesFile(), kGapId, kOverlapId), 1);
     CTimeEx::m_cpDST = &table;
+    dstzones::ZoneList list;
+    ASSERT_TRUE(dstzones::ReadZoneList(dstzones::ZonesFileFor(RulesFile()), list));
+    ASSERT_GT(list.firstYear, 1900);
 
-    const auto rows = TableRows();
     int zones = 0;
-    std::vector<std::string> movedOn;
-    for (const auto& row : rows) {
-        for (const auto& zone : row.zones) {
-            // Published codes never change, but the installed tzdata may be
-            // older or newer than the one the table was refreshed from: a zone
-            // whose installed rule is not the row's cannot be compared here.
-            CDaylightSavingTimeData installed;
-            if (!dstrule::FromPosix(platform::PosixRuleForZone(zone), installed) ||
-                installed.m_iTimeDifference != row.timeDifference || !dstrule::SameRule(installed, dsttsv::ToRule(row))) {
-                movedOn.push_back(zone);
-                continue;
-            }
-            // A year past the transitions tzdata lists one by one (Cuba kept
-            // summer time through the winter of 2026), and one far ahead of any
-            // transitions the database lists one by one.
-            for (int year : {2029, 2100}) {
-                SCOPED_TRACE(zone + " " + std::to_string(year) + ", code " + std::to_string(row.code));
+    for (const auto& [code, names] : list.zones) {
+        ASSERT_LT(size_t(code), table.m_arrayDstData.size());
+        dsttsv::Row row;
+        row.code = code;
+        row.timeDifference = table.m_arrayDstData[size_t(code)].m_iTimeDifference;
+        row.bias = table.m_arrayDstData[size_t(code)].m_iDstBias;
+        for (const auto& zone : names) {
+            // Zones whose clock the format cannot say are listed as such.
+            if (list.limits.count(zone)) continue;
+            for (int year = list.firstYear; year < list.firstYear + list.years; ++year) {
+                SCOPED_TRACE(zone + " " + std::to_string(year) + ", code " + std::to_string(code));
                 const Comparison c = CompareYear(table, prompt, row, zone, year);
                 EXPECT_EQ(c.toLocal, 0) << c.first;
                 EXPECT_EQ(c.toUniversal, 0) << c.first;
@@ -170,9 +167,6 @@ TEST(DstRules, AgreeWithTheCLibraryEveryHour)
     }
     CTimeEx::m_cpDST = nullptr;
     EXPECT_GT(zones, 50);
-    for (const auto& zone : movedOn)
-        std::cout << "note: the installed tzdata has another rule for " << zone
-                  << " than the table; compare with the tzdata the table was built from\n";
     // Both answers to the repeated-hour question were exercised.
     bool asked = false;
     for (const auto& m : prompt.messages) asked |= m.text == "overlap?";
