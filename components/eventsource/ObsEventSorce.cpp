@@ -26,6 +26,23 @@ struct Slot {
     bool Empty() const { return service.isEmpty(); }
 };
 
+// The question for a sink's name.
+QDBusMessage SinkNameCall(const Slot& s, const std::string& explorer)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(s.service, s.path, marivanebus::kSinkInterface, QStringLiteral("GetSinkName"));
+    call.setAutoStartService(false);
+    call << QString::fromStdString(explorer);
+    return call;
+}
+
+// A sink that did not answer in time or is no longer there.
+bool SinkGone(QDBusError::ErrorType type)
+{
+    return type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut ||
+           type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject || type == QDBusError::Disconnected;
+}
+
 // A client connects at most this many sinks to one explorer; more is a
 // client gone wrong, and the table must not grow without bound.
 constexpr int kMaxSlots = 1024;
@@ -203,11 +220,7 @@ std::vector<std::string> ObsEventSorce::GetSink(const std::string& explorer)
     for (size_t i = 0; i < d.table.size(); ++i) {
         const Slot& s = d.table[i];
         if (s.Empty()) continue;
-        QDBusMessage call = QDBusMessage::createMethodCall(s.service, s.path, marivanebus::kSinkInterface,
-                                                           QStringLiteral("GetSinkName"));
-        call.setAutoStartService(false);
-        call << QString::fromStdString(explorer);
-        pending.emplace_back(i, d.connection.asyncCall(call, marivanebus::kSinkCallTimeoutMs));
+        pending.emplace_back(i, d.connection.asyncCall(SinkNameCall(s, explorer), marivanebus::kSinkCallTimeoutMs));
     }
     std::vector<size_t> hung;
     for (auto& [i, call] : pending) {
@@ -217,10 +230,7 @@ std::vector<std::string> ObsEventSorce::GetSink(const std::string& explorer)
             names[i] = reply.value().toStdString();
             continue;
         }
-        const QDBusError::ErrorType type = reply.error().type();
-        if (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut ||
-            type == QDBusError::ServiceUnknown || type == QDBusError::UnknownObject || type == QDBusError::Disconnected)
-            hung.push_back(i);
+        if (SinkGone(reply.error().type())) hung.push_back(i);
     }
     for (size_t i : hung) d.EmptySlot(i);
     return names;
@@ -247,12 +257,9 @@ void ObsEventSorce::GetSinkAsync(const std::string& explorer, std::function<void
     for (size_t i = 0; i < d.table.size(); ++i) {
         const Slot& s = d.table[i];
         if (s.Empty()) continue;
-        QDBusMessage call = QDBusMessage::createMethodCall(s.service, s.path, marivanebus::kSinkInterface,
-                                                           QStringLiteral("GetSinkName"));
-        call.setAutoStartService(false);
-        call << QString::fromStdString(explorer);
         // The watchers belong to the bus object: they go with it, answers unread.
-        auto* watcher = new QDBusPendingCallWatcher(d.connection.asyncCall(call, marivanebus::kSinkCallTimeoutMs), owner);
+        auto* watcher = new QDBusPendingCallWatcher(
+            d.connection.asyncCall(SinkNameCall(s, explorer), marivanebus::kSinkCallTimeoutMs), owner);
         ++query->remaining;
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner, [&d, query, i, watcher] {
             watcher->deleteLater();
@@ -260,12 +267,8 @@ void ObsEventSorce::GetSinkAsync(const std::string& explorer, std::function<void
             if (reply.isValid()) {
                 query->names[i] = reply.value().toStdString();
             } else {
-                const QDBusError::ErrorType type = reply.error().type();
-                const bool hung = type == QDBusError::NoReply || type == QDBusError::Timeout ||
-                                  type == QDBusError::TimedOut || type == QDBusError::ServiceUnknown ||
-                                  type == QDBusError::UnknownObject || type == QDBusError::Disconnected;
                 // Only the sink that was asked: the slot may have changed hands meanwhile.
-                if (hung && i < d.table.size() && d.table[i].service == query->asked[i].service &&
+                if (SinkGone(reply.error().type()) && i < d.table.size() && d.table[i].service == query->asked[i].service &&
                     d.table[i].path == query->asked[i].path)
                     d.EmptySlot(i);
             }
