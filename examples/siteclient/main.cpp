@@ -170,9 +170,10 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--quit-after-site"))
             quitAfterSite = true;
     }
-    // The site file library's identity: this program reads site files too.
+    // The site file library's identity: the files an explorer hands over
+    // (a dropped site's transfer file) name Marivane as the program whose
+    // format they are, and a reader must name the same one to open them.
     CLocationFileInfo info;
-    info.m_strApplicationName = "siteclient";
     CLocationFile::InitializeConstData(&info);
     SiteWindow window(name, broadcast, quitAfterSite);
     window.resize(640, 400);
