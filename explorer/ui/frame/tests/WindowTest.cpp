@@ -455,6 +455,28 @@ TEST_F(WindowEdit, EachCommandChangesTheEntriesOfTheFocusedViewAndNothingElse)
     }
 }
 
+// A folder of a thousand entries opens in the tree and the list and takes a
+// paste while the map is still drawing the site shown a moment before.
+TEST_F(WindowEdit, AThousandEntriesOpenAndTakeAPasteWhileTheMapDraws)
+{
+    Start();
+    const int big = Add(CMarivaneDoc::kFavoriteRoot, true, "Big");
+    for (int i = 0; i < 1000; ++i) Add(big, false, "s" + std::to_string(i));
+    Focus(kMap, "A/a1");
+    Menu(ID_EDIT_COPY);
+    // Straight to the big folder: the map's thread may be in its pass.
+    Focus(kTree, "Big");
+    frame_->LeftView()->expand(frame_->LeftView()->Model()->IndexOf(ItemAt("Big")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list_->Model()->rowCount(), 1000);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(list_->Model()->rowCount(), 1001);
+    EXPECT_EQ(int(frame_->LeftView()->Model()->ChildrenOf(ItemAt("Big")).size()), 1001);
+    const auto saved = Saved();
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const std::string& p) { return p.rfind("Big/", 0) == 0; }), 1001);
+    EXPECT_EQ(saved.back(), "Big/a1");
+}
+
 // Declining the list's question deletes nothing.
 TEST_F(WindowEdit, NoToTheDeleteQuestionKeepsEverything)
 {
