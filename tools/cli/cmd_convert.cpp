@@ -7,12 +7,14 @@
 
 #include "components/converters/host/FileConvartNotify.h"
 #include "components/converters/host/FileConvartRegistry.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "sitefile/LocationFile.h"
 
 #include <chrono>
 #include <functional>
+#include <string_view>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -208,6 +210,16 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
     platform::SplitPath(r.out, folder, name);
     cli::TempFile fresh(r.out == "-" || name.empty() ? std::string("export.out") : name);
     std::string written = r.out;
+    // A journal or log SQLite left beside the target would be applied to the
+    // new file at its next open (an append goes through SQLite, which finishes
+    // it first).
+    if (target.kind != cli::OutputTarget::Append && std::string_view(format) == "kstars") {
+        const std::string leftover = platform::SqliteLeftoverBeside(r.out);
+        if (!leftover.empty())
+            return cli::Fail(r.out + ": SQLite left " + leftover +
+                             " beside it (another program's write was not finished); open the database once with "
+                             "KStars or sqlite3 so that SQLite finishes it, then try again; nothing was written");
+    }
     if (target.kind != cli::OutputTarget::Append) {
         if (!fresh.Ok()) return cli::Fail("the private temporary folder cannot be written");
         written = fresh.Path();

@@ -166,6 +166,57 @@ grep -q '"name1":"Scope ?"' k3.json || fail "the name was not imported with a qu
 check "kstars export to a text file" 2 "$CLI" export --format kstars k.obs user_locations.txt --append
 grep -q '^Mitaka' user_locations.txt || fail "a refused kstars export changed the file"
 
+# A KStars writer killed mid-transaction leaves a hot journal (its uncommitted
+# rows already in the main file) or a log with committed rows. Import sees
+# exactly the committed rows; append keeps them and adds its own; a replacing
+# export is refused while the leftover lies there.
+killed_writer() { # file, journal|wal
+    python3 - "$@" <<'PY'
+import os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+if sys.argv[2] == "wal":
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("INSERT INTO city (Name, Latitude, Longitude, TZ, TZRule) VALUES ('InWal', '2:0:0', '2:0:0', 0, '--')")
+else:
+    db.execute("PRAGMA cache_size=1")
+    db.execute("BEGIN")
+    for i in range(2000):
+        db.execute("INSERT INTO city (Name, Latitude, Longitude, TZ, TZRule) VALUES (?, '1:0:0', '1:0:0', 0, '--')",
+                   ("Uncommitted %04d with a name long enough to fill pages" % i,))
+os._exit(0)
+PY
+}
+cities() { python3 -c "import sqlite3,sys; print(' '.join(r[0] for r in sqlite3.connect(sys.argv[1]).execute('SELECT Name FROM city ORDER BY id')))" "$1"; }
+for kind in journal wal; do
+    committed="Orig1 Orig2"
+    [ "$kind" = wal ] && committed="Orig1 Orig2 InWal"
+    fresh_hot() {
+        rm -f hot.sqlite hot.sqlite-journal hot.sqlite-wal hot.sqlite-shm
+        city_db hot.sqlite "('Orig1', '', '', '1:0:0', '1:0:0', 0, '--', 0)" "('Orig2', '', '', '1:0:0', '1:0:0', 0, '--', 0)"
+        killed_writer hot.sqlite "$kind"
+        [ -s "hot.sqlite-$kind" ] || fail "no $kind was left to test with"
+    }
+    fresh_hot
+    check "new h ($kind)" 0 "$CLI" new h.obs --force
+    check "kstars import beside a $kind" 0 "$CLI" import --format kstars hot.sqlite h.obs
+    "$CLI" export --format json h.obs h.json 2>/dev/null
+    got=$(grep -o '"name1":"[A-Za-z0-9]*"' h.json | sed 's/"name1":"//; s/"//' | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$committed" ] || fail "import beside a $kind read '$got', not '$committed'"
+    fresh_hot
+    check "kstars append beside a $kind" 0 "$CLI" export --format kstars k.obs hot.sqlite --append
+    got=$(cities hot.sqlite)
+    case "$got" in
+    "$committed "*Mitaka*Denver*) case "$got" in *Uncommitted*) fail "append beside a $kind kept rolled-back rows";; esac ;;
+    *) fail "append beside a $kind left '$got'" ;;
+    esac
+    fresh_hot
+    cp hot.sqlite hot.before
+    check "kstars --force beside a $kind" 2 "$CLI" export --format kstars k.obs hot.sqlite --force
+    grep -q "hot.sqlite-$kind" "$WORK/err" || fail "the refusal does not name the $kind: $(cat "$WORK/err")"
+    cmp -s hot.sqlite hot.before || fail "a refused --force changed the database"
+done
+rm -f hot.sqlite hot.sqlite-journal hot.sqlite-wal hot.sqlite-shm hot.before
+
 # JSON: names Shift-JIS cannot hold are refused, or replaced on request.
 printf '{"root": {"kind": "folder", "name1": "r", "children": [{"kind": "folder", "name1": "Scope 🔭"}]}}' >emoji.json
 cp k.obs before.obs
