@@ -16,6 +16,38 @@ void AppendField(std::string& out, std::string_view field)
     out.push_back('"');
 }
 
+namespace {
+
+bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+bool NeedsMark(std::string_view field)
+{
+    if (field.empty()) return false;
+    if (StartsFormula(field[0])) return true;
+    return field[0] == '\'' && field.size() > 1 && (StartsFormula(field[1]) || field[1] == '\'');
+}
+
+} // namespace
+
+void AppendTextField(std::string& out, std::string_view field)
+{
+    if (!NeedsMark(field)) {
+        AppendField(out, field);
+        return;
+    }
+    out.append("\"'");
+    for (char c : field) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+std::string_view TextFieldValue(std::string_view field)
+{
+    return field.size() > 1 && field[0] == '\'' && NeedsMark(field.substr(1)) ? field.substr(1) : field;
+}
+
 Reader::Reader(std::string_view text) : m_Text(text)
 {
     if (m_Text.substr(0, 3) == "\xEF\xBB\xBF") m_Pos = 3;
