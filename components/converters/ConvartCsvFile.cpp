@@ -103,6 +103,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 
     csv::Reader reader(text);
     std::vector<std::string> fields;
+    static const std::string kFieldTooLong = "> " + std::to_string(csv::kMaxFieldBytes) + " bytes";
     auto fault = [&](std::string_view entry, unsigned field, std::string_view found) {
         // The texts of the message are Shift-JIS; what cannot be shown becomes '?'.
         return m_Error.Set(false, reader.RowLine(), platform::Utf8ToCp932Lossy(entry), field,
@@ -115,6 +116,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
         const auto r = reader.Next(fields);
         if (r == csv::Reader::kEnd) return fault({}, IDS_FIELD_CSV_HEADER, {});
         if (r == csv::Reader::kBadQuote) return fault({}, IDS_FIELD_CSV_SYNTAX, {});
+        if (r == csv::Reader::kTooLong) return fault({}, IDS_FIELD_CSV_SYNTAX, kFieldTooLong);
         if (!(fields.size() == 1 && fields[0].empty())) break; // blank lines before it
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -134,6 +136,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
         const auto r = reader.Next(fields);
         if (r == csv::Reader::kEnd) break;
         if (r == csv::Reader::kBadQuote) return fault({}, IDS_FIELD_CSV_SYNTAX, {});
+        if (r == csv::Reader::kTooLong) return fault({}, IDS_FIELD_CSV_SYNTAX, kFieldTooLong);
         if (fields.size() == 1 && fields[0].empty()) continue; // a blank line
         const std::string empty;
         auto get = [&](Column c) -> const std::string& {

@@ -67,6 +67,7 @@ Reader::Result Reader::Next(std::vector<std::string>& fields)
                 const size_t quote = m_Text.find('"', m_Pos);
                 if (quote == std::string_view::npos) return kBadQuote;
                 std::string_view part = m_Text.substr(m_Pos, quote - m_Pos);
+                if (field.size() + part.size() > kMaxFieldBytes) return kTooLong;
                 for (char c : part)
                     if (c == '\n') ++m_llLine;
                 field.append(part);
@@ -82,6 +83,8 @@ Reader::Result Reader::Next(std::vector<std::string>& fields)
             const size_t end = m_Text.find_first_of(",\n\"", m_Pos);
             const size_t stop = end == std::string_view::npos ? n : end;
             if (stop < n && m_Text[stop] == '"') return kBadQuote;
+            // (one byte more for the CR of a CR LF, which is no part of the field)
+            if (stop - m_Pos > kMaxFieldBytes + 1) return kTooLong;
             field.assign(m_Text.substr(m_Pos, stop - m_Pos));
             m_Pos = stop;
             // The CR of a CR LF ends the line, not the field.

@@ -19,9 +19,14 @@ void AppendTextField(std::string& out, std::string_view field);
 // The text of a field AppendTextField wrote: the leading "'" it added goes.
 std::string_view TextFieldValue(std::string_view field);
 
+// No field of a site list is longer; a longer one is refused before it is
+// copied (a 60 MB field cost seconds and gigabytes further on).
+inline constexpr size_t kMaxFieldBytes = 64 * 1024;
+
 class Reader {
 public:
-    enum Result { kRow, kEnd, kBadQuote };
+    // kTooLong: a field over kMaxFieldBytes.
+    enum Result { kRow, kEnd, kBadQuote, kTooLong };
 
     // A UTF-8 byte order mark at the start is skipped.
     explicit Reader(std::string_view text);

@@ -35,6 +35,14 @@ TEST(CsvText, QuotedFieldsEscapesAndLineEnds)
         ReadAllRows(bad, &last);
         EXPECT_EQ(last, Reader::kBadQuote) << bad;
     }
+    // A field over the limit, quoted or not, stops the reading there.
+    const std::string huge(convart::csv::kMaxFieldBytes + 1, 'x');
+    for (const std::string& text : {"a," + huge + "\r\n", "a,\"" + huge + "\"\r\n"}) {
+        ReadAllRows(text, &last);
+        EXPECT_EQ(last, Reader::kTooLong);
+    }
+    ReadAllRows("a," + huge.substr(1) + "\r\n", &last);
+    EXPECT_EQ(last, Reader::kEnd);
 
     for (std::string field : {"plain", "with,comma", "with \"quote\"", "line\r\nbreak", "", "trail\r"}) {
         std::string out;
@@ -222,6 +230,8 @@ TEST_F(ConvartTest, CsvBadRowsAreNamedAndNothingIsAdded)
         {good + "\xF0\x9F\x94\xAD scope,35,139\r\n", nullptr, "3 行目"},
         {good + "\xE2\x85\xA0\xE2\x84\x96\xC3\xA9,35,139\r\n", nullptr, "3 行目"},
         {good + std::string(61, 'x') + ",35,139\r\n", nullptr, "3 行目"},
+        // A 60 MB name: refused at once, and the message quotes only its start.
+        {good + std::string(60 << 20, 'n') + ",35,139\r\n", nullptr, "3 行目"},
         // A tab or a line break in a name would break line-based exports of it.
         {good + "\"two\r\nlines\",35,139\r\nBad,35,\r\n", nullptr, "3 行目"},
         {good + "\"tab\there\",35,139\r\n", nullptr, "3 行目"},
@@ -240,10 +250,11 @@ TEST_F(ConvartTest, CsvBadRowsAreNamedAndNothingIsAdded)
         const std::string header = k.header ? k.header : "name1,latitude,longitude";
         WriteBytes(Path("bad.csv"), header + "\r\n" + k.body);
         prompt.messages.clear();
-        EXPECT_EQ(Import(c.Get(), Path("bad.csv"), target), convart::kFailed) << header << "\n" << k.body;
-        EXPECT_TRUE(Tree(target).empty()) << k.body;
-        ASSERT_EQ(prompt.messages.size(), 1u) << k.body;
+        EXPECT_EQ(Import(c.Get(), Path("bad.csv"), target), convart::kFailed) << header << "\n" << k.body.substr(0, 200);
+        EXPECT_TRUE(Tree(target).empty()) << k.body.substr(0, 200);
+        ASSERT_EQ(prompt.messages.size(), 1u) << k.body.substr(0, 200);
         EXPECT_NE(prompt.messages[0].text.find(k.line), std::string::npos) << prompt.messages[0].text;
+        EXPECT_LT(prompt.messages[0].text.size(), 1000u);
     }
     // The site file is not a CSV file, and an empty file holds nothing.
     for (const std::string& body : {std::string(), std::string("name1,latitude,longitude\r\n")}) {
