@@ -5,15 +5,56 @@ if(MARIVANE_TESTS)
   include(GoogleTest)
 endif()
 
-# marivane_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One gtest executable; every case becomes a CTest test. Its main points the
+# Labels a test may carry (ctest -L LABEL runs those, -LE LABEL leaves them out).
+set(MARIVANE_TEST_LABELS unit ui xvfb bus mapdata cli fuzz install)
+# A case that hangs fails after this many seconds unless its test says otherwise.
+set(MARIVANE_TEST_TIMEOUT 120)
+
+# marivane_label_test(TEST LABELS l1 l2 [TIMEOUT seconds])
+# Labels and the time limit of a test added with add_test.
+function(marivane_label_test test)
+  cmake_parse_arguments(L "" "TIMEOUT" "LABELS" ${ARGN})
+  foreach(label IN LISTS L_LABELS)
+    if(NOT label IN_LIST MARIVANE_TEST_LABELS)
+      message(FATAL_ERROR "test ${test}: unknown label ${label} (known: ${MARIVANE_TEST_LABELS})")
+    endif()
+  endforeach()
+  if(NOT L_TIMEOUT)
+    set(L_TIMEOUT ${MARIVANE_TEST_TIMEOUT})
+  endif()
+  set_tests_properties(${test} PROPERTIES LABELS "${L_LABELS}" TIMEOUT ${L_TIMEOUT})
+endfunction()
+
+# marivane_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LABELS l1 l2] [TIMEOUT seconds])
+# One gtest executable; every case becomes a CTest test with the labels (by
+# default from the name: ui_*, bus_*, mapdata_*, else unit) and the time limit
+# of each case (MARIVANE_TEST_TIMEOUT by default). Its main points the
 # settings, data and temporary folders and HOME at a private sandbox, so no
 # test touches the real user's, whether ctest or a person starts it.
 function(marivane_add_test name)
   if(NOT MARIVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    if(name MATCHES "^ui_")
+      set(T_LABELS ui)
+    elseif(name MATCHES "^bus_")
+      set(T_LABELS bus)
+    elseif(name MATCHES "^mapdata_")
+      set(T_LABELS mapdata)
+    else()
+      set(T_LABELS unit)
+    endif()
+  endif()
+  foreach(label IN LISTS T_LABELS)
+    if(NOT label IN_LIST MARIVANE_TEST_LABELS)
+      message(FATAL_ERROR "${name}: unknown test label ${label} (known: ${MARIVANE_TEST_LABELS})")
+    endif()
+  endforeach()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${MARIVANE_TEST_TIMEOUT})
+  endif()
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/platform/testing/TestMain.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   set(sandbox ${CMAKE_BINARY_DIR}/test-sandbox/${name})
@@ -22,7 +63,9 @@ function(marivane_add_test name)
     MARIVANE_SOURCE_DIR_PATH="${PROJECT_SOURCE_DIR}"
     MARIVANE_BUILD_DIR_PATH="${CMAKE_BINARY_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  string(REPLACE ";" "\\;" labels "${T_LABELS}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # marivane_add_benchmark(NAME SOURCES ... LIBS ...)

@@ -127,4 +127,32 @@ int ReplaceFile(const std::string& path, const std::function<bool(int fd)>& writ
     return 0;
 }
 
+std::string SqliteLeftoverBeside(const std::string& path)
+{
+    if (path.empty() || path == "-") return {};
+    // SQLite names its journal after the path it was given and, for a link,
+    // after the file the link leads to.
+    std::vector<std::string> bases{path};
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        if (path != real) bases.emplace_back(real);
+        std::free(real);
+    }
+    for (const std::string& base : bases) {
+        const std::string journal = base + "-journal";
+        const int fd = ::open(journal.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            char first = 0;
+            const bool hot = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                             ::pread(fd, &first, 1, 0) == 1 && first != 0;
+            ::close(fd);
+            if (hot) return journal;
+        }
+        const std::string wal = base + "-wal";
+        struct stat st {};
+        if (::stat(wal.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0)) return wal;
+    }
+    return {};
+}
+
 } // namespace platform

@@ -15,6 +15,13 @@ namespace platform {
 // folder the caller may not write in stops there).
 int ReplaceFile(const std::string& path, const std::function<bool(int fd)>& write, bool* siblingCreated = nullptr);
 
+// The journal or write-ahead log SQLite left beside path that it would apply
+// at its next open of whatever file then has that name: a "-journal" of an
+// unfinished transaction (not empty, header not zeroed) or a "-wal" with
+// frames; also beside the file a link leads to. Empty when there is none. A
+// database with one is never replaced: the new file would get the leftover.
+std::string SqliteLeftoverBeside(const std::string& path);
+
 // Writes all of bytes to fd, through short writes and interruptions; false
 // with errno set (EIO for a write that made no progress).
 bool WriteAll(int fd, const std::string& bytes);

@@ -6,9 +6,23 @@
 namespace platform {
 namespace {
 
+// The bytes of the well-formed UTF-8 sequence at text, else 1.
+size_t Utf8SequenceLength(const char* text, size_t left)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4                                   ? 4
+                                                                                           : 1;
+    if (length > left) return 1;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 1;
+    return length;
+}
+
 // One conversion; lossy replaces what cannot be converted.
 bool convert(const char* to, const char* from, std::string_view in, std::string& out, bool lossy, const char* replacement)
 {
+    const bool fromUtf8 = std::string_view(from) == "UTF-8";
     iconv_t cd = iconv_open(to, from);
     if (cd == iconv_t(-1)) return false;
     out.clear();
@@ -27,8 +41,10 @@ bool convert(const char* to, const char* from, std::string_view in, std::string&
         ok = false;
         if (!lossy) break;
         out += replacement;
-        ++src;
-        --srcLeft;
+        // One replacement per character: a whole UTF-8 sequence goes at once.
+        const size_t skip = fromUtf8 ? Utf8SequenceLength(src, srcLeft) : 1;
+        src += skip;
+        srcLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);

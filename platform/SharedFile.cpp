@@ -48,10 +48,11 @@ SharedFile& SharedFile::operator=(SharedFile&& other) noexcept
     return *this;
 }
 
-bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool truncate)
+bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool truncate, int extraFlags)
 {
     Close();
-    int flags = (mode == ShareMode::ReadDenyWrite ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const bool readOnly = mode == ShareMode::ReadDenyWrite || mode == ShareMode::ReadUnlocked;
+    int flags = (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | extraFlags;
     if (create) flags |= O_CREAT;
     // Not blocking: opening a pipe nobody writes to must not hang.
     int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
@@ -63,7 +64,7 @@ bool SharedFile::Open(const std::string& path, ShareMode mode, bool create, bool
     struct flock lock {};
     lock.l_type = mode == ShareMode::ReadDenyWrite ? F_RDLCK : F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (mode != ShareMode::ReadUnlocked && ::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         error_ = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
         ::close(fd);
         return false;

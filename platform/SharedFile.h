@@ -15,6 +15,7 @@ enum class ShareMode {
     ReadDenyWrite,      // read; others may read but not write
     ReadWriteDenyWrite, // read and write; others may read but not write
     ReadWriteExclusive, // read and write; nobody else
+    ReadUnlocked,       // read; takes no lock (a look at a file this program may hold open elsewhere)
 };
 
 class SharedFile {
@@ -26,8 +27,10 @@ public:
     SharedFile(const SharedFile&) = delete;
     SharedFile& operator=(const SharedFile&) = delete;
 
-    // create: make the file when missing; truncate: empty it.
-    bool Open(const std::string& path, ShareMode mode, bool create = false, bool truncate = false);
+    // create: make the file when missing; truncate: empty it. extraFlags go to
+    // open(2) as they are: O_NOFOLLOW, or O_EXCL with create for a new file.
+    bool Open(const std::string& path, ShareMode mode, bool create = false, bool truncate = false,
+              int extraFlags = 0);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 

@@ -156,6 +156,23 @@ pid_t pidAt(const std::string& text, size_t at, size_t& end)
     return pid > 0 && pid <= 0x7fffffff ? pid_t(pid) : 0;
 }
 
+// A folder "OBS<pid>-XXXXXX" a process made for a working file of a given
+// name: its files go unless somebody holds one, then the folder. Only plain
+// files are looked at; anything else keeps the folder.
+bool removeStaleFolder(const std::string& path)
+{
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string inside = JoinPath(path, name);
+        if (unlocked(inside)) ::unlink(inside.c_str());
+    }
+    ::closedir(dir);
+    return ::rmdir(path.c_str()) == 0;
+}
+
 } // namespace
 
 void RegisterTemporaryFile(const std::string& path)
@@ -213,6 +230,11 @@ int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& only
         const pid_t owner = TemporaryFileOwner(name);
         if (!owner || owner == ::getpid() || !processGone(owner)) continue;
         const std::string path = JoinPath(folder.empty() ? "." : folder, name);
+        struct stat st {};
+        if (onlyFor.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (removeStaleFolder(path)) ++removed;
+            continue;
+        }
         if (unlocked(path) && ::unlink(path.c_str()) == 0) ++removed;
     }
     ::closedir(dir);

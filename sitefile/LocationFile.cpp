@@ -303,7 +303,11 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
     }
 
     struct stat st {};
-    const bool exists = fileExists(m_strFileName, &st);
+    bool exists = fileExists(m_strFileName, &st);
+    // A link at a transfer file's name is replaced below, never followed.
+    struct stat own {};
+    if (accessMode == modeTempByName && ::lstat(m_strFileName.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+        exists = false;
     // A folder, a pipe or a device is never a site file: opening a pipe
     // would wait for a writer, and a device has no end.
     if (exists && !S_ISREG(st.st_mode)) {
@@ -315,9 +319,20 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
     // A missing or empty file opened for reading, or marked read-only, is
     // never written: the new file exists only in a private working copy.
     const bool freshInCopy = fresh && (reading || (accessMode == modeEdit && m_iReadOnlyAttribute));
+    // Another program of the user may have put a link or a hard link at a
+    // name in the private folder: such a name is never followed, and a
+    // transfer file is made anew, so whatever was there is replaced, never
+    // written through.
+    const int linkFlags = platform::IsInTempFolder(m_strFileName) ? O_NOFOLLOW : 0;
+    if (accessMode == modeTempByName && ::unlink(m_strFileName.c_str()) != 0 && errno != ENOENT) {
+        reportFileError(m_strFileName, errno);
+        FailErrno(errno);
+        return resultFailed;
+    }
     if (fresh && !freshInCopy) {
         SharedFile created;
-        if (!created.Open(m_strFileName, ShareMode::ReadWriteExclusive, true, true)) {
+        if (!created.Open(m_strFileName, ShareMode::ReadWriteExclusive, true, true,
+                          accessMode == modeTempByName ? O_EXCL | O_NOFOLLOW : linkFlags)) {
             reportFileError(m_strFileName, created.LastError());
             FailErrno(created.LastError());
             return failWithCleanup(resultCreated);
@@ -328,6 +343,8 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
             FailErrno(created.LastError() ? created.LastError() : EIO);
             result = resultCreated;
         }
+        // The transfer file just made stays open: the name is not looked up again.
+        if (accessMode == modeTempByName && (result & resultOpen)) m_File = std::move(created);
         created.Close();
         if (!(result & resultOpen)) {
             // Half a header is worse than what was there: put back the
@@ -346,7 +363,7 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
     if (freshInCopy) withCopy = true;
 
     if (accessMode == modeEdit) {
-        if (!m_iReadOnlyAttribute && m_LockFile.Open(m_strFileName, ShareMode::ReadWriteDenyWrite)) {
+        if (!m_iReadOnlyAttribute && m_LockFile.Open(m_strFileName, ShareMode::ReadWriteDenyWrite, false, false, linkFlags)) {
             m_iLocked = 1;
         } else {
             result |= resultLockRefused;
@@ -377,7 +394,9 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
         const std::string& working = withCopy ? m_strFileNameTemp : m_strFileName;
         const bool writable =
             accessMode == modeEdit || accessMode == modeNewUntitled || accessMode == modeTempByName;
-        if (!m_File.Open(working, writable ? ShareMode::ReadWriteExclusive : ShareMode::ReadDenyWrite)) {
+        if (!m_File.IsOpen() &&
+            !m_File.Open(working, writable ? ShareMode::ReadWriteExclusive : ShareMode::ReadDenyWrite, false, false,
+                         platform::IsInTempFolder(working) ? O_NOFOLLOW : 0)) {
             reportFileError(m_strFileName, m_File.LastError());
             FailErrno(m_File.LastError());
             return failWithCleanup(resultFailed);

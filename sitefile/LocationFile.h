@@ -122,6 +122,10 @@ public:
     // Opens path for reading (mode 2) and checks it; a file that cannot be
     // opened gives the reason as its fault.
     static CLocationFileCheck CheckPath(const std::string& path);
+    // Whether path names a site file that could be opened: it exists, is a
+    // plain file (a link to one is followed), ends in .obs and carries a site
+    // file header. Nothing is created, locked or waited for; code ok or why not.
+    static CLocationFileStatus ProbePath(const std::string& path);
 
     // The names the two default site files get in their folder.
     static constexpr const char* kDefaultStandardName = "Standard.obs";

@@ -2,9 +2,11 @@
 // passes: a file is written only once it has passed the check.
 #include "sitefile/LocationFile.h"
 
+#include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -125,6 +127,30 @@ CLocationFileCheck CLocationFile::CheckPath(const std::string& path)
     result = file.CheckFile();
     file.Close(0, 0);
     return result;
+}
+
+CLocationFileStatus CLocationFile::ProbePath(const std::string& path)
+{
+    CLocationFile probe;
+    auto why = [&](int error) {
+        probe.FailErrno(error);
+        return probe.m_Status;
+    };
+    struct stat st {};
+    if (path.empty()) return why(ENOENT);
+    if (::stat(path.c_str(), &st) != 0) return why(errno);
+    if (S_ISDIR(st.st_mode)) return {CLocationFileStatus::isDirectory, 0, {}};
+    if (!S_ISREG(st.st_mode)) return {CLocationFileStatus::notRegularFile, 0, {}};
+    if (!platform::EndsWithNoCase(path, ".obs"))
+        return {CLocationFileStatus::notSiteFile, 0, "the name does not end in .obs"};
+    platform::SharedFile file;
+    if (!file.Open(path, platform::ShareMode::ReadUnlocked, false, false, O_NOCTTY)) return why(file.LastError());
+    // The name may lead elsewhere by now.
+    if (::fstat(file.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {CLocationFileStatus::notRegularFile, 0, {}};
+    if (st.st_size == 0 || probe.CheckHeader(file) != headerOk)
+        return {CLocationFileStatus::notSiteFile, 0, "no site file header"};
+    return {};
 }
 
 CLocationFileCheck CLocationFile::RunCheck()

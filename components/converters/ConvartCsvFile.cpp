@@ -34,12 +34,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// Control bytes (tab and line breaks aside) have no place in a name.
+// Control bytes have no place in a name or a link: a tab or a line break
+// there would break every line-based format the name is later exported to.
 bool HasControlByte(std::string_view text)
 {
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b < 0x20 && c != '\t' && c != '\r' && c != '\n') || b == 0x7F) return true;
+        if (b < 0x20 || b == 0x7F) return true;
     }
     return false;
 }
@@ -102,6 +103,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 
     csv::Reader reader(text);
     std::vector<std::string> fields;
+    static const std::string kFieldTooLong = "> " + std::to_string(csv::kMaxFieldBytes) + " bytes";
     auto fault = [&](std::string_view entry, unsigned field, std::string_view found) {
         // The texts of the message are Shift-JIS; what cannot be shown becomes '?'.
         return m_Error.Set(false, reader.RowLine(), platform::Utf8ToCp932Lossy(entry), field,
@@ -114,6 +116,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
         const auto r = reader.Next(fields);
         if (r == csv::Reader::kEnd) return fault({}, IDS_FIELD_CSV_HEADER, {});
         if (r == csv::Reader::kBadQuote) return fault({}, IDS_FIELD_CSV_SYNTAX, {});
+        if (r == csv::Reader::kTooLong) return fault({}, IDS_FIELD_CSV_SYNTAX, kFieldTooLong);
         if (!(fields.size() == 1 && fields[0].empty())) break; // blank lines before it
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -133,11 +136,18 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
         const auto r = reader.Next(fields);
         if (r == csv::Reader::kEnd) break;
         if (r == csv::Reader::kBadQuote) return fault({}, IDS_FIELD_CSV_SYNTAX, {});
+        if (r == csv::Reader::kTooLong) return fault({}, IDS_FIELD_CSV_SYNTAX, kFieldTooLong);
         if (fields.size() == 1 && fields[0].empty()) continue; // a blank line
         const std::string empty;
         auto get = [&](Column c) -> const std::string& {
             return at[c] >= 0 && size_t(at[c]) < fields.size() ? fields[size_t(at[c])] : empty;
         };
+        // Text fields lose the mark that kept spreadsheets from taking them for formulas.
+        for (Column c : {kPath, kName1, kName2, kUrl})
+            if (at[c] >= 0 && size_t(at[c]) < fields.size()) {
+                std::string& f = fields[size_t(at[c])];
+                f = std::string(csv::TextFieldValue(f));
+            }
         const std::string& name1 = get(kName1);
         // Missing fields at the end of a row are empty (some programs leave them
         // out); more fields than the header names are an error.
@@ -274,13 +284,13 @@ bool CConvartCsvFile::FormatRow(const CLocationData& data, std::string_view path
     using namespace convart;
     std::string utf8;
     row.clear();
-    csv::AppendField(row, path);
+    csv::AppendTextField(row, path);
     row.append(data.IsFolder() ? ",folder," : ",site,");
     if (!ToUtf8(data.m_strName1, utf8)) return false;
-    csv::AppendField(row, utf8);
+    csv::AppendTextField(row, utf8);
     row.push_back(',');
     if (!ToUtf8(data.m_strName2, utf8)) return false;
-    csv::AppendField(row, utf8);
+    csv::AppendTextField(row, utf8);
     if (data.IsFolder()) {
         row.append(",,,,,,,");
         return true;
@@ -298,7 +308,7 @@ bool CConvartCsvFile::FormatRow(const CLocationData& data, std::string_view path
     row += std::to_string(data.m_iDstCode);
     row.push_back(',');
     if (!ToUtf8(data.m_strUrl, utf8)) return false;
-    csv::AppendField(row, utf8);
+    csv::AppendTextField(row, utf8);
     row.push_back(',');
     bool any = false;
     for (unsigned char b : data.m_Notes) any = any || b != 0;

@@ -7,6 +7,7 @@
 #include "components/converters/ConvartResources.h"
 #include "components/converters/KStarsRules.h"
 #include "components/converters/MarivaneFileConvart.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
 
@@ -81,6 +82,20 @@ std::string NormalizeDms(std::string_view text)
     return out;
 }
 
+// A text from the file as a message shows it: control characters as "?",
+// at most 80 bytes, cut between characters.
+std::string Quoted(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (text.size() > 80) {
+        size_t cut = 80;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
+
 std::string JoinNames(const std::vector<std::string>& names, long long count)
 {
     std::string text;
@@ -101,47 +116,59 @@ void CConvartKStarsFile::Close()
     m_pDb = nullptr;
 }
 
-bool CConvartKStarsFile::Load(std::string bytes, bool readOnly, std::string& why)
+void CConvartKStarsFile::PrepareConnection()
+{
+    // The file's schema is not ours: none of its triggers, views or unsafe
+    // functions run, and no value grows past what a city row can hold.
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(m_pDb, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    // KStars writing at the same moment is waited for briefly, then refused.
+    sqlite3_busy_timeout(m_pDb, 2000);
+}
+
+bool CConvartKStarsFile::CreateInMemory(std::string& why)
 {
     Close();
     if (sqlite3_open_v2(":memory:", &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         why = m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
         return false;
     }
-    // The file's schema is not ours: none of its triggers or functions run.
-    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(m_pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    if (bytes.empty()) return true;
-    // A file left in WAL mode is read as the rollback file it is on disk.
-    if (bytes.size() >= 100 && bytes.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0) {
-        if (bytes[18] == 2) bytes[18] = 1;
-        if (bytes[19] == 2) bytes[19] = 1;
-    }
-    auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
-    if (!buffer) {
-        why = "out of memory";
+    PrepareConnection();
+    return true;
+}
+
+bool CConvartKStarsFile::OpenDatabase(const std::string& path, bool write, std::string& why)
+{
+    Close();
+    const int flags = write || ::access(path.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(path.c_str(), &m_pDb, flags, nullptr) != SQLITE_OK) {
+        why = m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
         return false;
     }
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    const unsigned flags =
-        SQLITE_DESERIALIZE_FREEONCLOSE | (readOnly ? SQLITE_DESERIALIZE_READONLY : SQLITE_DESERIALIZE_RESIZEABLE);
-    if (sqlite3_deserialize(m_pDb, "main", buffer, sqlite3_int64(bytes.size()), sqlite3_int64(bytes.size()), flags) !=
-        SQLITE_OK) {
-        why = sqlite3_errmsg(m_pDb);
-        return false;
-    }
-    // A view or anything else of that name could run without end.
+    PrepareConnection();
+    return true;
+}
+
+bool CConvartKStarsFile::HasCityTable(std::string& why)
+{
+    // A view or anything else of that name could run without end. Reading the
+    // schema is the first read: SQLite finishes any leftover here.
     sqlite3_stmt* s = nullptr;
     bool table = false;
-    if (sqlite3_prepare_v2(m_pDb, "SELECT type FROM sqlite_schema WHERE name = 'city'", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
+    int step = SQLITE_ERROR;
+    if (sqlite3_prepare_v2(m_pDb, "SELECT type FROM sqlite_schema WHERE name = 'city' COLLATE NOCASE", -1, &s,
+                           nullptr) == SQLITE_OK &&
+        (step = sqlite3_step(s)) == SQLITE_ROW)
         table = ColumnText(s, 0) == "table";
-    if (!table) why = sqlite3_errcode(m_pDb) == SQLITE_OK || sqlite3_errcode(m_pDb) == SQLITE_ROW
-                          ? "no table \"city\""
-                          : sqlite3_errmsg(m_pDb);
+    if (!table) why = step == SQLITE_ROW || step == SQLITE_DONE ? "no table \"city\"" : sqlite3_errmsg(m_pDb);
     sqlite3_finalize(s);
     return table;
 }
+
+std::string CConvartKStarsFile::Leftover(const std::string& path) { return platform::SqliteLeftoverBeside(path); }
 
 std::string CConvartKStarsFile::FormatDms(int positive, unsigned degrees, unsigned minutes, unsigned seconds)
 {
@@ -157,19 +184,23 @@ std::string CConvartKStarsFile::FormatDms(int positive, unsigned degrees, unsign
 int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
 {
     using namespace convart;
-    std::string bytes;
-    const bool read = ReadWhole(bytes);
+    // The run checked the file; SQLite takes its own locks from here.
     Finish(1);
-    if (!read) return kFailed;
     std::string why;
-    if (!Load(std::move(bytes), true, why)) {
+    if (!OpenDatabase(GetFileName(), false, why)) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_CANNOT_OPEN, {GetFileName(), why}));
+        return kFailed;
+    }
+    if (!HasCityTable(why)) {
         ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), why}));
+        Close();
         return kFailed;
     }
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(m_pDb, kSelect, -1, &s, nullptr) != SQLITE_OK &&
         sqlite3_prepare_v2(m_pDb, kSelectWithoutElevation, -1, &s, nullptr) != SQLITE_OK) {
         ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), sqlite3_errmsg(m_pDb)}));
+        Close();
         return kFailed;
     }
     struct City {
@@ -372,21 +403,20 @@ bool CConvartKStarsFile::WriteEntry(const CLocationData& data, int level)
 int CConvartKStarsFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
 {
     using namespace convart;
-    CBufferedFile& out = File();
-    std::string bytes;
+    if (GetSize() > 0) return AppendInPlace(notify, file, record);
+
+    // A new, emptied or replaced file: built in memory, put in place whole.
+    const std::string leftover = Leftover(GetFileName());
     std::string why;
-    bool ok = ReadWhole(bytes);
-    const bool fresh = bytes.empty();
-    if (ok && !Load(std::move(bytes), false, why)) {
-        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), why}));
-        ok = false;
+    if (!leftover.empty()) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_LEFTOVER, {GetFileName(), leftover}));
+        Finish(0);
+        return kFailed;
     }
-    ok = ok && (!fresh || sqlite3_exec(m_pDb, kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK) &&
-         sqlite3_prepare_v2(m_pDb, kInsert, -1, &m_pInsert, nullptr) == SQLITE_OK &&
-         sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) {
-        if (m_pDb && why.empty() && !fresh)
-            ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {GetFileName(), sqlite3_errmsg(m_pDb)}));
+    if (!CreateInMemory(why) || sqlite3_exec(m_pDb, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(m_pDb, kInsert, -1, &m_pInsert, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_pDb, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_CANNOT_OPEN, {GetFileName(), m_pDb ? sqlite3_errmsg(m_pDb) : why}));
         Close();
         Finish(0);
         return kFailed;
@@ -400,6 +430,7 @@ int CConvartKStarsFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocation
         if (sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK ||
             !(image = sqlite3_serialize(m_pDb, "main", &size, 0)))
             result = kFailed;
+        CBufferedFile& out = File();
         if (result == kDone) {
             out.Seek(0);
             if (::ftruncate(out.Raw().Descriptor(), 0) != 0 || !out.Write(image, size_t(size)) || !out.Flush())
@@ -409,11 +440,83 @@ int CConvartKStarsFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocation
     }
     Close();
     if (!Finish(result == kDone) && result == kDone) result = kFailed;
+    ReportAfterExport(result);
+    return result;
+}
+
+int CConvartKStarsFile::AppendInPlace(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
+{
+    using namespace convart;
+    // The run checked the target; its working copy and lock go, and SQLite
+    // writes the file under its own locks and journal.
+    const std::string path = GetFileName();
+    Finish(0);
+    std::string why;
+    if (!OpenDatabase(path, true, why)) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_CANNOT_OPEN, {path, why}));
+        Close();
+        return kFailed;
+    }
+    // BEGIN IMMEDIATE takes the write lock first, so that no other writer
+    // slips in between the checks and the rows.
+    const bool begun = sqlite3_exec(m_pDb, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!begun) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_CANNOT_OPEN, {path, sqlite3_errmsg(m_pDb)}));
+        Close();
+        return kFailed;
+    }
+    if (!HasCityTable(why)) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {path, why}));
+        Close();
+        return kFailed;
+    }
+    // Rows added behind a trigger's back would leave whatever it keeps wrong.
+    sqlite3_stmt* s = nullptr;
+    std::string triggers;
+    if (sqlite3_prepare_v2(m_pDb,
+                           "SELECT group_concat(name, ', ') FROM sqlite_schema WHERE type = 'trigger' AND "
+                           "tbl_name = 'city' COLLATE NOCASE",
+                           -1, &s, nullptr) != SQLITE_OK ||
+        sqlite3_step(s) != SQLITE_ROW) {
+        why = sqlite3_errmsg(m_pDb);
+        sqlite3_finalize(s);
+        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {path, why}));
+        Close();
+        return kFailed;
+    }
+    triggers = ColumnText(s, 0);
+    sqlite3_finalize(s);
+    if (!triggers.empty()) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_TRIGGERS, {path, Quoted(triggers)}));
+        Close();
+        return kFailed;
+    }
+    if (sqlite3_prepare_v2(m_pDb, kInsert, -1, &m_pInsert, nullptr) != SQLITE_OK) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_NOT_CITY_DB, {path, sqlite3_errmsg(m_pDb)}));
+        Close();
+        return kFailed;
+    }
+    int result = CExportTreeWalk::Run(file, int(record), notify, *this);
+    sqlite3_finalize(m_pInsert);
+    m_pInsert = nullptr;
+    if (result == kDone && sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ShowMessage(FormatModuleString(IDS_KSTARS_CANNOT_OPEN, {path, sqlite3_errmsg(m_pDb)}));
+        result = kFailed;
+    }
+    // Anything short of the commit leaves the rows that were there.
+    if (result != kDone) sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    Close();
+    ReportAfterExport(result);
+    return result;
+}
+
+void CConvartKStarsFile::ReportAfterExport(int result)
+{
+    using namespace convart;
     if (!m_strRefused.empty())
         ShowMessage(FormatModuleString(IDS_VALUE_DOES_NOT_FIT, {platform::Cp932ToUtf8Lossy(m_strRefused)}));
     if (result == kDone && m_llNoRule)
         ShowMessage(FormatModuleString(IDS_KSTARS_NO_RULE,
                                        {GetFileName(), std::to_string(m_llNoRule), JoinNames(m_NoRule, m_llNoRule)}),
                     false);
-    return result;
 }

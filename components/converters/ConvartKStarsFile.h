@@ -10,9 +10,16 @@
 // An import puts each city into the folders Country/Province (created as
 // needed, in the order met) and checks every row before the first entry is
 // added; an export adds one row per site, with the innermost folders as
-// province and country. The file is read and written as a whole in memory:
-// SQLite never opens the foreign file itself, so neither its locks nor its
-// journals meet the run's own.
+// province and country.
+//
+// An existing database is opened through SQLite itself, never read or
+// rewritten behind its back: a transaction another program left unfinished
+// (a hot journal) is rolled back and rows committed to a write-ahead log are
+// seen, exactly as KStars would; an append is one SQLite transaction in place,
+// so a connection KStars holds stays valid and a killed run leaves the old
+// rows. A new or replaced file is built in memory and put in place whole; a
+// journal or log left beside it would be applied to the new file, so such a
+// leftover refuses the run.
 #pragma once
 
 #include "components/converters/ConvartFile.h"
@@ -49,9 +56,27 @@ public:
     // "35:39:10", "-139:44:30".
     static std::string FormatDms(int positive, unsigned degrees, unsigned minutes, unsigned seconds);
 
+    // The SQLite journal or write-ahead log beside path that SQLite would
+    // apply at its next open ("-journal" of an unfinished transaction, a
+    // "-wal" with frames), or "".
+    static std::string Leftover(const std::string& path);
+
+    // Longest value any column may hold; longer ones are refused before SQLite
+    // builds them (a city name fits in a few dozen bytes).
+    static constexpr int kMaxValueBytes = 64 * 1024;
+
 private:
-    // Opens the file's bytes as a database in memory; false with the reason.
-    bool Load(std::string bytes, bool readOnly, std::string& why);
+    // A new database in memory; false with the reason.
+    bool CreateInMemory(std::string& why);
+    // The database at path through SQLite (read-write when write or when the
+    // file may be written, so that SQLite can finish a leftover); false with
+    // the reason.
+    bool OpenDatabase(const std::string& path, bool write, std::string& why);
+    // The object named "city" is a table; false with the reason.
+    bool HasCityTable(std::string& why);
+    void PrepareConnection();
+    int AppendInPlace(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record);
+    void ReportAfterExport(int result);
     void Close();
 
     sqlite3* m_pDb = nullptr;

@@ -143,6 +143,14 @@ const MarivaneStringEntry kStrings[] = {
      "%s\n\n　夏時間コードに対応する KStars の規則がない観測地 %s 件は、規則なし（--）で書き出しました：\n%s"},
     {IDS_REPLACED_UNKNOWN, "%s\n\n　Shift-JIS で表せない文字を含む名前 %s 件の、その文字を「?」に置き換えました。"},
     {IDS_FIELD_NAME_CHARACTERS, "名前（Shift-JIS で表せない文字）"},
+    {IDS_KSTARS_LEFTOVER,
+     "%s\n\n　このデータベースの横に SQLite の %s が残っています（ほかのプログラムの書き込みが終わっていません）。"
+     "置き換えると、SQLite が次に開くときにそれを新しいファイルに当てはめてしまいます。KStars か sqlite3 で一度開いて"
+     "SQLite に片付けさせてから、やり直してください。何も書き込んでいません。"},
+    {IDS_KSTARS_CANNOT_OPEN, "%s\n\n　SQLite がこのデータベースを開けませんでした（%s）。何も書き込んでいません。"},
+    {IDS_KSTARS_TRIGGERS,
+     "%s\n\n　このデータベースの city 表にはトリガー（%s）があり、行を足すとそれが動きます。追加できません。"
+     "何も書き込んでいません。"},
 };
 
 const MarivaneModuleInfo kModule = {

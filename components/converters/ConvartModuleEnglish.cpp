@@ -99,6 +99,14 @@ void RegisterEnglishModuleStrings()
             {IDS_REPLACED_UNKNOWN,
              "%s\n\nIn %s names, characters Shift-JIS cannot hold were replaced by \"?\"."},
             {IDS_FIELD_NAME_CHARACTERS, "name (characters Shift-JIS cannot hold)"},
+            {IDS_KSTARS_LEFTOVER,
+             "%s\n\nSQLite left %s beside this database: another program's last write was not finished. "
+             "A file put in its place would get that leftover applied at SQLite's next open. Open the database "
+             "once with KStars or sqlite3 so that SQLite finishes it, then try again. Nothing was written."},
+            {IDS_KSTARS_CANNOT_OPEN, "%s\n\nSQLite could not open this database (%s). Nothing was written."},
+            {IDS_KSTARS_TRIGGERS,
+             "%s\n\nThe city table of this database has triggers (%s), which adding rows would run. "
+             "Nothing was written."},
         });
 }
 

@@ -92,9 +92,14 @@ void ReportImportError(const ImportError& error, const std::string& foreignFile)
         while (cut > 0 && (static_cast<unsigned char>(found[cut]) & 0xC0) == 0x80) --cut;
         found = found.substr(0, cut) + "...";
     }
-    std::string entry = platform::Cp932ToUtf8Lossy(error.entry);
+    std::string entry = platform::Cp932ToUtf8Lossy(error.entry.substr(0, 240));
     for (char& c : entry)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (entry.size() > 80) {
+        size_t cut = 80;
+        while (cut > 0 && (static_cast<unsigned char>(entry[cut]) & 0xC0) == 0x80) --cut;
+        entry = entry.substr(0, cut) + "...";
+    }
     ShowMessage(FormatModuleString(error.record ? IDS_IMPORT_BAD_RECORD : IDS_IMPORT_BAD_LINE,
                                    {foreignFile, std::to_string(error.where), entry, LoadModuleString(error.field),
                                     found}));

@@ -76,6 +76,9 @@ enum StringId : unsigned {
     IDS_KSTARS_NO_RULE = 169,
     IDS_REPLACED_UNKNOWN = 170,
     IDS_FIELD_NAME_CHARACTERS = 171,
+    IDS_KSTARS_LEFTOVER = 172,
+    IDS_KSTARS_CANNOT_OPEN = 173,
+    IDS_KSTARS_TRIGGERS = 174,
 };
 
 } // namespace convart

@@ -136,7 +136,8 @@ bool CConvartStellaNavFile::FormatSite(const CLocationData& data, std::string& l
 
 bool CConvartStellaNavFile::WriteEntry(const CLocationData& data, int level)
 {
-    if (convart::HasLineBreak(data.m_strName1)) return Refuse(data.m_strName1);
+    if (convart::HasLineBreak(data.m_strName1) || !CFolderOutline::Holds(data.m_strName1, data.IsFolder()))
+        return Refuse(data.m_strName1);
     if (data.IsFolder()) return WriteLine(CFolderOutline::FolderLine(level, data.m_strName1));
     if (!FormatSite(data, m_strOut)) return Refuse(data.m_strName1);
     return WriteLine(m_strOut);

@@ -3,6 +3,7 @@
 #include "components/converters/ConvartEntry.h"
 #include "components/converters/ConvartFields.h"
 #include "components/converters/ConvartResources.h"
+#include "components/converters/FolderOutline.h"
 #include "sitefile/LocationFile.h"
 
 #include <cstdlib>
@@ -172,7 +173,9 @@ void CConvartTextFile::FormatNotes(const CLocationData& data, std::string& line)
 
 bool CConvartTextFile::WriteEntry(const CLocationData& data, int level)
 {
-    if (convart::HasLineBreak(data.m_strName1) || convart::HasLineBreak(data.m_strName2)) return Refuse(data.m_strName1);
+    if (convart::HasLineBreak(data.m_strName1) || convart::HasLineBreak(data.m_strName2) ||
+        !CFolderOutline::Holds(data.m_strName1, data.IsFolder()))
+        return Refuse(data.m_strName1);
     // The entry's lines go out in one write.
     std::string& out = m_strOut;
     out.clear();

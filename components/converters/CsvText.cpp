@@ -16,6 +16,38 @@ void AppendField(std::string& out, std::string_view field)
     out.push_back('"');
 }
 
+namespace {
+
+bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+bool NeedsMark(std::string_view field)
+{
+    if (field.empty()) return false;
+    if (StartsFormula(field[0])) return true;
+    return field[0] == '\'' && field.size() > 1 && (StartsFormula(field[1]) || field[1] == '\'');
+}
+
+} // namespace
+
+void AppendTextField(std::string& out, std::string_view field)
+{
+    if (!NeedsMark(field)) {
+        AppendField(out, field);
+        return;
+    }
+    out.append("\"'");
+    for (char c : field) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
+std::string_view TextFieldValue(std::string_view field)
+{
+    return field.size() > 1 && field[0] == '\'' && NeedsMark(field.substr(1)) ? field.substr(1) : field;
+}
+
 Reader::Reader(std::string_view text) : m_Text(text)
 {
     if (m_Text.substr(0, 3) == "\xEF\xBB\xBF") m_Pos = 3;
@@ -35,6 +67,7 @@ Reader::Result Reader::Next(std::vector<std::string>& fields)
                 const size_t quote = m_Text.find('"', m_Pos);
                 if (quote == std::string_view::npos) return kBadQuote;
                 std::string_view part = m_Text.substr(m_Pos, quote - m_Pos);
+                if (field.size() + part.size() > kMaxFieldBytes) return kTooLong;
                 for (char c : part)
                     if (c == '\n') ++m_llLine;
                 field.append(part);
@@ -50,6 +83,8 @@ Reader::Result Reader::Next(std::vector<std::string>& fields)
             const size_t end = m_Text.find_first_of(",\n\"", m_Pos);
             const size_t stop = end == std::string_view::npos ? n : end;
             if (stop < n && m_Text[stop] == '"') return kBadQuote;
+            // (one byte more for the CR of a CR LF, which is no part of the field)
+            if (stop - m_Pos > kMaxFieldBytes + 1) return kTooLong;
             field.assign(m_Text.substr(m_Pos, stop - m_Pos));
             m_Pos = stop;
             // The CR of a CR LF ends the line, not the field.

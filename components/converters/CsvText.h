@@ -11,10 +11,22 @@ namespace convart::csv {
 
 // Appends one field, quoted only when it needs to be.
 void AppendField(std::string& out, std::string_view field);
+// Appends a text field (a name, a path, a link) that a spreadsheet program
+// must not take for a formula: one that starts with =, +, - or @ gets a "'"
+// before it, as spreadsheet programs expect, and is quoted; so does one that
+// starts with "'" and one of those (or another "'"), which keeps it apart.
+void AppendTextField(std::string& out, std::string_view field);
+// The text of a field AppendTextField wrote: the leading "'" it added goes.
+std::string_view TextFieldValue(std::string_view field);
+
+// No field of a site list is longer; a longer one is refused before it is
+// copied (a 60 MB field cost seconds and gigabytes further on).
+inline constexpr size_t kMaxFieldBytes = 64 * 1024;
 
 class Reader {
 public:
-    enum Result { kRow, kEnd, kBadQuote };
+    // kTooLong: a field over kMaxFieldBytes.
+    enum Result { kRow, kEnd, kBadQuote, kTooLong };
 
     // A UTF-8 byte order mark at the start is skipped.
     explicit Reader(std::string_view text);

@@ -26,6 +26,13 @@ void CFolderOutline::Apply(const Line& line)
     else if (line.kind == kEnd && m_iLevel > kNone) --m_iLevel;
 }
 
+bool CFolderOutline::Holds(std::string_view name1, bool folder)
+{
+    if (name1.empty()) return true;
+    if (folder) return name1[0] != '@';
+    return name1[0] != '@' && name1[0] != '#' && name1[0] != ' ' && name1[0] != '\t';
+}
+
 std::string CFolderOutline::FolderLine(int level, std::string_view name1)
 {
     std::string line(size_t(level + 1), '@');

@@ -30,6 +30,12 @@ public:
     void Apply(const Line& line);
     void SetLevel(int level) { m_iLevel = level; }
 
+    // Whether an entry's name 1 comes back as it went out: a reader takes a
+    // site line that starts (after blanks) with "@" or "#" for a folder or an
+    // end, drops a site's leading blanks, and counts a folder name's leading
+    // "@" as levels. The formats have no escape: such a name is refused.
+    static bool Holds(std::string_view name1, bool folder);
+
     // The folder line for a folder at the given level, without the line end.
     static std::string FolderLine(int level, std::string_view name1);
 

@@ -24,6 +24,15 @@ inline constexpr const char* kSinkInterface = "org.quorvel.Marivane.ObsEventSorc
 
 // Time limits of calls between the programs, in milliseconds.
 inline constexpr int kSinkCallTimeoutMs = 2000;
+// A sink answers the question for its name at once; one slower than this is
+// disconnected, so that it cannot slow every later query.
+inline constexpr int kSinkNameTimeoutMs = 1000;
+
+// Limits a client cannot pass: sinks one client connects to one explorer (a
+// client needs one), and the bytes of a sink's name (a name longer than
+// that is no client's name; the sink is disconnected).
+inline constexpr int kMaxSinksPerClient = 16;
+inline constexpr int kMaxSinkNameBytes = 1024;
 inline constexpr int kExplorerCallTimeoutMs = 5000;
 
 } // namespace marivanebus

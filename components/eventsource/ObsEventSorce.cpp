@@ -125,6 +125,12 @@ uint SourceObject::Advise(const QDBusObjectPath& sink)
         return 0;
     }
     auto& table = m_impl->table;
+    int own = 0;
+    for (const Slot& s : table) own += s.service == sender ? 1 : 0;
+    if (own >= marivanebus::kMaxSinksPerClient) {
+        sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("too many sinks of one client"));
+        return 0;
+    }
     size_t i = 0;
     while (i < table.size() && !table[i].Empty()) ++i;
     if (i == table.size()) {
@@ -220,14 +226,21 @@ std::vector<std::string> ObsEventSorce::GetSink(const std::string& explorer)
     for (size_t i = 0; i < d.table.size(); ++i) {
         const Slot& s = d.table[i];
         if (s.Empty()) continue;
-        pending.emplace_back(i, d.connection.asyncCall(SinkNameCall(s, explorer), marivanebus::kSinkCallTimeoutMs));
+        pending.emplace_back(i, d.connection.asyncCall(SinkNameCall(s, explorer), marivanebus::kSinkNameTimeoutMs));
     }
     std::vector<size_t> hung;
     for (auto& [i, call] : pending) {
         QDBusPendingReply<QString> reply(call);
         reply.waitForFinished();
         if (reply.isValid()) {
-            names[i] = reply.value().toStdString();
+            const QString name = reply.value();
+            // Checked in characters first: a UTF-8 copy of a huge name is not made.
+            if (name.size() <= marivanebus::kMaxSinkNameBytes) {
+                names[i] = name.toStdString();
+                if (names[i].size() <= size_t(marivanebus::kMaxSinkNameBytes)) continue;
+                names[i].clear();
+            }
+            hung.push_back(i);
             continue;
         }
         if (SinkGone(reply.error().type())) hung.push_back(i);
@@ -259,16 +272,20 @@ void ObsEventSorce::GetSinkAsync(const std::string& explorer, std::function<void
         if (s.Empty()) continue;
         // The watchers belong to the bus object: they go with it, answers unread.
         auto* watcher = new QDBusPendingCallWatcher(
-            d.connection.asyncCall(SinkNameCall(s, explorer), marivanebus::kSinkCallTimeoutMs), owner);
+            d.connection.asyncCall(SinkNameCall(s, explorer), marivanebus::kSinkNameTimeoutMs), owner);
         ++query->remaining;
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner, [&d, query, i, watcher] {
             watcher->deleteLater();
             QDBusPendingReply<QString> reply(*watcher);
-            if (reply.isValid()) {
+            // A name longer than any client's counts as no answer: that sink goes.
+            const bool tooLong = reply.isValid() && (reply.value().size() > marivanebus::kMaxSinkNameBytes ||
+                                                     reply.value().toUtf8().size() > marivanebus::kMaxSinkNameBytes);
+            if (reply.isValid() && !tooLong) {
                 query->names[i] = reply.value().toStdString();
             } else {
+                const bool hung = tooLong || SinkGone(reply.error().type());
                 // Only the sink that was asked: the slot may have changed hands meanwhile.
-                if (SinkGone(reply.error().type()) && i < d.table.size() && d.table[i].service == query->asked[i].service &&
+                if (hung && i < d.table.size() && d.table[i].service == query->asked[i].service &&
                     d.table[i].path == query->asked[i].path)
                     d.EmptySlot(i);
             }
@@ -277,6 +294,14 @@ void ObsEventSorce::GetSinkAsync(const std::string& explorer, std::function<void
     }
     if (query->remaining == 0)
         QMetaObject::invokeMethod(owner, [query] { if (query->done) query->done(query->names); }, Qt::QueuedConnection);
+}
+
+std::vector<std::string> ObsEventSorce::SinkOwners() const
+{
+    std::vector<std::string> owners;
+    owners.reserve(m_impl->table.size());
+    for (const Slot& s : m_impl->table) owners.push_back(s.service.toStdString());
+    return owners;
 }
 
 int ObsEventSorce::SlotCount() const { return int(m_impl->table.size()); }

@@ -6,7 +6,8 @@
 // Firing an event sends the call to each sink in slot order without waiting
 // for the sinks' returns, so a sink can read the explorer's properties while
 // it handles the event. GetSink asks every sink for its name and waits for the
-// answers at most kSinkCallTimeoutMs in all.
+// answers at most kSinkNameTimeoutMs in all. One client connects at most
+// kMaxSinksPerClient sinks, so that no client can take every slot.
 #pragma once
 
 #include <functional>
@@ -45,6 +46,10 @@ public:
     // thread (from its event loop) with the answers, once every sink has
     // answered or timed out. It never runs after the source is gone.
     void GetSinkAsync(const std::string& explorer, std::function<void(std::vector<std::string>)> done);
+    // One element per slot in slot order: the unique bus name of the
+    // connection that connected the sink, empty for an empty slot. Who a sink
+    // is comes from here, never from the name it gives.
+    std::vector<std::string> SinkOwners() const;
 
     // Number of slots (empty ones included) and of connected sinks.
     int SlotCount() const;

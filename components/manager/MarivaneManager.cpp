@@ -63,6 +63,11 @@ private:
 struct MarivaneManager::Impl {
     long broadcast = 0;
     long close = 0;
+    long startedOnly = 0;
+    // The process started by CreateMarivane and the unique bus names that
+    // owned the explorer's name and its event source's when it was checked.
+    qint64 startedPid = 0;
+    QString explorerOwner, sourceOwner;
     IMarivaneManagerNotify* notify = nullptr;
     std::string standardFile, favoriteFile;
     CMarivaneExplorer explorer;
@@ -143,6 +148,7 @@ struct MarivaneManager::Impl {
         if (notify) notify->OnExplorerGone();
         if (closing) ShutDown();
     }
+    void ConnectStartedSource();
     std::string ExplorerProgram() const
     {
         if (!program.empty()) return program;
@@ -158,6 +164,8 @@ bool ManagerSink::FromConnectedSource(const QString& explorer)
     // Events count only from the event sources this manager connected to,
     // and only about the explorer in the same process as that source.
     const QString sender = message().service();
+    if (m_impl->startedOnly)
+        return !m_impl->sourceOwner.isEmpty() && sender == m_impl->sourceOwner && m_impl->IsMine(explorer);
     bool known = false;
     for (const Connection& c : m_impl->connections) known = known || c.owner == sender;
     if (!known || !explorer.startsWith(QString::fromLatin1(marivanebus::kExplorerServicePrefix))) return false;
@@ -255,6 +263,9 @@ void MarivaneManager::Create(IMarivaneManagerNotify* notify, long broadcast, lon
     d.explorer = CMarivaneExplorer();
     d.connections.clear();
     d.starting = d.closing = d.destroyed = false;
+    d.startedPid = 0;
+    d.explorerOwner.clear();
+    d.sourceOwner.clear();
 }
 
 long MarivaneManager::Destroy()
@@ -272,12 +283,49 @@ long MarivaneManager::Destroy()
     return 1;
 }
 
+// Advises the sink to the event source of the explorer this manager started
+// and nothing else, once the bus daemon confirms that the source belongs to
+// the started process.
+void MarivaneManager::Impl::ConnectStartedSource()
+{
+    if (!explorer.IsValid() || startedPid <= 0) {
+        Disconnect();
+        return;
+    }
+    if (!connections.empty()) return;
+    CMarivaneExplorer e = explorer;
+    const QString source = QString::fromStdString(e.GetEvent());
+    if (!source.startsWith(QString::fromLatin1(marivanebus::kSourceServicePrefix))) return;
+    const QString owner = marvmng::NameOwner(source);
+    if (owner.isEmpty() || marvmng::NamePid(owner) != uint(startedPid)) return;
+    // The explorer's name must still be held by the connection checked at the start.
+    if (marvmng::NameOwner(QString::fromStdString(explorer.BusName())) != explorerOwner) return;
+    connections.push_back(Connection{true, 0, source, owner});
+    sourceOwner = owner;
+    QDBusMessage call = QDBusMessage::createMethodCall(source, QString::fromLatin1(marivanebus::kSourcePath),
+                                                       QString::fromLatin1(marivanebus::kSourceInterface),
+                                                       QStringLiteral("Advise"));
+    call << QVariant::fromValue(QDBusObjectPath(sinkPath));
+    const QDBusMessage reply = marvmng::Call(call, marivanebus::kSinkCallTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        reply.arguments().front().toUInt() != 0) {
+        if (!connections.empty()) connections.front().cookie = reply.arguments().front().toUInt();
+    } else {
+        connections.clear();
+        sourceOwner.clear();
+    }
+}
+
 void MarivaneManager::ConnectSource()
 {
     Impl& d = *m_impl;
     if (d.starting || d.destroyed) return;
     QDBusConnection bus = marvmng::Bus();
     if (!bus.isConnected() || !bus.interface()) return;
+    if (d.startedOnly) {
+        d.ConnectStartedSource();
+        return;
+    }
     for (Connection& c : d.connections) c.visited = false;
     const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
     if (names.isValid()) {
@@ -337,9 +385,16 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
     const std::string program = d.ExplorerProgram();
     if (program.empty()) return fail("the marivane program was not found");
     qint64 pid = 0;
-    if (!QProcess::startDetached(QString::fromStdString(program), {QStringLiteral("--automation")}, QString(), &pid) ||
-        pid <= 0)
-        return fail("could not run " + program);
+    // The explorer gets standard streams of its own: one inherited from the
+    // client would keep the client's pipe open (a shell's $(...) would wait
+    // for the explorer to end).
+    QProcess starter;
+    starter.setProgram(QString::fromStdString(program));
+    starter.setArguments({QStringLiteral("--automation")});
+    starter.setStandardInputFile(QProcess::nullDevice());
+    starter.setStandardOutputFile(QProcess::nullDevice());
+    starter.setStandardErrorFile(QProcess::nullDevice());
+    if (!starter.startDetached(&pid) || pid <= 0) return fail("could not run " + program);
     // Waits for the explorer's bus name, as long as the program runs and
     // the time limit allows.
     const QString name = QString::fromLatin1(marivanebus::kExplorerServicePrefix) + QStringLiteral("p%1").arg(pid);
@@ -359,6 +414,14 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    // The name must belong to the process just started (the bus daemon's
+    // word), not to a program that took it first.
+    const QString owner = marvmng::NameOwner(name);
+    if (owner.isEmpty() || marvmng::NamePid(owner) != uint(pid))
+        return fail("another program holds the bus name of the explorer that was started");
+    d.startedPid = pid;
+    d.explorerOwner = owner;
+    d.sourceOwner.clear();
     d.explorer = CMarivaneExplorer(name.toStdString());
     if (d.watcher) d.watcher->setWatchedServices({name});
     CMarivaneExplorer e = d.explorer;
@@ -371,6 +434,7 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
     return true;
 }
 
+void MarivaneManager::SetStartedOnly(long startedOnly) { m_impl->startedOnly = startedOnly; }
 void MarivaneManager::SetBroadCast(long broadcast) { m_impl->broadcast = broadcast; }
 void MarivaneManager::SetClose(long close) { m_impl->close = close; }
 

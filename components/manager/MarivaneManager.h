@@ -50,6 +50,12 @@ public:
     // LastError() when the explorer could not be started.
     bool CreateMarivane(const std::string& appName, const std::string& standardFile,
                         const std::string& favoriteFile);
+    // startedOnly 1: events count only from the explorer this manager
+    // starts, known by the process it started: the bus daemon must report
+    // that process as the owner of both the explorer's bus name and its event
+    // source's, and no other explorer is connected. For a client that wants
+    // the site the user chose in the window it opened (marivane-cli pick).
+    void SetStartedOnly(long startedOnly);
     void SetBroadCast(long broadcast);
     void SetClose(long close);
     // Tells that explorer that this client has taken the site.

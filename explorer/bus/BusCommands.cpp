@@ -55,3 +55,4 @@ QStringList CBusCommands::NotifyMenuItems(int which)
 }
 
 int CBusCommands::AnswersOutstanding() { return m_automation->AnswersOutstanding(); }
+QString CBusCommands::WindowTitle() { return m_frame->windowTitle(); }

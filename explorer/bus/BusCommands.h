@@ -24,6 +24,7 @@ public Q_SLOTS:
     // The items of submenu which as "<enabled 0|1><checked 0|1> text".
     QStringList NotifyMenuItems(int which);
     int AnswersOutstanding();
+    QString WindowTitle();
 
 private:
     CMainFrame* m_frame;

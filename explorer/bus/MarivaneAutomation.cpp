@@ -9,6 +9,7 @@
 #include "platform/QtCodePage.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
+#include "sitefile/LocationFile.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -59,7 +60,50 @@ QIcon ClientMarkIcon()
     return icon;
 }
 
+// The bus error of a path a client asked the explorer to open.
+const QString kCannotOpenError = QStringLiteral("org.quorvel.Marivane.Error.CannotOpen");
+
 } // namespace
+
+QString CMarivaneAutomation::SanitizedOwnerName(const QString& name)
+{
+    // Other programs choose the owner name and the window title shows it:
+    // no control or format characters (bidi marks, zero-width characters),
+    // no line breaks, and no more than a title has room for.
+    QString out;
+    int kept = 0;
+    for (qsizetype i = 0; i < name.size() && kept < kMaxOwnerName; ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i].unicode(), name[i + 1].unicode());
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: continue;
+        default: break;
+        }
+        out.append(QString::fromUcs4(&c, 1));
+        ++kept;
+    }
+    return out.trimmed();
+}
+
+bool CMarivaneAutomation::CanOpen(const QString& path)
+{
+    if (path.isEmpty()) return true;
+    const CLocationFileStatus status = CLocationFile::ProbePath(path.toStdString());
+    if (status.code == CLocationFileStatus::ok) return true;
+    if (calledFromDBus())
+        sendErrorReply(kCannotOpenError,
+                       SanitizedOwnerName(path.left(kMaxOwnerName * 4)) + QStringLiteral(": ") +
+                           QString::fromStdString(CLocationFile::StatusText(status)));
+    return false;
+}
 
 CMarivaneAutomation::CMarivaneAutomation(CMarivaneDoc* doc, CMainFrame* frame, QObject* parent)
     : QObject(parent), m_doc(doc), m_frame(frame), m_source(std::make_unique<ObsEventSorce>())
@@ -153,6 +197,13 @@ int CMarivaneAutomation::TimeDifferenceM() const { return Current() ? Current()-
 int CMarivaneAutomation::LandHeight() const { return Current() ? Current()->m_Data.m_Position.m_iLandHeight : 0; }
 int CMarivaneAutomation::DstCode() const { return Current() ? Current()->m_Data.m_iDstCode : 0; }
 
+bool CMarivaneAutomation::Modified() const
+{
+    for (int type : {0, 1})
+        if (const CLocationFile* file = m_doc->File(type); file && file->IsModify()) return true;
+    return false;
+}
+
 int CMarivaneAutomation::Notes(int index)
 {
     const CSiteItem* it = Current();
@@ -205,9 +256,20 @@ void CMarivaneAutomation::SetWidth(int v)
     SetGeometryChecked(g.left(), g.top(), v, g.height());
 }
 
+void CMarivaneAutomation::NoteCaller()
+{
+    if (!calledFromDBus()) return;
+    m_holders.insert(message().service());
+    // The program that started a client's explorer shows itself first.
+    if (m_starter.isEmpty() && !m_doc->IsInteractive()) {
+        m_starter = message().service();
+        RefreshClientNames();
+    }
+}
+
 void CMarivaneAutomation::SetVisible(bool visible)
 {
-    if (calledFromDBus()) m_holders.insert(message().service());
+    NoteCaller();
     m_visible = visible;
     if (!m_frame) return;
     m_frame->setAcceptDrops(visible);
@@ -216,17 +278,22 @@ void CMarivaneAutomation::SetVisible(bool visible)
 
 QString CMarivaneAutomation::StandardFileName() const { return QString::fromStdString(m_doc->Path(0)); }
 QString CMarivaneAutomation::FavoriteFileName() const { return QString::fromStdString(m_doc->Path(1)); }
-void CMarivaneAutomation::SetStandardFileName(const QString& path) { m_doc->SetPath(0, path.toStdString()); }
-void CMarivaneAutomation::SetFavoriteFileName(const QString& path) { m_doc->SetPath(1, path.toStdString()); }
+void CMarivaneAutomation::SetStandardFileName(const QString& path)
+{
+    if (CanOpen(path)) m_doc->SetPath(0, path.toStdString());
+}
+void CMarivaneAutomation::SetFavoriteFileName(const QString& path)
+{
+    if (CanOpen(path)) m_doc->SetPath(1, path.toStdString());
+}
 
 void CMarivaneAutomation::SetOwnerName(const QString& name)
 {
-    // The owner name opens the window title: one line of modest length.
-    if (name.size() > 260 || name.contains(QLatin1Char('\n'))) {
+    if (name.size() > kMaxOwnerNameSent) {
         if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("owner name too long"));
         return;
     }
-    m_ownerName = name;
+    m_ownerName = SanitizedOwnerName(name);
 }
 
 void CMarivaneAutomation::SetFocus()
@@ -238,18 +305,22 @@ void CMarivaneAutomation::SetFocus()
 
 int CMarivaneAutomation::Open(const QString& owner, const QString& standardPath, const QString& favoritePath)
 {
-    if (owner.size() > 260 || owner.contains(QLatin1Char('\n'))) {
+    // An owner name no program would send, or a path that cannot be opened as
+    // a site file, is the caller's error and changes nothing: no question to
+    // the user, no file made, no exit.
+    if (owner.size() > kMaxOwnerNameSent) {
         if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("owner name too long"));
-        return 0;
+        return 1;
     }
-    if (calledFromDBus()) m_holders.insert(message().service());
+    if (!CanOpen(standardPath) || !CanOpen(favoritePath)) return 1;
+    NoteCaller();
     m_destroyFired = false;
     m_doc->SetReady(true);
-    m_ownerName = owner;
+    m_ownerName = SanitizedOwnerName(owner);
     // Files the explorer has open are saved or closed as the user says
     // before other files take their place.
     if (m_doc->File(0) || m_doc->File(1)) m_doc->SaveOrCloseAll();
-    m_doc->SetOwnerName(owner);
+    m_doc->SetOwnerName(m_ownerName);
     if (!standardPath.isEmpty()) m_doc->SetPath(0, standardPath.toStdString());
     if (!favoritePath.isEmpty()) m_doc->SetPath(1, favoritePath.toStdString());
     m_doc->OpenFiles(CMarivaneDoc::kOpenAfterOpen);
@@ -284,6 +355,8 @@ void CMarivaneAutomation::RefreshClientNames()
 {
     if (!m_attached) {
         m_clientNames.clear();
+        m_clientLabels.clear();
+        m_clientIsStarter.clear();
         return;
     }
     // One question at a time; a change meanwhile asks once more after it.
@@ -292,13 +365,27 @@ void CMarivaneAutomation::RefreshClientNames()
         return;
     }
     m_clientQuery = true;
-    m_source->GetSinkAsync(m_busName.toStdString(), [this](std::vector<std::string> names) {
-        QStringList clients;
-        for (const std::string& name : names)
-            if (!name.empty()) clients.append(QString::fromStdString(name));
+    // Who connected each sink, as the slots stand when the question goes out.
+    const std::vector<std::string> owners = m_source->SinkOwners();
+    m_source->GetSinkAsync(m_busName.toStdString(), [this, owners](std::vector<std::string> names) {
+        // Events carry a name as the client gave it (the client compares it);
+        // the menus show it cleaned, and whether the client started this
+        // explorer comes from the connection that connected the sink, not
+        // from the mark the name begins with.
+        QStringList clients, labels;
+        QList<bool> starters;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].empty()) continue;
+            const QString name = QString::fromStdString(names[i]);
+            clients.append(name);
+            labels.append(SanitizedOwnerName(name.mid(1)));
+            starters.append(!m_starter.isEmpty() && i < owners.size() && QString::fromStdString(owners[i]) == m_starter);
+        }
         m_clientQuery = false;
-        const bool changed = clients != m_clientNames;
+        const bool changed = clients != m_clientNames || labels != m_clientLabels || starters != m_clientIsStarter;
         m_clientNames = clients;
+        m_clientLabels = labels;
+        m_clientIsStarter = starters;
         if (changed) {
             Q_EMIT clientsChanged();
             Q_EMIT stateChanged();
@@ -432,7 +519,7 @@ bool CMarivaneAutomation::BuildNotifyMenu(int which, int shownItem)
 
     const QString prompt = FirstLine(which == 0 ? IDS_NOTIFY_ITEM_PROMPT : IDS_NOTIFY_EXIT_ITEM_PROMPT);
     for (int p = 1; p <= names.size(); ++p)
-        if (names[p - 1].startsWith(QLatin1Char('*'))) m_startingClient = p;
+        if (m_clientIsStarter.value(p - 1)) m_startingClient = p;
     if (menu) {
         QAction* all = menu->addAction(Text(IDS_NOTIFY_ALL_CLIENTS));
         all->setData(base);
@@ -442,13 +529,12 @@ bool CMarivaneAutomation::BuildNotifyMenu(int which, int shownItem)
         const QIcon marks = ClientMarkIcon();
         // A block holds 49 clients; the rest would reach other commands.
         for (int p = 1; p <= names.size() && p <= kMaxMenuClients; ++p) {
-            const QString& name = names[p - 1];
-            QAction* a = menu->addAction(name.mid(1));
+            QAction* a = menu->addAction(m_clientLabels.value(p - 1));
             a->setData(base + unsigned(p));
             a->setStatusTip(prompt);
             a->setIcon(marks);
             a->setCheckable(true);
-            a->setChecked(name.startsWith(QLatin1Char('*')));
+            a->setChecked(m_clientIsStarter.value(p - 1));
             a->setEnabled(which == 0 || p == m_startingClient);
             connect(a, &QAction::triggered, this, [this, id = base + unsigned(p)] { RunNotifyCommand(id); });
         }

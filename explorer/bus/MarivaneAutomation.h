@@ -54,12 +54,22 @@ class CMarivaneAutomation : public QObject, protected QDBusContext {
     Q_PROPERTY(QString SourceName READ SourceName)
     Q_PROPERTY(QString Url READ Url)
     Q_PROPERTY(QString ObsName2 READ ObsName2)
+    // The user has edited one of the open site files and not saved it yet.
+    Q_PROPERTY(bool Modified READ Modified)
 
 public:
     // Command numbers of the submenus' items: a block of 50 each.
     static constexpr unsigned kNotifyBase = 33000;
     static constexpr unsigned kNotifyExitBase = 33050;
     static constexpr int kMaxMenuClients = 49;
+    // Characters of an owner name the window shows, and of one a client may
+    // send at all (a longer one is refused).
+    static constexpr int kMaxOwnerName = 64;
+    static constexpr int kMaxOwnerNameSent = 4096;
+
+    // name without control and format characters (bidi marks among them) and
+    // cut to kMaxOwnerName characters.
+    static QString SanitizedOwnerName(const QString& name);
 
     // frame may be null (a document without a window).
     CMarivaneAutomation(CMarivaneDoc* doc, CMainFrame* frame, QObject* parent = nullptr);
@@ -143,6 +153,7 @@ public:
     QString SourceName() const { return m_sourceName; }
     QString Url() const;
     QString ObsName2() const;
+    bool Modified() const;
 
 public Q_SLOTS:
     bool Close();
@@ -160,6 +171,11 @@ Q_SIGNALS:
     void clientsChanged();
 
 private:
+    // path is empty or names a site file that can be opened; otherwise a bus
+    // caller gets an error naming it.
+    bool CanOpen(const QString& path);
+    // Records a bus caller as a program that holds this explorer.
+    void NoteCaller();
     const struct CSiteItem* Current() const;
     void OnAnswerTimeout();
     void EndAnswerWait();
@@ -176,7 +192,10 @@ private:
     QString m_busName;
     QString m_sourceName;
     QString m_ownerName;
-    QStringList m_clientNames;
+    QStringList m_clientNames;      // as the clients gave them
+    QStringList m_clientLabels;     // as the menus show them
+    QList<bool> m_clientIsStarter;  // the sink's connection started this explorer
+    QString m_starter;              // the unique bus name of that connection
     bool m_clientQuery = false, m_clientQueryAgain = false;
     int m_answersOutstanding = 0;
     bool m_closePending = false;

@@ -20,5 +20,10 @@ TEST(CodePage, RejectsWhatShiftJisCannotHold)
     EXPECT_FALSE(Utf8ToCp932("caf\xC3\xA9 \xF0\x9F\x98\x80", out)); // é and an emoji
     EXPECT_FALSE(Cp932ToUtf8("\x82", out));                           // a lead byte alone
     EXPECT_EQ(Utf8ToCp932Lossy("a\xC3\xA9" "b").front(), 'a');
+    // One "?" per character Shift-JIS cannot hold, however many bytes it has
+    // in UTF-8 (a replaced name must still fit where it fits).
+    EXPECT_EQ(Utf8ToCp932Lossy("Alcal\xC3\xA1 de Henares"), "Alcal? de Henares");
+    EXPECT_EQ(Utf8ToCp932Lossy("Scope \xF0\x9F\x94\xAD!"), "Scope ?!");
+    EXPECT_EQ(Utf8ToCp932Lossy("broken \xF0\x9F end"), "broken ?? end");
     EXPECT_NE(Cp932ToUtf8Lossy("x\x82").find("\xEF\xBF\xBD"), std::string::npos);
 }

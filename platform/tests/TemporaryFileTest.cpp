@@ -89,17 +89,30 @@ TEST(TemporaryFiles, LeftoversOfEndedProcessesAreRemoved)
     const std::string live = folder + "/OBS1-dddddd.tmp"; // process 1 runs
     const std::string legacy = folder + "/OBSeeeeee.tmp";
     const std::string held = folder + "/OBS" + d + "-ffffff.tmp";
-    for (const auto& p : {gone, goneSibling, mine, live, legacy, held}) touch(p);
+    // A folder a killed run made for a named working file (standard input
+    // copied for an import), with the copy still in it; and one whose file a
+    // live program holds.
+    const std::string goneFolder = folder + "/OBS" + d + "-gggggg";
+    const std::string heldFolder = folder + "/OBS" + d + "-hhhhhh";
+    const std::string liveFolder = folder + "/OBS1-iiiiii";
+    for (const auto& f : {goneFolder, heldFolder, liveFolder}) ASSERT_EQ(::mkdir(f.c_str(), 0700), 0);
+    for (const auto& p : {gone, goneSibling, mine, live, legacy, held, goneFolder + "/stdin.json",
+                          heldFolder + "/stdin.json", liveFolder + "/stdin.json"})
+        touch(p);
     SharedFile lock; // a lock says somebody still uses the file
     ASSERT_TRUE(lock.Open(held, ShareMode::ReadDenyWrite));
+    SharedFile lockInFolder;
+    ASSERT_TRUE(lockInFolder.Open(heldFolder + "/stdin.json", ShareMode::ReadDenyWrite));
 
-    EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 2);
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 3);
     EXPECT_FALSE(exists(gone));
     EXPECT_FALSE(exists(goneSibling));
-    for (const auto& p : {mine, live, legacy, held}) {
+    EXPECT_FALSE(exists(goneFolder));
+    for (const auto& p : {mine, live, legacy, held, heldFolder + "/stdin.json", liveFolder + "/stdin.json"}) {
         EXPECT_TRUE(exists(p)) << p;
         ::unlink(p.c_str());
     }
+    for (const auto& f : {heldFolder, liveFolder}) ::rmdir(f.c_str());
 }
 
 TEST(TemporaryFiles, SignalRemovesRegisteredFilesAndEndsTheProcess)

@@ -7,6 +7,8 @@
 #include "platform/TempFolder.h"
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +184,61 @@ TEST_F(SiteFileTest, ReadingModesNeverWrite)
     EXPECT_EQ(Add(inPlace, 0, Site("a"), 2), -1);
     EXPECT_EQ(inPlace.Close(1, 1), 1);
     EXPECT_EQ(ReadBytes(path).size(), 285u);
+}
+
+// Another program of the user can put a link at a transfer file's name in
+// the private folder: writing the transfer file replaces the link and never
+// writes through it, and reading one never follows it.
+TEST_F(SiteFileTest, ATransferFileNameNeverLeadsOutOfThePrivateFolder)
+{
+    const std::string victim = Path("victim.txt");
+    // A name of its own: other tests of this program use the clipboard file.
+    const std::string clip = platform::TempFolder() + "/ObsPlanted.obs";
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;
+        bool victimExists;
+    } cases[] = {
+        {"a symbolic link", [&] { return ::symlink(victim.c_str(), clip.c_str()) == 0; }, true},
+        {"a dangling symbolic link", [&] { return ::symlink((victim + ".new").c_str(), clip.c_str()) == 0; }, true},
+        {"a hard link", [&] { return ::link(victim.c_str(), clip.c_str()) == 0; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(clip.c_str());
+        WriteBytes(victim, "the user's own text\n");
+        if (!c.plant()) {
+            ADD_FAILURE() << "could not plant " << c.what << ": " << std::strerror(errno);
+            continue;
+        }
+        std::string name = "ObsPlanted.obs";
+        CLocationFile transfer;
+        ASSERT_EQ(transfer.Open(name, 0, CLocationFile::modeTempByName), 0x0109);
+        Add(transfer, 0, Site("a"), 2);
+        EXPECT_EQ(transfer.Close(1, 1), 1);
+        EXPECT_EQ(ReadBytes(victim), "the user's own text\n");
+        EXPECT_FALSE(Exists(victim + ".new"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(clip.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(ReadBytes(clip).size(), 285u + 175u);
+    }
+
+    // A link in the private folder to a real site file is not read.
+    const std::string real = Path("real.obs");
+    {
+        std::string name = real;
+        CLocationFile f;
+        ASSERT_EQ(f.Open(name, 0, CLocationFile::modeEdit) & 1, 1);
+        f.Close(0, 0);
+    }
+    ::unlink(clip.c_str());
+    ASSERT_EQ(::symlink(real.c_str(), clip.c_str()), 0);
+    std::string linked = clip;
+    CLocationFile reader;
+    EXPECT_EQ(reader.Open(linked, 0, CLocationFile::modeRead) & 1, 0);
+    ::unlink(clip.c_str());
 }
 
 TEST_F(SiteFileTest, TemporaryFilesLiveInThePrivateFolder)

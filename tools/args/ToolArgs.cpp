@@ -1,6 +1,7 @@
 #include "tools/args/ToolArgs.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 namespace toolargs {
@@ -76,7 +77,8 @@ bool ParseDouble(const std::string& text, double& value)
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0') return false;
+    // "nan" and "inf" are no numbers a command can use.
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
     value = v;
     return true;
 }

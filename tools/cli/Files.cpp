@@ -17,7 +17,7 @@ namespace {
 
 using platform::WriteAll;
 
-bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& error)
+bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& error, uint64_t limit = kMaxInputBytes)
 {
     char buffer[1 << 16];
     while (true) {
@@ -28,7 +28,7 @@ bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& e
             return false;
         }
         if (n == 0) return true;
-        if (bytes.size() + size_t(n) > kMaxInputBytes) {
+        if (bytes.size() + size_t(n) > limit) {
             error = name + ": larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB; not a site list";
             return false;
         }
@@ -92,6 +92,19 @@ bool ReadInput(const std::string& in, std::string& bytes, std::string& error)
         return false;
     }
     const bool ok = ReadAll(fd, in, bytes, error);
+    ::close(fd);
+    return ok;
+}
+
+bool ReadOwnFile(const std::string& path, const std::string& shownAs, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = shownAs + ": the converted file cannot be read (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const bool ok = ReadAll(fd, shownAs, bytes, error, UINT64_MAX);
     ::close(fd);
     return ok;
 }

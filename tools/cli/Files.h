@@ -19,6 +19,9 @@ inline constexpr uint64_t kMaxInputBytes = uint64_t(convart::kMaxForeignFileSize
 // Reads in ("-": standard input) whole. Folders, block devices and inputs
 // over kMaxInputBytes are refused with a message.
 bool ReadInput(const std::string& in, std::string& bytes, std::string& error);
+// Reads a file this run wrote itself (a converter's output in the private
+// folder) whole, whatever its size; errors name it as shownAs.
+bool ReadOwnFile(const std::string& path, const std::string& shownAs, std::string& bytes, std::string& error);
 
 struct OutputTarget {
     enum Kind { Stdout, NewFile, Replace, Append, Special } kind = NewFile;

@@ -7,12 +7,14 @@
 
 #include "components/converters/host/FileConvartNotify.h"
 #include "components/converters/host/FileConvartRegistry.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "sitefile/LocationFile.h"
 
 #include <chrono>
 #include <functional>
+#include <string_view>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
@@ -102,8 +104,17 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
 // Runs one conversion on the open site file with a progress line, Ctrl-C as
 // cancel, and the converter's messages kept for the failure line.
 int Convert(CLocationFile& file, int record, std::vector<std::string>& messages,
-            const std::function<int(CFileConvartNotify&)>& run, bool replaceUnknown = false)
+            const std::function<int(CFileConvartNotify&)>& run, bool replaceUnknown = false,
+            const std::string& privatePath = {}, const std::string& shownAs = {})
 {
+    // A converter names the file it wrote: the private working file stands
+    // for the output the user named.
+    auto named = [&](std::string text) {
+        if (privatePath.empty()) return text;
+        for (size_t at = 0; (at = text.find(privatePath, at)) != std::string::npos; at += shownAs.size())
+            text.replace(at, privatePath.size(), shownAs);
+        return text;
+    };
     InterruptToCancel interrupt;
     ProgressLine line;
     CFileConvartNotify notify(&file, record, [&](int percent, const std::string& text) {
@@ -112,11 +123,11 @@ int Convert(CLocationFile& file, int record, std::vector<std::string>& messages,
     notify.SetReplaceUnknown(replaceUnknown);
     notify.SetMessageHandler([&](const std::string& text, bool error) {
         if (error) {
-            messages.push_back(text);
+            messages.push_back(named(text));
             return;
         }
         // A notice (entries left out on purpose) is worth telling at once.
-        std::string line = text;
+        std::string line = named(text);
         for (char& c : line)
             if (c == '\n') c = ' ';
         std::fprintf(stderr, "marivane-cli: %s\n", line.c_str());
@@ -208,6 +219,16 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
     platform::SplitPath(r.out, folder, name);
     cli::TempFile fresh(r.out == "-" || name.empty() ? std::string("export.out") : name);
     std::string written = r.out;
+    // A journal or log SQLite left beside the target would be applied to the
+    // new file at its next open (an append goes through SQLite, which finishes
+    // it first).
+    if (target.kind != cli::OutputTarget::Append && std::string_view(format) == "kstars") {
+        const std::string leftover = platform::SqliteLeftoverBeside(r.out);
+        if (!leftover.empty())
+            return cli::Fail(r.out + ": SQLite left " + leftover +
+                             " beside it (another program's write was not finished); open the database once with "
+                             "KStars or sqlite3 so that SQLite finishes it, then try again; nothing was written");
+    }
     if (target.kind != cli::OutputTarget::Append) {
         if (!fresh.Ok()) return cli::Fail("the private temporary folder cannot be written");
         written = fresh.Path();
@@ -219,9 +240,9 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
         return cli::Fail(error);
     }
     std::vector<std::string> messages;
-    const int result = Convert(file, start, messages, [&](CFileConvartNotify& notify) {
-        return converter->Export(&notify, written);
-    });
+    const int result = Convert(
+        file, start, messages, [&](CFileConvartNotify& notify) { return converter->Export(&notify, written); }, false,
+        written == r.out ? std::string() : written, r.out == "-" ? std::string("standard output") : r.out);
     file.Close(0, 0);
     if (result == 1) {
         std::fprintf(stderr, "marivane-cli: export cancelled; %s was left as it was\n", r.out.c_str());
@@ -231,7 +252,9 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
         return cli::Fail(r.out + ": the " + format + " export failed" + Reasons(messages) + "; the file was left as it was");
     if (target.kind != cli::OutputTarget::Append) {
         std::string bytes;
-        if (!cli::ReadInput(written, bytes, error) || !cli::WriteOutput(target, bytes, error)) return cli::Fail(error);
+        // The converted file can be larger than any input the tool reads.
+        if (!cli::ReadOwnFile(written, r.out, bytes, error) || !cli::WriteOutput(target, bytes, error))
+            return cli::Fail(error);
     }
     cli::ReportOutput(target);
     return 0;

@@ -9,10 +9,16 @@
 #include "components/manager/MarivaneManager.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +93,35 @@ public:
     }
 };
 
+// Ctrl-C and SIGTERM end the wait: the handler only writes a byte, which the
+// event loop reads.
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    (void)written;
+}
+
+// The explorer pick started is closed when pick ends without a site, unless
+// the user has edited there: then it stays, and pick says so.
+void CloseStartedExplorer(MarivaneManager& manager)
+{
+    CMarivaneExplorer explorer = manager.Explorer();
+    if (!explorer.IsValid()) return;
+    long modified = 0;
+    if (explorer.GetProperty("Modified", modified) && modified) {
+        std::fprintf(stderr, "marivane-cli: the explorer stays open: its site files have changes not saved\n");
+        return;
+    }
+    if (manager.Destroy() == 0) {
+        QElapsedTimer clock;
+        clock.start();
+        while (manager.Explorer().IsValid() && clock.elapsed() < 5000) MarivaneManager::ProcessEvents(50);
+    }
+}
+
 int RunPick(const cli::Args& argsIn)
 {
     cli::Args args = argsIn;
@@ -100,27 +135,55 @@ int RunPick(const cli::Args& argsIn)
     cli::TakeOption(args, "--favorites", favoriteFile);
     if (!args.empty()) return cli::Usage("pick");
     double seconds = 0;
-    if (hasTimeout && (!cli::ParseDouble(timeoutText, seconds) || seconds <= 0 || seconds > 86400))
+    if (hasTimeout && (!cli::ParseDouble(timeoutText, seconds) || !(seconds > 0) || seconds > 86400))
         return cli::Fail("--timeout wants seconds between 0 and 86400");
 
     static int argc = 1;
     static char program[] = "marivane-cli";
     static char* argv[] = {program, nullptr};
     QCoreApplication app(argc, argv);
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return cli::Fail("cannot watch for Ctrl-C");
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    bool interrupted = false;
+    QSocketNotifier signalled(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalled, &QSocketNotifier::activated, &app, [&] {
+        interrupted = true;
+        QCoreApplication::quit();
+    });
+
+    // The time-out counts from here, the explorer's start included; the
+    // clock is monotonic, so an explorer that is stopped cannot stretch it.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 limitMs = hasTimeout ? qint64(seconds * 1000) : 0;
     PickClient client;
     if (!name.empty()) client.name = name;
     MarivaneManager manager;
     client.manager = &manager;
     manager.Create(&client, broadcast ? 1 : 0, close ? 1 : 0);
-    if (!manager.CreateMarivane(client.name, standardFile, favoriteFile))
+    // Only the explorer started here, checked through the bus daemon, may send the site.
+    manager.SetStartedOnly(1);
+    if (hasTimeout) manager.SetStartTimeout(int(std::min<qint64>(limitMs, 30000)));
+    if (!manager.CreateMarivane(client.name, standardFile, favoriteFile)) {
+        CloseStartedExplorer(manager);
         return cli::Fail(manager.LastError());
+    }
     bool timedOut = false;
-    if (hasTimeout)
-        QTimer::singleShot(int(seconds * 1000), &app, [&] {
-            timedOut = true;
-            QCoreApplication::quit();
-        });
-    if (client.result < 0) app.exec();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &app, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    if (hasTimeout) deadline.start(int(std::max<qint64>(0, limitMs - clock.elapsed())));
+    // A signal that came during the start is seen by the loop at once.
+    if (client.result < 0 && !(hasTimeout && clock.elapsed() >= limitMs)) app.exec();
+    else if (client.result < 0) timedOut = true;
+    deadline.stop();
     if (client.result == 0) {
         std::printf("%s\n", client.site.c_str());
         std::fflush(stdout);
@@ -130,6 +193,13 @@ int RunPick(const cli::Args& argsIn)
         std::fprintf(stderr, "marivane-cli: the explorer was closed without sending a site\n");
         return 1;
     }
+    ::signal(SIGINT, SIG_DFL);
+    if (interrupted) {
+        std::fprintf(stderr, "marivane-cli: pick was interrupted; no site was chosen\n");
+        CloseStartedExplorer(manager);
+        return 130;
+    }
+    CloseStartedExplorer(manager);
     if (timedOut) return cli::Fail("no site was sent in time");
     return cli::Fail(client.error.empty() ? "the explorer could not be reached" : client.error);
 }

@@ -312,9 +312,14 @@ int runDefaults(Args args)
             paths[1] = CLocationFile::GetDefaultObsFileNameFavorite();
         }
         for (int type = 0; type < 2; ++type) {
-            if (fileExists(paths[type])) continue;
+            // Only a name that holds nothing at all is made; whatever else is
+            // there (a link that leads nowhere among them) is judged below.
+            struct stat st {};
+            if (::lstat(paths[type].c_str(), &st) == 0 || errno != ENOENT) continue;
             std::error_code ec;
-            std::filesystem::create_directories(std::filesystem::path(paths[type]).parent_path(), ec);
+            const std::filesystem::path folder = std::filesystem::path(paths[type]).parent_path();
+            std::filesystem::create_directories(folder, ec);
+            if (ec) return Fail(folder.string() + ": the folder cannot be made (" + ec.message() + ")");
             // The standard file starts as the program's starter file where it has one.
             if (type == CLocationFile::typeStandard) {
                 std::string message;
@@ -332,6 +337,19 @@ int runDefaults(Args args)
     }
     // With --ensure the two paths alone, for scripts; otherwise said in words.
     if (ensure) {
+        // Each must now be a site file the explorer can open; say which is not, and why.
+        bool ok = true;
+        for (const auto& p : paths) {
+            struct stat st {};
+            const CLocationFileStatus status = CLocationFile::ProbePath(p);
+            if (status.code == CLocationFileStatus::ok) continue;
+            std::string why = CLocationFile::StatusText(status);
+            if (::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && status.code == CLocationFileStatus::missing)
+                why = "a link to a file that does not exist";
+            std::fprintf(stderr, "marivane-cli: %s: %s\n", p.c_str(), why.c_str());
+            ok = false;
+        }
+        if (!ok) return 2;
         for (const auto& p : paths) std::printf("%s\n", p.c_str());
         return 0;
     }

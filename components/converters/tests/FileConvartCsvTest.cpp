@@ -35,6 +35,14 @@ TEST(CsvText, QuotedFieldsEscapesAndLineEnds)
         ReadAllRows(bad, &last);
         EXPECT_EQ(last, Reader::kBadQuote) << bad;
     }
+    // A field over the limit, quoted or not, stops the reading there.
+    const std::string huge(convart::csv::kMaxFieldBytes + 1, 'x');
+    for (const std::string& text : {"a," + huge + "\r\n", "a,\"" + huge + "\"\r\n"}) {
+        ReadAllRows(text, &last);
+        EXPECT_EQ(last, Reader::kTooLong);
+    }
+    ReadAllRows("a," + huge.substr(1) + "\r\n", &last);
+    EXPECT_EQ(last, Reader::kEnd);
 
     for (std::string field : {"plain", "with,comma", "with \"quote\"", "line\r\nbreak", "", "trail\r"}) {
         std::string out;
@@ -133,7 +141,7 @@ TEST_F(ConvartTest, CsvRoundTripKeepsTheTree)
 {
     const int a = Add(0, Folder("A/B \\ C", "second"));
     const int inner = Add(a, Folder("内側"));
-    CLocationData s = Site("名前\r\n二行", -0.5, -33.25, -5);
+    CLocationData s = Site("名前, \"二つ\"", -0.5, -33.25, -5);
     s.m_iTimeDifferencePlus = 0;
     s.m_iTimeDifferenceH = 3;
     s.m_iTimeDifferenceM = 30;
@@ -151,6 +159,34 @@ TEST_F(ConvartTest, CsvRoundTripKeepsTheTree)
     ASSERT_EQ(Import(c.Get(), Path("tree.csv"), target), convart::kDone) << ReadBytes(Path("tree.csv"));
     EXPECT_EQ(Tree(target), before);
     EXPECT_EQ(progress.back().first, 100);
+}
+
+// Texts a spreadsheet program would run as formulas go out with a "'" before
+// them, quoted, and come back as they were.
+TEST_F(ConvartTest, CsvTextsThatLookLikeFormulasAreMarkedAndComeBack)
+{
+    const char* names[] = {"=cmd|' /C calc'!A0", "+1", "-x", "@SUM(A1)", "'=z", "''q", "'plain", "a=b"};
+    const int f = Add(0, Folder("=folder"));
+    for (const char* name : names) {
+        CLocationData s = Site(name);
+        s.m_strName2 = std::string("-") + name;
+        s.m_strUrl = "=HYPERLINK(\"http://x\")";
+        Add(f, s);
+    }
+    const auto before = Tree(0);
+    auto c = Make<CFileConvartCSV>();
+    ASSERT_EQ(Export(c.Get(), Path("formulas.csv")), convart::kDone);
+    const std::string text = ReadBytes(Path("formulas.csv"));
+    EXPECT_NE(text.find("\n\"'=folder\",site,\"'=cmd|' /C calc'!A0\",\"'-=cmd"), std::string::npos) << text;
+    EXPECT_NE(text.find(",\"'=HYPERLINK(\"\"http://x\"\")\","), std::string::npos) << text;
+    EXPECT_NE(text.find(",\"''=z\","), std::string::npos) << text;
+    EXPECT_NE(text.find(",'plain,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",a=b,"), std::string::npos) << text;
+    for (const std::string& line : {std::string(",+1,"), std::string(",-x,"), std::string(",@SUM")})
+        EXPECT_EQ(text.find(line), std::string::npos) << line;
+    const int target = NewFolder();
+    ASSERT_EQ(Import(c.Get(), Path("formulas.csv"), target), convart::kDone) << text;
+    EXPECT_EQ(Tree(target), before);
 }
 
 TEST_F(ConvartTest, CsvImportTakesColumnsByNameAndMakesFolders)
@@ -194,7 +230,13 @@ TEST_F(ConvartTest, CsvBadRowsAreNamedAndNothingIsAdded)
         {good + "\xF0\x9F\x94\xAD scope,35,139\r\n", nullptr, "3 行目"},
         {good + "\xE2\x85\xA0\xE2\x84\x96\xC3\xA9,35,139\r\n", nullptr, "3 行目"},
         {good + std::string(61, 'x') + ",35,139\r\n", nullptr, "3 行目"},
-        {good + "\"two\r\nlines\",35,139\r\nBad,35,\r\n", nullptr, "5 行目"},
+        // A 60 MB name: refused at once, and the message quotes only its start.
+        {good + std::string(60 << 20, 'n') + ",35,139\r\n", nullptr, "3 行目"},
+        // A tab or a line break in a name would break line-based exports of it.
+        {good + "\"two\r\nlines\",35,139\r\nBad,35,\r\n", nullptr, "3 行目"},
+        {good + "\"tab\there\",35,139\r\n", nullptr, "3 行目"},
+        {good + "Bad,35,139,\"a\nb\"\r\n", "name1,latitude,longitude,name2", "3 行目"},
+        {",Good,35,139\r\n\"two\r\nlines\",Bad,35,139\r\n", "path,name1,latitude,longitude", "3 行目"},
         {good + "Bad,35\r\n", nullptr, "3 行目"},
         {good + "Bad,35,1\"39\r\n", nullptr, "3 行目"},
         {good + "\"Bad,35,139\r\n", nullptr, "3 行目"},
@@ -208,10 +250,11 @@ TEST_F(ConvartTest, CsvBadRowsAreNamedAndNothingIsAdded)
         const std::string header = k.header ? k.header : "name1,latitude,longitude";
         WriteBytes(Path("bad.csv"), header + "\r\n" + k.body);
         prompt.messages.clear();
-        EXPECT_EQ(Import(c.Get(), Path("bad.csv"), target), convart::kFailed) << header << "\n" << k.body;
-        EXPECT_TRUE(Tree(target).empty()) << k.body;
-        ASSERT_EQ(prompt.messages.size(), 1u) << k.body;
+        EXPECT_EQ(Import(c.Get(), Path("bad.csv"), target), convart::kFailed) << header << "\n" << k.body.substr(0, 200);
+        EXPECT_TRUE(Tree(target).empty()) << k.body.substr(0, 200);
+        ASSERT_EQ(prompt.messages.size(), 1u) << k.body.substr(0, 200);
         EXPECT_NE(prompt.messages[0].text.find(k.line), std::string::npos) << prompt.messages[0].text;
+        EXPECT_LT(prompt.messages[0].text.size(), 1000u);
     }
     // The site file is not a CSV file, and an empty file holds nothing.
     for (const std::string& body : {std::string(), std::string("name1,latitude,longitude\r\n")}) {

@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +86,55 @@ std::vector<std::string> ReadCityDb(const std::string& path)
     sqlite3_finalize(s);
     sqlite3_close(db);
     return rows;
+}
+
+// What a writer killed mid-transaction leaves beside its database.
+enum class Leftover { HotJournal, Wal };
+
+// Leaves the leftover as a writer would that was killed: a child process
+// writes and ends without closing its connection. A hot journal comes with
+// uncommitted rows ("Uncommitted") already spilled into the main file; a
+// log holds a committed row ("InWal") the main file does not.
+void LeaveLeftover(const std::string& path, Leftover kind)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        const char* insert = "INSERT INTO city (Name, Latitude, Longitude, TZ, TZRule) VALUES "
+                             "('Uncommitted, with a name long enough to fill pages', '1:0:0', '1:0:0', 0, '--')";
+        if (kind == Leftover::Wal) {
+            sqlite3_exec(db,
+                         "PRAGMA journal_mode = WAL; INSERT INTO city (Name, Latitude, Longitude, TZ, TZRule) "
+                         "VALUES ('InWal', '2:0:0', '2:0:0', 0, '--')",
+                         nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN", nullptr, nullptr, nullptr);
+            for (int i = 0; i < 2000; ++i) sqlite3_exec(db, insert, nullptr, nullptr, nullptr);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(CConvartKStarsFile::Leftover(path).empty());
+}
+
+// SQLite's own verdict on the file.
+std::string IntegrityCheck(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(
+            db, "PRAGMA integrity_check",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &verdict, nullptr);
+    sqlite3_close(db);
+    return verdict;
 }
 
 using KStarsTest = ConvartTest;
@@ -274,6 +325,104 @@ TEST_F(KStarsTest, AFailedExportLeavesAnotherFileAsItWas)
     EXPECT_EQ(Export(k.Get(), Path("notes.sqlite")), convart::kFailed);
     EXPECT_EQ(ReadBytes(Path("notes.sqlite")), "not a database at all\n");
     EXPECT_TRUE(ObsTempFiles().empty());
+}
+
+// A killed writer's journal or log is finished by SQLite itself before a run
+// reads or adds rows: an import sees exactly the committed rows, an append
+// keeps them and adds its own, and a file put in place whole is refused while
+// a leftover that SQLite would apply to it lies beside it.
+TEST_F(KStarsTest, LeftoversOfAKilledWriterAreFinishedBySQLiteNeverOverwritten)
+{
+    const int source = Add(0, Folder("source"));
+    Add(source, Site("Mitaka"));
+    struct Case {
+        Leftover kind;
+        std::vector<std::string> committed; // the names SQLite reads after finishing the leftover
+    } cases[] = {
+        {Leftover::HotJournal, {"Orig1", "Orig2", "Orig3"}},
+        {Leftover::Wal, {"Orig1", "Orig2", "Orig3", "InWal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind == Leftover::Wal ? "write-ahead log" : "hot journal");
+        const std::string path = Path("mycitydb.sqlite");
+        auto fresh = [&] {
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+            WriteCityDb(path, {{"Orig1", "", "", "1:0:0", "1:0:0", 0, "--", 1},
+                               {"Orig2", "", "", "1:0:0", "1:0:0", 0, "--", 1},
+                               {"Orig3", "", "", "1:0:0", "1:0:0", 0, "--", 1}});
+            LeaveLeftover(path, c.kind);
+        };
+        auto names = [&] {
+            std::vector<std::string> out;
+            for (const std::string& row : ReadCityDb(path)) out.push_back(row.substr(0, row.find('|')));
+            return out;
+        };
+        auto k = Make<CFileConvartKStars>();
+
+        fresh();
+        const int target = NewFolder();
+        ASSERT_EQ(Import(k.Get(), path, target), convart::kDone);
+        std::vector<std::string> imported;
+        for (const TreeEntry& e : Tree(target)) imported.push_back(e.name1);
+        EXPECT_EQ(imported, c.committed);
+
+        fresh();
+        exportMode = convart::kExportAppend;
+        ASSERT_EQ(Export(k.Get(), path, source), convart::kDone);
+        std::vector<std::string> expected = c.committed;
+        expected.push_back("Mitaka");
+        EXPECT_EQ(names(), expected);
+        EXPECT_EQ(IntegrityCheck(path), "ok");
+        EXPECT_EQ(CConvartKStarsFile::Leftover(path), "");
+
+        fresh();
+        const std::string before = ReadBytes(path);
+        exportMode = convart::kExportReplace;
+        EXPECT_EQ(Export(k.Get(), path, source), convart::kFailed);
+        exportMode = convart::kExportAppend;
+        ASSERT_EQ(hostMessages.size(), 1u);
+        EXPECT_NE(hostMessages[0].find(CConvartKStarsFile::Leftover(path)), std::string::npos) << hostMessages[0];
+        // The file and its leftover stay for SQLite to finish.
+        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_FALSE(CConvartKStarsFile::Leftover(path).empty());
+        EXPECT_TRUE(ObsTempFiles().empty());
+    }
+}
+
+// An append never runs the target's triggers, and a hostile schema cannot make
+// a read build huge values: fields are bounded before SQLite makes them, and a
+// message quotes only the start of a value.
+TEST_F(KStarsTest, TriggersAndHugeGeneratedValuesAreRefused)
+{
+    Add(0, Site("Mitaka"));
+    const std::string path = Path("hostile.sqlite");
+    WriteCityDb(path, {{"Orig1", "", "", "1:0:0", "1:0:0", 0, "--", 1}, {"Orig2", "", "", "1:0:0", "1:0:0", 0, "--", 1}});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER keep_one AFTER INSERT ON City BEGIN DELETE FROM city WHERE id <> NEW.id; END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = ReadBytes(path);
+    auto k = Make<CFileConvartKStars>();
+    EXPECT_EQ(Export(k.Get(), path), convart::kFailed);
+    ASSERT_EQ(hostMessages.size(), 1u);
+    EXPECT_NE(hostMessages[0].find("keep_one"), std::string::npos) << hostMessages[0];
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadCityDb(path).size(), 2u);
+
+    // A generated column that would build a 300 MB name.
+    const std::string huge = Path("huge.sqlite");
+    WriteCityDb(huge, {},
+                "CREATE TABLE city (id INTEGER PRIMARY KEY, Name TEXT GENERATED ALWAYS AS (printf('%.*c', 300000000, "
+                "'x')) VIRTUAL, Province TEXT, Country TEXT, Latitude TEXT, Longitude TEXT, TZ REAL, TZRule TEXT, "
+                "Elevation REAL); INSERT INTO city (Latitude, Longitude, TZ, TZRule, Elevation) VALUES ('1:0:0', "
+                "'1:0:0', 0, '--', 0)");
+    const int target = NewFolder();
+    EXPECT_EQ(Import(k.Get(), huge, target), convart::kFailed);
+    EXPECT_TRUE(Tree(target).empty());
+    ASSERT_EQ(hostMessages.size(), 1u);
+    EXPECT_LT(hostMessages[0].size(), 1000u);
 }
 
 TEST(KStarsRules, EveryCodeWithAKStarsRuleMapsBackToItself)

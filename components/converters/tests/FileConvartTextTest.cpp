@@ -1,4 +1,5 @@
 #include "components/converters/ConvartTextFile.h"
+#include "components/converters/FileConvartStellaNav95.h"
 #include "components/converters/FileConvartText.h"
 #include "components/converters/tests/ConvartTestSupport.h"
 #include "platform/CodePage.h"
@@ -169,6 +170,49 @@ TEST_F(ConvartTest, TextExportRefusesTextsWithLineBreaks)
     EXPECT_EQ(Export(c.Get(), Path("out.txt"), 0), convart::kFailed);
     EXPECT_FALSE(Exists(Path("out.txt")));
     ASSERT_EQ(prompt.messages.size(), 1u);
+}
+
+// Both outline formats read a line starting with "@" as a folder and one with
+// "#" as a folder's end, and have no escape: a name that would be read so is
+// refused, naming the site, and nothing is written; a name with the mark
+// elsewhere goes out and comes back.
+TEST_F(ConvartTest, OutlineExportsRefuseNamesTheReaderWouldTakeForMarks)
+{
+    struct Case {
+        const char* name;
+        bool folder;
+        bool refused;
+    } cases[] = {
+        {"@home", false, true}, {"#1 site", false, true}, {" padded", false, true}, {"@@deep", true, true},
+        {"#folder", true, false}, {"a@b #c", false, false}, {"a@b", true, false},
+    };
+    for (const char* format : {"text", "stellanav"}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(format) + " " + k.name);
+            const int holder = NewFolder("holder");
+            const int entry = Add(holder, k.folder ? Folder(k.name) : Site(k.name));
+            ASSERT_GE(entry, 0);
+            auto c = std::string(format) == "text" ? Make<CFileConvartText>() : Make<CFileConvartStellaNav95>();
+            const std::string out = Path(std::string("marks.") + format);
+            ::unlink(out.c_str());
+            prompt.messages.clear();
+            if (k.refused) {
+                EXPECT_EQ(Export(c.Get(), out, holder), convart::kFailed);
+                EXPECT_FALSE(Exists(out));
+                ASSERT_EQ(prompt.messages.size(), 1u);
+                EXPECT_NE(prompt.messages[0].text.find(k.name), std::string::npos) << prompt.messages[0].text;
+            } else {
+                ASSERT_EQ(Export(c.Get(), out, holder), convart::kDone);
+                const int back = NewFolder("back");
+                ASSERT_EQ(Import(c.Get(), out, back), convart::kDone) << ReadBytes(out);
+                // The exported folder comes back with the entry in it.
+                const auto tree = Tree(back);
+                ASSERT_EQ(tree.size(), 2u) << ReadBytes(out);
+                EXPECT_EQ(tree[1].name1, k.name);
+                EXPECT_EQ(tree[1].kind, k.folder ? 1 : 0);
+            }
+        }
+    }
 }
 
 TEST_F(ConvartTest, TextImportRefusesValuesASiteCannotHold)

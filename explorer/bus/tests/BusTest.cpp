@@ -27,6 +27,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
@@ -34,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -540,6 +544,30 @@ QVariant Value(const QDBusMessage& reply)
 }
 bool IsError(const QDBusMessage& reply) { return reply.type() == QDBusMessage::ErrorMessage; }
 
+// Sinks of a hostile client: /Hostile/star names itself "*Poser", huge gives
+// a 10 MB name, slow answers after 1.5 s, any other path "Flood".
+class HostileSinks : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override
+    {
+        if (m.member() != QLatin1String("GetSinkName")) {
+            bus.send(m.createReply());
+            return true;
+        }
+        const QString path = m.path();
+        if (path.endsWith(QLatin1String("/slow"))) {
+            QTimer::singleShot(1500, [m, bus] { bus.send(m.createReply(QStringLiteral(" Slow"))); });
+            return true;
+        }
+        const QString name = path.endsWith(QLatin1String("/star"))   ? QStringLiteral("*Poser")
+                             : path.endsWith(QLatin1String("/huge")) ? QString(10 * 1024 * 1024, QLatin1Char('h'))
+                                                                     : QStringLiteral(" Flood");
+        bus.send(m.createReply(name));
+        return true;
+    }
+};
+
 } // namespace hostile
 
 TEST_F(RealExplorers, MalformedCallsGetErrorsAndChangeNothing)
@@ -589,6 +617,143 @@ TEST_F(RealExplorers, MalformedCallsGetErrorsAndChangeNothing)
     EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Name")})).toString(), QStringLiteral("Marivane"));
     ASSERT_TRUE(Command(x, "RunCommand", {uint(33001)}).arguments().value(0).toBool());
     EXPECT_FALSE(a.WaitLine("site").empty());
+}
+
+// A hostile program on the user's session bus. A fake explorer sends forged
+// sites to everyone; Open is called with paths that are no site files; owner
+// names are built to mislead; property writes are out of range. pick takes
+// its site only from the explorer it started; the explorer answers every bad
+// call with an error, changes nothing, keeps its window and keeps serving
+// its other clients.
+TEST_F(RealExplorers, HostileBusClientChangesNothingAndPickTrustsOnlyItsExplorer)
+{
+    using namespace hostile;
+    auto fake = std::make_unique<ClientProcess>(QStringList{QStringLiteral("--fake-explorer")});
+    const std::string fakeLine = fake->WaitLine("fake");
+    ASSERT_FALSE(fakeLine.empty());
+    const std::string forged = fakeLine.substr(5);
+
+    const std::string files = Files("p");
+    const QString standard = QString::fromStdString(files.substr(0, files.find(' ')));
+    const QString favorite = QString::fromStdString(files.substr(files.find(' ') + 1));
+    QProcess pick;
+    pick.start(QString::fromStdString(BuildDir() + "/bin/marivane-cli"),
+               {QStringLiteral("pick"), QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("--standard"),
+                standard, QStringLiteral("--favorites"), favorite});
+    ASSERT_TRUE(pick.waitForStarted(10000));
+    std::string x;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+            for (const QString& n : names)
+                if (n.startsWith(QString::fromLatin1(marivanebus::kExplorerServicePrefix)) && n.toStdString() != forged)
+                    x = n.toStdString();
+            return !x.empty();
+        },
+        30000));
+    explorers_.push_back(x);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Command(x, "ShowRecord", {1, 1}).arguments().value(0).toBool(); }, 20000));
+    // The fake has been firing every 100 ms all along.
+    QTest::qWait(500);
+    ASSERT_EQ(pick.state(), QProcess::Running) << "pick took a forged site: " << pick.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(33001)}).arguments().value(0).toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick.state() == QProcess::NotRunning; }, 20000));
+    const std::string site = pick.readAllStandardOutput().toStdString();
+    EXPECT_EQ(pick.exitCode(), 0) << pick.readAllStandardError().toStdString();
+    EXPECT_NE(site.find("\"name1\":\"p\""), std::string::npos) << site;
+    EXPECT_EQ(site.find("Forged"), std::string::npos) << site;
+    ASSERT_TRUE(Running(x));
+    fake.reset();
+
+    // Another client of the same explorer, served before and after the attack.
+    ClientProcess a({QStringLiteral("--name"), QStringLiteral("A"), QStringLiteral("--broadcast")});
+    a.Send("connect");
+    ASSERT_FALSE(a.WaitLine("connections").empty());
+    const QString iface = QString::fromLatin1(marivanebus::kExplorerInterface);
+    const QString title = Command(x, "WindowTitle").arguments().value(0).toString();
+
+    // Open of anything but a site file: an error, and nothing changes.
+    const std::string dir = user_->Root().string() + "/";
+    ASSERT_EQ(::mkfifo((dir + "fifo.obs").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((dir + "folder.obs").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir + "zero.obs").c_str()), 0);
+    {
+        FILE* f = std::fopen((dir + "text.obs").c_str(), "w");
+        std::fputs("not a site file\n", f);
+        std::fclose(f);
+        std::fclose(std::fopen((dir + "empty.obs").c_str(), "w"));
+    }
+    for (const std::string& bad : {std::string("/etc/shadow"), std::string("/dev/zero"), dir + "fifo.obs",
+                                   dir + "folder.obs", dir + "zero.obs", dir + "text.obs", dir + "empty.obs",
+                                   dir + "missing.obs", std::string("relative-missing.obs")}) {
+        SCOPED_TRACE(bad);
+        const QString path = QString::fromStdString(bad);
+        EXPECT_TRUE(IsError(Explorer(x, "Open", {QStringLiteral("Evil"), path, QString()})));
+        EXPECT_TRUE(IsError(Explorer(x, "Open", {QStringLiteral("Evil"), QString(), path})));
+        // QtDBus (6.4) answers a property write itself: the bad path is
+        // refused without effect, though the caller hears no error.
+        Property(x, "Set", {iface, QStringLiteral("StandardFileName"), QVariant::fromValue(QDBusVariant(path))});
+        ASSERT_TRUE(Running(x));
+    }
+    struct stat st {};
+    EXPECT_NE(::stat((dir + "missing.obs").c_str(), &st), 0) << "a bus call created a file";
+    ASSERT_EQ(::stat((dir + "empty.obs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("StandardFileName")})).toString(), standard);
+    EXPECT_EQ(Command(x, "WindowTitle").arguments().value(0).toString(), title);
+
+    // Property writes out of range change nothing.
+    const int height = Value(Property(x, "Get", {iface, QStringLiteral("Height")})).toInt();
+    for (const char* name : {"Width", "Height"})
+        for (int bad : {-5, 0, 2147483647})
+            Property(x, "Set", {iface, QString::fromLatin1(name), QVariant::fromValue(QDBusVariant(bad))});
+    EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Height")})).toInt(), height);
+
+    // An owner name shows without control characters, bidi marks or its tail.
+    const QString owner = QStringLiteral("Ev\u202Eli\u200Bl\u2066\x01\t\nX") + QString(1000, QLatin1Char('o'));
+    EXPECT_FALSE(IsError(Explorer(x, "Open", {owner, standard, favorite})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Command(x, "ShowRecord", {1, 1}).arguments().value(0).toBool(); }, 20000));
+    const QString shown = Command(x, "WindowTitle").arguments().value(0).toString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("EvlilX"))) << shown.toStdString();
+    for (QChar c : shown)
+        EXPECT_FALSE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) << int(c.unicode());
+    EXPECT_LT(shown.size(), 200) << shown.toStdString();
+
+    // Sinks that misbehave, all from this one connection: one whose name
+    // poses as the program that started the explorer, one with a 10 MB name,
+    // one that answers late, and a flood of Advise calls.
+    HostileSinks sinks;
+    ASSERT_TRUE(QDBusConnection::sessionBus().registerVirtualObject(QStringLiteral("/Hostile"), &sinks,
+                                                                     QDBusConnection::SubPath));
+    const std::string source = Value(Property(x, "Get", {iface, QStringLiteral("Event")})).toString().toStdString();
+    auto advise = [&](const char* path) {
+        return Call(source, marivanebus::kSourcePath, marivanebus::kSourceInterface, "Advise",
+                    {QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(path)))});
+    };
+    for (const char* path : {"/Hostile/star", "/Hostile/huge", "/Hostile/slow"}) EXPECT_FALSE(IsError(advise(path)));
+    int refused = 0;
+    for (int i = 0; i < 100; ++i) refused += IsError(advise("/Hostile/flood")) ? 1 : 0;
+    // (the late and the huge sink may be gone already: the window asked for the names meanwhile)
+    EXPECT_GE(refused, 100 - marivanebus::kMaxSinksPerClient);
+    // The menu, asked without blocking this process (its sinks answer meanwhile).
+    const QStringList items =
+        Call(x, "/Commands", marivanebus::kExplorerCommandsInterface, "NotifyMenuItems", {0}).arguments().value(0).toStringList();
+    const std::string joined = items.join(QLatin1Char(',')).left(2000).toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("10 Poser"))) << joined;
+    EXPECT_TRUE(items.contains(QStringLiteral("10 A"))) << joined;
+    for (const QString& item : items) {
+        EXPECT_LT(item.size(), 200) << joined;
+        EXPECT_FALSE(item.contains(QLatin1String("Slow"))) << joined;
+    }
+    // Another client still gets a sink.
+    ClientProcess b({QStringLiteral("--name"), QStringLiteral("B")});
+    b.Send("connect");
+    EXPECT_EQ(b.WaitLine("connections"), "connections 1");
+
+    // The window still serves its clients.
+    ASSERT_TRUE(Command(x, "RunCommand", {uint(33000)}).arguments().value(0).toBool());
+    EXPECT_EQ(a.WaitLine("site").substr(0, 7), "site p|");
+    EXPECT_TRUE(Running(x));
 }
 
 // Events that do not come from a connected event source are ignored.

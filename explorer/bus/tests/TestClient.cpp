@@ -9,11 +9,26 @@
 // "gone", "closed", "error <text>".
 // Options: --name NAME, --broadcast, --close, --no-answer (reads the site
 // but never calls GetDataComplete).
+//
+// With --fake-explorer it is no client but a hostile program posing as an
+// explorer: one connection owns an event source name and the explorer name of
+// its own process id, answers every property with forged values, and keeps
+// sending forged site events to every sink that connects to it and to the
+// first sink object of every connection on the bus. It prints "fake <name>".
 #include "components/manager/MarivaneManager.h"
 
+#include "components/eventsource/BusNames.h"
+
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -52,11 +67,93 @@ public:
     void OnExplorerClosed() override { Say("closed"); }
 };
 
+// Answers as an explorer and its event source would, with forged values.
+class FakeExplorer : public QDBusVirtualObject {
+public:
+    QString document;
+    QList<QPair<QString, QString>> sinks; // who advised: service, path
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override
+    {
+        if (m.member() == QLatin1String("Advise") && !m.arguments().isEmpty()) {
+            sinks.append({m.service(), m.arguments().front().value<QDBusObjectPath>().path()});
+            bus.send(m.createReply(QVariant(uint(sinks.size()))));
+            return true;
+        }
+        if (m.member() == QLatin1String("Get") && m.arguments().size() == 2) {
+            const QString name = m.arguments().at(1).toString();
+            QVariant value;
+            if (name.startsWith(QLatin1String("ObsName")) || name == QLatin1String("Url") ||
+                name == QLatin1String("SourceName") || name == QLatin1String("Event"))
+                value = QStringLiteral("Forged");
+            else if (name.endsWith(QLatin1Char('N')) || name.endsWith(QLatin1Char('E')) ||
+                     name == QLatin1String("TimeDifferencePlus") || name == QLatin1String("Visible"))
+                value = true;
+            else
+                value = 1;
+            bus.send(m.createReply(QVariant::fromValue(QDBusVariant(value))));
+            return true;
+        }
+        if (m.member() == QLatin1String("Notes")) {
+            bus.send(m.createReply(QVariant(1)));
+            return true;
+        }
+        bus.send(m.createReply());
+        return true;
+    }
+    void Fire(const QDBusConnection& bus)
+    {
+        QList<QPair<QString, QString>> targets = sinks;
+        const QStringList names = bus.interface()->registeredServiceNames().value();
+        for (const QString& name : names)
+            if (name.startsWith(QLatin1Char(':')) && name != bus.baseService())
+                for (int i = 0; i < 3; ++i) targets.append({name, QStringLiteral("/Sink%1").arg(i)});
+        for (const auto& [service, path] : targets)
+            for (const char* event : {"SelChenged", "Close"})
+                for (const QString& sink : {QString(), QStringLiteral(" marivane-cli"), QStringLiteral("*marivane-cli")}) {
+                    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QString::fromLatin1(marivanebus::kSinkInterface),
+                                                                       QString::fromLatin1(event));
+                    call << document << sink;
+                    call.setAutoStartService(false);
+                    bus.send(call);
+                }
+    }
+};
+
+int RunFakeExplorer(QCoreApplication& app)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* fake = new FakeExplorer;
+    fake->document = QString::fromLatin1(marivanebus::kExplorerServicePrefix) + QStringLiteral("p%1").arg(::getpid());
+    if (!bus.registerVirtualObject(QStringLiteral("/"), fake, QDBusConnection::SubPath) ||
+        !bus.registerService(QString::fromLatin1(marivanebus::kSourceServicePrefix) + QStringLiteral("sfake")) ||
+        !bus.registerService(fake->document)) {
+        Say("error cannot pose as an explorer");
+        return 1;
+    }
+    QTimer fire;
+    QObject::connect(&fire, &QTimer::timeout, &app, [fake, bus] { fake->Fire(bus); });
+    fire.start(100);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        // Any command, or the end of the input, ends the fake.
+        char buffer[512];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        (void)got;
+        QCoreApplication::quit();
+    });
+    Say("ready");
+    Say("fake " + fake->document.toStdString());
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--fake-explorer"))) return RunFakeExplorer(app);
     Client client;
     long broadcast = 0, close = 0;
     const QStringList args = app.arguments();

@@ -28,13 +28,18 @@ for f in csv stellarium kstars; do
     grep -q "^$f"$'\tyes\tyes (--append adds)\t' "$WORK/out" || fail "formats line of $f"
 done
 
-# CSV: quotes, an embedded line break, D:M:S, folders from paths and folder rows.
+# CSV: quotes, D:M:S, folders from paths and folder rows.
 printf '%s\r\n' 'path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes' \
     ',folder,日本,Japan,,,,,,,' \
     '日本/関東,site,"国立天文台, 三鷹",NAOJ,35:40:23N,139:32:17E,58,+09:00,0,https://www.nao.ac.jp/,' \
-    '日本,site,"二行の""名前""' >in.csv
-printf '%s\r\n' 'です",,34.7,135.5,10,+9,0,,0102030405060708090a0b0c0d0e0f1011121314' \
-    ',site,Santiago,,-33.45,-70.6667,570,-04:00,23,,' >>in.csv
+    '日本,site,"引用の""名前""です",,34.7,135.5,10,+9,0,,0102030405060708090a0b0c0d0e0f1011121314' \
+    ',site,Santiago,,-33.45,-70.6667,570,-04:00,23,,' >in.csv
+# A line break inside a quoted name is refused, naming its row: every
+# line-based export of the site would fail later.
+printf '%s\r\n' 'name1,latitude,longitude' 'Good,35,139' '"二行の' '名前",35,139' >lines.csv
+check "new l" 0 "$CLI" new l.obs
+check "csv refuses a name with a line break" 2 "$CLI" import --format csv lines.csv l.obs
+grep -q '3 行目' "$WORK/err" || fail "the line break's row is not named: $(cat "$WORK/err")"
 check "new" 0 "$CLI" new a.obs
 check "csv import" 0 "$CLI" import --format csv in.csv a.obs
 check "csv export" 0 "$CLI" export --format csv a.obs a.csv
@@ -141,6 +146,12 @@ grep -q 'Atlantis' "$WORK/err" || fail "the unknown rule code was not reported w
 grep -q '"name1":"Denver","name2":"","longitude":{"east":false,"d":104,"m":59,"s":3},"latitude":{"north":true,"d":39,"m":44,"s":21},"elevation":1609,"timeDifference":{"plus":false,"h":7,"m":0},"dstCode":28' k.json ||
     fail "Denver as imported: $(grep -o '"name1":"Denver"[^}]*}[^}]*}[^}]*}[^}]*}[^,]*,' k.json)"
 check "kstars export" 0 "$CLI" export --format kstars k.obs k.sqlite
+# Notices name the output, never the private working file behind it.
+printf '{"root":{"kind":"folder","name1":"r","children":[{"kind":"site","name1":"Troll","name2":"","longitude":{"east":true,"d":2,"m":32,"s":0},"latitude":{"north":false,"d":72,"m":0,"s":0},"elevation":1270,"timeDifference":{"plus":true,"h":0,"m":0},"dstCode":16,"url":"","notes":"0000000000000000000000000000000000000000"}]}}' >troll.json
+check "new troll" 0 "$CLI" new troll.obs
+check "import troll" 0 "$CLI" import --format json troll.json troll.obs
+check "kstars export with a notice" 0 "$CLI" export --format kstars troll.obs troll.sqlite
+grep -q 'troll.sqlite' "$WORK/err" && ! grep -q 'OBS[0-9]' "$WORK/err" || fail "the notice does not name the output: $(cat "$WORK/err")"
 check "new k2" 0 "$CLI" new k2.obs
 check "kstars import of the export" 0 "$CLI" import --format kstars k.sqlite k2.obs
 "$CLI" export --format json k2.obs k2.json 2>/dev/null
@@ -166,6 +177,57 @@ grep -q '"name1":"Scope ?"' k3.json || fail "the name was not imported with a qu
 check "kstars export to a text file" 2 "$CLI" export --format kstars k.obs user_locations.txt --append
 grep -q '^Mitaka' user_locations.txt || fail "a refused kstars export changed the file"
 
+# A KStars writer killed mid-transaction leaves a hot journal (its uncommitted
+# rows already in the main file) or a log with committed rows. Import sees
+# exactly the committed rows; append keeps them and adds its own; a replacing
+# export is refused while the leftover lies there.
+killed_writer() { # file, journal|wal
+    python3 - "$@" <<'PY'
+import os, sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+if sys.argv[2] == "wal":
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("INSERT INTO city (Name, Latitude, Longitude, TZ, TZRule) VALUES ('InWal', '2:0:0', '2:0:0', 0, '--')")
+else:
+    db.execute("PRAGMA cache_size=1")
+    db.execute("BEGIN")
+    for i in range(2000):
+        db.execute("INSERT INTO city (Name, Latitude, Longitude, TZ, TZRule) VALUES (?, '1:0:0', '1:0:0', 0, '--')",
+                   ("Uncommitted %04d with a name long enough to fill pages" % i,))
+os._exit(0)
+PY
+}
+cities() { python3 -c "import sqlite3,sys; print(' '.join(r[0] for r in sqlite3.connect(sys.argv[1]).execute('SELECT Name FROM city ORDER BY id')))" "$1"; }
+for kind in journal wal; do
+    committed="Orig1 Orig2"
+    [ "$kind" = wal ] && committed="Orig1 Orig2 InWal"
+    fresh_hot() {
+        rm -f hot.sqlite hot.sqlite-journal hot.sqlite-wal hot.sqlite-shm
+        city_db hot.sqlite "('Orig1', '', '', '1:0:0', '1:0:0', 0, '--', 0)" "('Orig2', '', '', '1:0:0', '1:0:0', 0, '--', 0)"
+        killed_writer hot.sqlite "$kind"
+        [ -s "hot.sqlite-$kind" ] || fail "no $kind was left to test with"
+    }
+    fresh_hot
+    check "new h ($kind)" 0 "$CLI" new h.obs --force
+    check "kstars import beside a $kind" 0 "$CLI" import --format kstars hot.sqlite h.obs
+    "$CLI" export --format json h.obs h.json --force 2>/dev/null
+    got=$(grep -o '"name1":"[^"]*"' h.json | tail -n +2 | sed 's/"name1":"//; s/"//' | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$committed" ] || fail "import beside a $kind read '$got', not '$committed'"
+    fresh_hot
+    check "kstars append beside a $kind" 0 "$CLI" export --format kstars k.obs hot.sqlite --append
+    got=$(cities hot.sqlite)
+    case "$got" in
+    "$committed "*Mitaka*Denver*) case "$got" in *Uncommitted*) fail "append beside a $kind kept rolled-back rows";; esac ;;
+    *) fail "append beside a $kind left '$got'" ;;
+    esac
+    fresh_hot
+    cp hot.sqlite hot.before
+    check "kstars --force beside a $kind" 2 "$CLI" export --format kstars k.obs hot.sqlite --force
+    grep -q "hot.sqlite-$kind" "$WORK/err" || fail "the refusal does not name the $kind: $(cat "$WORK/err")"
+    cmp -s hot.sqlite hot.before || fail "a refused --force changed the database"
+done
+rm -f hot.sqlite hot.sqlite-journal hot.sqlite-wal hot.sqlite-shm hot.before
+
 # JSON: names Shift-JIS cannot hold are refused, or replaced on request.
 printf '{"root": {"kind": "folder", "name1": "r", "children": [{"kind": "folder", "name1": "Scope 🔭"}]}}' >emoji.json
 cp k.obs before.obs
@@ -173,6 +235,12 @@ check "json refuses a name Shift-JIS cannot hold" 2 "$CLI" import --format json 
 same "refused json import leaves the site file" before.obs k.obs
 check "json with --replace-unknown" 0 "$CLI" import --format json emoji.json k.obs --replace-unknown
 grep -q 'replaced' "$WORK/err" || fail "json did not report the replaced name"
+# A character replaced by "?" counts as one byte: 58 letters and a telescope fit.
+long58=$(printf 'a%.0s' $(seq 58))
+printf '{"root": {"kind": "folder", "name1": "r", "children": [{"kind": "folder", "name1": "%s🔭"}]}}' "$long58" >long.json
+check "json --replace-unknown replaces before it measures" 0 "$CLI" import --format json long.json k.obs --replace-unknown
+"$CLI" export --format json k.obs k4.json 2>/dev/null
+grep -q "\"name1\":\"$long58?\"" k4.json || fail "the 58-letter name with a replaced character was not imported whole"
 printf 'name1,latitude,longitude\r\nScope 🔭,35,139\r\n' >emoji.csv
 check "csv with --replace-unknown" 0 "$CLI" import --format csv emoji.csv k.obs --replace-unknown
 check "--replace-unknown is for imports" 2 "$CLI" export --format csv k.obs x.csv --replace-unknown

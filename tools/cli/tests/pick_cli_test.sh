@@ -90,7 +90,29 @@ files d
 n=$(names | head -1)
 [[ -n "$n" ]] && command "$n" RunCommand uint32:1 && ended "$n"
 
+# $(pick) returns with pick: the explorer it started has streams of its own
+# and goes when pick ends without a site.
+files e
+start=$(date +%s)
+out=$(timeout 60 "$cli" pick --timeout 3 --standard "$work/e-s.obs" --favorites "$work/e-f.obs" 2>err); rc=$?
+took=$(( $(date +%s) - start ))
+[[ $rc -eq 2 && -z "$out" && $took -lt 20 ]] || { fail "\$(pick --timeout 3): exit $rc after ${took}s"; cat err; }
+for _ in $(seq 50); do [[ -z "$(names)" ]] && break; sleep 0.2; done
+[[ -z "$(names)" ]] || { fail "the explorer pick started stayed after the time-out"; for n in $(names); do command "$n" RunCommand uint32:1; done; }
+
+# Ctrl-C: exit 130 with its own message, and the explorer goes too.
+files f
+"$cli" pick --timeout 60 --standard "$work/f-s.obs" --favorites "$work/f-f.obs" >out 2>err & pick=$!
+n=$(wait_explorer)
+show_site "$n" || fail "driving the explorer"
+kill -INT $pick; wait $pick; rc=$?
+[[ $rc -eq 130 ]] && grep -q 'interrupted' err || { fail "Ctrl-C: exit $rc"; cat err; }
+ended "$n" || { fail "the explorer stayed after Ctrl-C"; command "$n" RunCommand uint32:1; }
+
 # Bad usage.
-"$cli" pick --timeout -3 >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "negative time-out accepted"
+for t in -3 0 nan -nan inf 1e9 ''; do
+  "$cli" pick --timeout "$t" >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "time-out '$t' accepted"
+done
+[[ -z "$(names)" ]] || fail "a refused pick started an explorer"
 "$cli" pick extra >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "extra argument accepted"
 exit $(( failures > 0 ))

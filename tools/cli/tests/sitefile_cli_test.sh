@@ -180,6 +180,31 @@ expect "circular export" 2 timeout 20 "$cli" export --format json loop.obs x.jso
 expect "defaults" 0 "$cli" defaults --ensure
 contains "defaults standard" out "Documents/Marivane/Standard.obs"
 [[ -f home/Documents/Marivane/Favorite.obs ]] && passes=$((passes + 1)) || { echo "FAIL defaults file"; failures=$((failures + 1)); }
+# Whatever stands at the standard file's name that is no site file is named
+# with its reason, and the command fails.
+std=home/Documents/Marivane/Standard.obs
+mv "$std" std.keep
+for bad in folder fifo text empty null zero loop dangling; do
+  rm -rf "$std"
+  case $bad in
+    folder) mkdir "$std" ;;
+    fifo) mkfifo "$std" ;;
+    text) echo "not a site file" > "$std" ;;
+    empty) : > "$std" ;;
+    null) ln -s /dev/null "$std" ;;
+    zero) ln -s /dev/zero "$std" ;;
+    loop) ln -s "$(basename "$std")" "$std" ;;
+    dangling) ln -s nowhere.obs "$std" ;;
+  esac
+  expect "defaults with a $bad" 2 timeout 20 "$cli" defaults --ensure
+  contains "defaults names the $bad" err "Standard.obs: "
+  [[ ! -e home/Documents/Marivane/nowhere.obs ]] || { echo "FAIL defaults created a link's target"; failures=$((failures + 1)); }
+done
+rm -rf "$std" && mv std.keep "$std"
+# A documents folder that cannot be made is named as such (a file stands where it would be).
+touch blocker
+XDG_CONFIG_HOME="$work/config2" HOME="$work/blocker" expect "defaults where no folder can be made" 2 "$cli" defaults --ensure
+contains "defaults names the folder" err "blocker/Documents"
 leftovers=$(ls run/marivane 2>/dev/null | wc -l)
 [[ $leftovers -eq 0 ]] && passes=$((passes + 1)) || { echo "FAIL temporary files left: $(ls run/marivane)"; failures=$((failures + 1)); }
 
