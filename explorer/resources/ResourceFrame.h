@@ -128,6 +128,7 @@ enum FrameStringId : unsigned {
     IDS_KIND_STANDARD = 4468,
     IDS_KIND_FAVORITE = 4469,
     IDS_KIND_BOTH = 4470,
+    IDS_KIND_LIST_TIP = 4471, // the kind list's tooltip
     // Drop menus: the tree's six choices, the list's two, cancel
     IDS_DROP_COPY_BEFORE = 4486,
     IDS_DROP_COPY_AFTER = 4487,

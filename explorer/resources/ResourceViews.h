@@ -45,6 +45,9 @@ enum MarivaneViewStringId : unsigned {
     IDC_PROP_NOTIFY_EXIT = 4556,
     IDC_PROP_NOTIFY = 4557,
     IDC_PROP_EXIT = 4558,
+    // The docking window's own float and close buttons.
+    IDS_PROP_FLOAT_TIP = 4559,
+    IDS_PROP_CLOSE_TIP = 4560,
     IDC_SITE_EAST = 4560,
     IDC_SITE_WEST = 4561,
     IDC_SITE_LON_D = 4562,

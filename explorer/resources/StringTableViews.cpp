@@ -23,6 +23,8 @@ void RegisterViewStrings()
             {IDS_LIST_CONFIRM_DELETE_SEVERAL, "選択した %1 個の項目を削除します。\n\nよろしいですか？"},
 
             {IDS_PROP_NO_RECORD, "観測地が選択されていません。"},
+            {IDS_PROP_FLOAT_TIP, "ドッキングウィンドウをフローティング状態にします"},
+            {IDS_PROP_CLOSE_TIP, "ドッキングウィンドウを閉じる"},
             {IDS_PROP_SEVERAL_RECORDS, "複数の観測地が選択されています。"},
             {IDS_PROP_TITLE, "プロパティ"},
             {IDS_TAB_SITE, "標準"},
@@ -129,6 +131,8 @@ void RegisterViewStrings()
             {IDS_LIST_CONFIRM_DELETE_SEVERAL, "Delete the %1 selected entries?\n\nA folder goes with everything in it."},
 
             {IDS_PROP_NO_RECORD, "No site is selected."},
+            {IDS_PROP_FLOAT_TIP, "Float or dock the window"},
+            {IDS_PROP_CLOSE_TIP, "Close the window"},
             {IDS_PROP_SEVERAL_RECORDS, "Several sites are selected."},
             {IDS_PROP_TITLE, "Properties"},
             {IDS_TAB_SITE, "Site"},

@@ -25,6 +25,7 @@ CFileKindDialog::CFileKindDialog(int operation, QWidget* parent) : QDialog(paren
     // Both files together only for a new document and for saving.
     if (operation == 0 || operation == 2) m_list->addItem(Text(IDS_KIND_BOTH));
     m_list->setCurrentRow(-1);
+    m_list->setToolTip(Text(IDS_KIND_LIST_TIP));
     layout->addWidget(m_list);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
@@ -229,6 +230,11 @@ CPropertyBar::CPropertyBar(CMarivaneDoc* doc, QWidget* parent) : QDockWidget(par
     connect(m_undo, &QPushButton::clicked, this, &CPropertyBar::TakeBack);
     connect(m_confirm, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(m_exit, &QPushButton::clicked, this, &CPropertyBar::exitRequested);
+    // The docking window's own buttons (Qt names them).
+    if (auto* floatButton = findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_floatbutton")))
+        floatButton->setToolTip(Text(IDS_PROP_FLOAT_TIP));
+    if (auto* closeButton = findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_closebutton")))
+        closeButton->setToolTip(Text(IDS_PROP_CLOSE_TIP));
     ReloadRules();
     ShowRecord(kNoRecord);
     if (m_doc) connect(m_doc, &CMarivaneDoc::notice, this, &CPropertyBar::OnNotice);
