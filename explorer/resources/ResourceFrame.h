@@ -129,6 +129,12 @@ enum FrameStringId : unsigned {
     IDS_KIND_FAVORITE = 4469,
     IDS_KIND_BOTH = 4470,
     IDS_KIND_LIST_TIP = 4471, // the kind list's tooltip
+    // The Notify menu's send-to submenu.
+    IDS_SEND_MENU = 4472,
+    IDS_SEND_NO_TARGETS = 4473,
+    IDS_SEND_NO_SITE = 4474,
+    IDS_SEND_RUNNING = 4475,
+    IDS_SEND_PROMPT = 4476,
     // Drop menus: the tree's six choices, the list's two, cancel
     IDS_DROP_COPY_BEFORE = 4486,
     IDS_DROP_COPY_AFTER = 4487,

@@ -15,6 +15,7 @@
 #include "explorer/ui/frame/QtPrompt.h"
 #include "explorer/ui/map/MapView.h"
 #include "explorer/ui/settings/SettingsCommands.h"
+#include "explorer/ui/frame/SendMenu.h"
 #include "explorer/ui/wizard/AttachWizard.h"
 
 #include "platform/Settings.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
         AttachWizard(*frame, app.Document());
+        AttachSendMenu(*frame, app.Document());
         AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
         prompt.SetOwner(frame);
         return AttachBus(*frame, app, busError);
