@@ -17,6 +17,7 @@ started=$SECONDS
 cmake_args=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   -DMARIVANE_LIBFUZZER=ON -DMARIVANE_TESTS=OFF -DMARIVANE_BENCH=OFF)
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 if command -v ccache >/dev/null; then cmake_args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
 mkdir -p "$build"
 if ! cmake "${cmake_args[@]}" >"$build/fuzz-configure.log" 2>&1; then

@@ -42,6 +42,9 @@ fi
 cmake_args=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ "${MARIVANE_WERROR:-0}" == 1 ]]; then cmake_args+=(-DMARIVANE_WERROR=ON); fi
 # A compiler cache, where the machine has one, makes a fresh clone's build quick.
+# Paths below the clone are hashed relative to it, so a clone in another folder
+# finds what an earlier build compiled.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 if command -v ccache >/dev/null; then cmake_args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake "${cmake_args[@]}" >/dev/null
 cmake --build "$build" -j "${MARIVANE_JOBS:-2}"
