@@ -361,7 +361,7 @@ TEST_F(DamageTest, FailingWritesLeaveTheFileAsItWas)
 // batch is larger than the free list, so it both reuses and appends records.
 TEST_F(DamageTest, AFailedBatchLeavesTheFileAsItWas)
 {
-    MakeClean("b.obs");
+    const std::string clean = MakeClean("b.obs");
     auto batch = [](CLocationFile& f, int folder, int count) {
         if (!f.BeginBatch()) return 0;
         int previous = -1, ok = 1;
@@ -372,7 +372,7 @@ TEST_F(DamageTest, AFailedBatchLeavesTheFileAsItWas)
                               : f.AddRecord(previous, &r, &site, CLocationFile::posNextSibling);
             previous = r;
         }
-        return f.EndBatch() && ok;
+        return f.EndBatch() && ok ? 1 : 0;
     };
     auto names = [](int count) {
         Names n{"a", "b"};
@@ -389,6 +389,7 @@ TEST_F(DamageTest, AFailedBatchLeavesTheFileAsItWas)
         int failures = 0;
         for (int nth = 1; nth < 100 && !succeeded; ++nth) {
             SCOPED_TRACE(std::string(fault.what) + " at write " + std::to_string(nth));
+            WriteBytes(Path("b.obs"), clean);
             CLocationFile f;
             std::string name = Path("b.obs");
             ASSERT_EQ(f.Open(name, 0, CLocationFile::modeEdit), 0x0001);
@@ -423,7 +424,6 @@ TEST_F(DamageTest, AFailedBatchLeavesTheFileAsItWas)
             const CLocationFileCheck saved = Check(Path("b.obs"));
             EXPECT_TRUE(saved.ok) << saved.fault;
             EXPECT_EQ(saved.entries, 4 + 12);
-            MakeClean("b.obs");
         }
         EXPECT_TRUE(succeeded);
         EXPECT_GE(failures, 3) << "the tail, the old records and the header each failed once";
