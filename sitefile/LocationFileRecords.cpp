@@ -66,7 +66,7 @@ int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t off
 namespace {
 // The tail is appended once it grows past this; what it holds lies beyond the
 // end of the file as it was, so a failed batch only has to cut it off again.
-constexpr size_t kBatchFlushBytes = size_t(32) << 20;
+constexpr size_t kBatchFlushBytes = size_t(4) << 20;
 }
 
 void CLocationFile::BlockAt(int64_t offset, int64_t* start, int64_t* size) const
