@@ -178,6 +178,18 @@ int64_t SharedFile::Size() const
     return st.st_size;
 }
 
+bool SharedFile::Truncate(int64_t size)
+{
+    // A mapping past the new end would fault on reading: drop it first.
+    if (mapSize_ > size_t(size)) Unmap();
+    if (::ftruncate(fd_, off_t(size)) != 0) {
+        error_ = errno;
+        return false;
+    }
+    knownSize_ = size_t(size);
+    return true;
+}
+
 bool SharedFile::Sync()
 {
     if (::fsync(fd_) != 0) {

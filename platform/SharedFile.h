@@ -41,6 +41,8 @@ public:
     ssize_t ReadAt(void* buffer, size_t size, int64_t offset);
     ssize_t WriteAt(const void* buffer, size_t size, int64_t offset);
     int64_t Size() const;
+    // Cuts the file to size bytes (a failed append taken back).
+    bool Truncate(int64_t size);
     bool Sync();
 
     int Descriptor() const { return fd_; }

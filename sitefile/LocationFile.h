@@ -7,6 +7,7 @@
 #include "sitefile/LocationData.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,11 +170,15 @@ public:
     int GetSlotCount() const { return RecordBound(); }
 
     // A batch of additions (an import): records appended at the end of the
-    // file are gathered in memory and written in one piece when the batch
-    // ends, when it grows large, or when the file is closed. Every operation
-    // sees them as if they were written. Returns 0 without write access.
+    // file are gathered in memory and written in one sequential write when
+    // the batch ends (or in large pieces past the end of the file as it
+    // was), the changed records that were already in the file and the free
+    // list after them, once each. Every operation sees the batch as if it
+    // were written. Returns 0 without write access.
     int BeginBatch();
-    // Writes what the batch holds; 0 when that fails.
+    // Writes what the batch holds; 0 when that fails, and then the whole
+    // batch is taken back: the file, its free list and its slot count are as
+    // they were at BeginBatch. Closing the file ends a batch the same way.
     int EndBatch();
     int GetFirstFreeRecord() const { return m_iFirstFree; }
 
@@ -258,7 +263,15 @@ protected:
     ssize_t IoRead(void* buffer, size_t size, int64_t offset);
     // before: the bytes the write replaces, when the caller knows them.
     ssize_t IoWrite(const void* buffer, size_t size, int64_t offset, const void* before = nullptr);
-    int FlushBatch();
+    // Appends the tail gathered so far to the file.
+    int FlushTail();
+    int WriteBatch();
+    void RollBackBatch(size_t blocksWritten, bool headerWritten);
+    // The block of the file before the batch that holds offset: the header,
+    // or one record.
+    void BlockAt(int64_t offset, int64_t* start, int64_t* size) const;
+    ssize_t ReadBelowTail(unsigned char* out, size_t size, int64_t offset);
+    int WriteBelowBase(const unsigned char* in, size_t size, int64_t offset);
     bool ValidRecord(int record) const { return record >= 0 && record < RecordBound(); }
     int64_t RecordOffset(int record) const { return int64_t(m_iHeaderBytes) + int64_t(record) * m_iRecordBytes; }
     int CopyTree(int source, int target, int position, CLocationFile* destination, int* newRecord);
@@ -283,6 +296,17 @@ private:
     bool m_bHeaderDirty = false;
     int64_t m_iTailStart = 0;            // file offset where the batch's tail begins
     std::vector<unsigned char> m_Tail;   // appended bytes not yet written
+    // The batch's one undo image: the size of the file and the free-list
+    // fields at BeginBatch, and each block of the file as it was that the
+    // batch changes, beside its new bytes (written only when the batch ends).
+    int64_t m_iBatchBase = 0;
+    struct BatchBlock {
+        std::vector<unsigned char> before, now;
+    };
+    std::map<int64_t, BatchBlock> m_BatchBlocks; // by file offset
+    int m_iBatchFirstFree = 0, m_iBatchSlotCount = 0, m_iBatchHeld = 0, m_iBatchModified = 0;
+    bool m_bBatchFailed = false;
+    CLocationFileStatus m_BatchFailure;
 
     int m_iHeld = 0;                     // records the file really holds
     int m_iHeaderBytes = 0;              // H and R of the open file

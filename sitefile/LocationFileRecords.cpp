@@ -64,19 +64,76 @@ int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t off
 // ---- batches ----
 
 namespace {
+// The tail is appended once it grows past this; what it holds lies beyond the
+// end of the file as it was, so a failed batch only has to cut it off again.
 constexpr size_t kBatchFlushBytes = size_t(4) << 20;
+}
+
+void CLocationFile::BlockAt(int64_t offset, int64_t* start, int64_t* size) const
+{
+    if (offset < m_iHeaderBytes) {
+        *start = 0;
+        *size = m_iHeaderBytes;
+        return;
+    }
+    *start = offset - (offset - m_iHeaderBytes) % m_iRecordBytes;
+    *size = m_iRecordBytes;
+}
+
+// Bytes before the tail: the file, with the blocks the batch has changed laid
+// over it.
+ssize_t CLocationFile::ReadBelowTail(unsigned char* out, size_t size, int64_t offset)
+{
+    const ssize_t n = m_File.ReadAt(out, size, offset);
+    if (n <= 0 || m_BatchBlocks.empty() || offset >= m_iBatchBase) return n;
+    const int64_t end = offset + n;
+    int64_t first = 0, firstSize = 0;
+    BlockAt(offset, &first, &firstSize);
+    for (auto b = m_BatchBlocks.lower_bound(first); b != m_BatchBlocks.end() && b->first < end; ++b) {
+        const int64_t from = std::max(offset, b->first);
+        const int64_t to = std::min(end, b->first + int64_t(b->second.now.size()));
+        if (from < to) std::memcpy(out + (from - offset), b->second.now.data() + (from - b->first), size_t(to - from));
+    }
+    return n;
+}
+
+int CLocationFile::WriteBelowBase(const unsigned char* in, size_t size, int64_t offset)
+{
+    for (size_t done = 0; done < size;) {
+        const int64_t at = offset + int64_t(done);
+        int64_t start = 0, blockSize = 0;
+        BlockAt(at, &start, &blockSize);
+        blockSize = std::min(blockSize, m_iBatchBase - start);
+        auto found = m_BatchBlocks.find(start);
+        if (found == m_BatchBlocks.end()) {
+            BatchBlock block;
+            block.before.resize(size_t(blockSize));
+            const ssize_t n = m_File.ReadAt(block.before.data(), block.before.size(), start);
+            if (n < 0) return 0;
+            block.before.resize(size_t(n)); // a file that ends inside the block: what it had
+            block.now = block.before;
+            block.now.resize(size_t(blockSize), 0);
+            found = m_BatchBlocks.emplace(start, std::move(block)).first;
+        }
+        const size_t within = size_t(at - start);
+        const size_t n = std::min(size - done, found->second.now.size() - within);
+        std::memcpy(found->second.now.data() + within, in + done, n);
+        done += n;
+    }
+    return 1;
 }
 
 ssize_t CLocationFile::IoRead(void* buffer, size_t size, int64_t offset)
 {
-    if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.ReadAt(buffer, size, offset);
+    if (!m_bBatch) return m_File.ReadAt(buffer, size, offset);
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     if (offset < m_iTailStart) {
-        const size_t head = size_t(m_iTailStart - offset);
-        const ssize_t n = m_File.ReadAt(out, head, offset);
+        const size_t head = size_t(std::min<int64_t>(int64_t(size), m_iTailStart - offset));
+        const ssize_t n = ReadBelowTail(out, head, offset);
         if (n < 0 || size_t(n) < head) return n;
         done = head;
+        if (done == size) return ssize_t(done);
     }
     const size_t rel = size_t(offset + int64_t(done) - m_iTailStart);
     if (rel < m_Tail.size()) {
@@ -109,38 +166,47 @@ ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset, 
         }
     }
     if (m_iUndoDepth > 0) UpdateImages(buffer, size, offset);
-    if (!m_bBatch || offset + int64_t(size) <= m_iTailStart) return m_File.WriteAt(buffer, size, offset);
+    if (!m_bBatch) return m_File.WriteAt(buffer, size, offset);
+    if (m_bBatchFailed) {
+        m_Status = m_BatchFailure;
+        return -1;
+    }
     const auto* in = static_cast<const unsigned char*>(buffer);
     size_t done = 0;
-    if (offset < m_iTailStart) {
-        const size_t head = size_t(m_iTailStart - offset);
-        const ssize_t n = m_File.WriteAt(in, head, offset);
-        if (n < 0 || size_t(n) < head) return n;
-        done = head;
+    if (offset < m_iBatchBase) {
+        // The file as it was stays untouched until the batch is written.
+        const size_t n = size_t(std::min<int64_t>(int64_t(size), m_iBatchBase - offset));
+        if (!WriteBelowBase(in, n, offset)) return -1;
+        done = n;
     }
+    if (done < size && offset + int64_t(done) < m_iTailStart) {
+        // Records this batch appended and has already written.
+        const size_t n = size_t(std::min<int64_t>(int64_t(size - done), m_iTailStart - offset - int64_t(done)));
+        const ssize_t w = m_File.WriteAt(in + done, n, offset + int64_t(done));
+        if (w < 0 || size_t(w) < n) return w < 0 ? w : ssize_t(done) + w;
+        done += n;
+    }
+    if (done == size) return ssize_t(size);
     const size_t rel = size_t(offset + int64_t(done) - m_iTailStart);
     if (rel + (size - done) > m_Tail.size()) m_Tail.resize(rel + (size - done), 0);
     std::memcpy(m_Tail.data() + rel, in + done, size - done);
-    if (m_Tail.size() >= kBatchFlushBytes && !FlushBatch()) return -1;
+    if (m_Tail.size() >= kBatchFlushBytes && !FlushTail()) return -1;
     return ssize_t(size);
 }
 
-int CLocationFile::FlushBatch()
+int CLocationFile::FlushTail()
 {
-    if (!m_Tail.empty()) {
-        const ssize_t n = m_File.WriteAt(m_Tail.data(), m_Tail.size(), m_iTailStart);
-        if (!Transfer(n, m_Tail.size(), true, m_iTailStart)) return 0;
-        m_iTailStart += int64_t(m_Tail.size());
-        m_Tail.clear();
+    if (m_Tail.empty()) return 1;
+    const ssize_t n = m_File.WriteAt(m_Tail.data(), m_Tail.size(), m_iTailStart);
+    if (!Transfer(n, m_Tail.size(), true, m_iTailStart)) {
+        // Nothing more of this batch can reach the file: every later write
+        // fails the same way, and EndBatch takes the batch back.
+        m_bBatchFailed = true;
+        m_BatchFailure = m_Status;
+        return 0;
     }
-    if (m_bHeaderDirty) {
-        unsigned char fields[8];
-        PutI32(fields, m_iFirstFree);
-        PutI32(fields + 4, m_iSlotCount);
-        if (!Transfer(m_File.WriteAt(fields, sizeof fields, kFirstFreeAt), sizeof fields, true, kFirstFreeAt))
-            return 0;
-        m_bHeaderDirty = false;
-    }
+    m_iTailStart += int64_t(m_Tail.size());
+    m_Tail.clear();
     return 1;
 }
 
@@ -150,23 +216,95 @@ int CLocationFile::BeginBatch()
     m_Status = {};
     if (!PrepareWrite()) return 0;
     const int64_t size = m_File.Size();
-    if (size < 0) return 0;
-    m_iTailStart = size;
+    if (size < 0) return FailErrno(errno ? errno : EIO);
+    m_iBatchBase = m_iTailStart = size;
     m_Tail.clear();
+    m_BatchBlocks.clear();
     m_bHeaderDirty = false;
+    m_bBatchFailed = false;
+    m_iBatchFirstFree = m_iFirstFree;
+    m_iBatchSlotCount = m_iSlotCount;
+    m_iBatchHeld = m_iHeld;
+    m_iBatchModified = m_iModified;
     m_bBatch = true;
     return 1;
+}
+
+// The order keeps a half-written batch harmless to the file's tree: first
+// the new records past the old end, then the changed old records that link
+// to them, last the free-list fields of the header.
+int CLocationFile::WriteBatch()
+{
+    if (m_bBatchFailed) {
+        m_Status = m_BatchFailure;
+        RollBackBatch(0, false);
+        return 0;
+    }
+    if (!FlushTail()) {
+        RollBackBatch(0, false);
+        return 0;
+    }
+    size_t written = 0;
+    for (const auto& [offset, block] : m_BatchBlocks) {
+        if (block.now == block.before) {
+            ++written;
+            continue;
+        }
+        if (!Transfer(m_File.WriteAt(block.now.data(), block.now.size(), offset), block.now.size(), true, offset)) {
+            RollBackBatch(written + 1, false);
+            return 0;
+        }
+        ++written;
+    }
+    if (m_bHeaderDirty) {
+        unsigned char fields[8];
+        PutI32(fields, m_iFirstFree);
+        PutI32(fields + 4, m_iSlotCount);
+        if (!Transfer(m_File.WriteAt(fields, sizeof fields, kFirstFreeAt), sizeof fields, true, kFirstFreeAt)) {
+            RollBackBatch(written, true);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CLocationFile::RollBackBatch(size_t blocksWritten, bool headerWritten)
+{
+    const CLocationFileStatus reason = m_Status;
+    // The old records the batch reached, the header fields and the size of
+    // the file, as they were; the reason of the failure stays the one reported.
+    size_t i = 0;
+    for (const auto& [offset, block] : m_BatchBlocks) {
+        if (i++ >= blocksWritten) break;
+        if (block.now != block.before) m_File.WriteAt(block.before.data(), block.before.size(), offset);
+    }
+    if (headerWritten) {
+        unsigned char fields[8];
+        PutI32(fields, m_iBatchFirstFree);
+        PutI32(fields + 4, m_iBatchSlotCount);
+        m_File.WriteAt(fields, sizeof fields, kFirstFreeAt);
+    }
+    const int64_t size = m_File.Size();
+    if (size > m_iBatchBase) m_File.Truncate(m_iBatchBase);
+    m_iFirstFree = m_iBatchFirstFree;
+    m_iSlotCount = m_iBatchSlotCount;
+    m_iHeld = m_iBatchHeld;
+    m_iModified = m_iBatchModified;
+    // What each record is gets worked out again before the next write.
+    m_bVerified = false;
+    ForgetImages();
+    m_Status = reason;
 }
 
 int CLocationFile::EndBatch()
 {
     if (!m_bBatch) return 1;
-    const int ok = FlushBatch();
-    // Appended records that never reached the file: the file is checked
-    // again before the next write.
-    if (!ok) m_bVerified = false;
+    const int ok = WriteBatch();
     m_bBatch = false;
+    m_bBatchFailed = false;
     m_Tail.clear();
+    m_Tail.shrink_to_fit();
+    m_BatchBlocks.clear();
     m_bHeaderDirty = false;
     return ok;
 }

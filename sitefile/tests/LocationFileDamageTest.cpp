@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using Status = CLocationFileStatus;
+using Names = std::vector<std::string>;
 
 namespace {
 
@@ -352,6 +353,80 @@ TEST_F(DamageTest, FailingWritesLeaveTheFileAsItWas)
             }
             EXPECT_TRUE(succeeded) << op.what << " never succeeded";
         }
+    }
+}
+
+// An import's batch that cannot be written is taken back whole: the working
+// copy keeps every byte, its free list and its size; no slot is lost. The
+// batch is larger than the free list, so it both reuses and appends records.
+TEST_F(DamageTest, AFailedBatchLeavesTheFileAsItWas)
+{
+    const std::string clean = MakeClean("b.obs");
+    auto batch = [](CLocationFile& f, int folder, int count) {
+        if (!f.BeginBatch()) return 0;
+        int previous = -1, ok = 1;
+        for (int i = 0; i < count && ok; ++i) {
+            CLocationData site = Site("s" + std::to_string(i), i % 3 ? std::string(size_t(40 * i), 'u') : "");
+            int r = -1;
+            ok = previous < 0 ? f.AddRecord(folder, &r, &site, CLocationFile::posLastChild)
+                              : f.AddRecord(previous, &r, &site, CLocationFile::posNextSibling);
+            previous = r;
+        }
+        return f.EndBatch() && ok ? 1 : 0;
+    };
+    auto names = [](int count) {
+        Names n{"a", "b"};
+        for (int i = 0; i < count; ++i) n.push_back("s" + std::to_string(i));
+        return n;
+    };
+    struct Fault {
+        const char* what;
+        int error;
+        Status::Code code;
+    } faults[] = {{"EIO", EIO, Status::ioError}, {"ENOSPC", ENOSPC, Status::diskFull}, {"short", 0, Status::diskFull}};
+    for (const auto& fault : faults) {
+        bool succeeded = false;
+        int failures = 0;
+        for (int nth = 1; nth < 100 && !succeeded; ++nth) {
+            SCOPED_TRACE(std::string(fault.what) + " at write " + std::to_string(nth));
+            WriteBytes(Path("b.obs"), clean);
+            CLocationFile f;
+            std::string name = Path("b.obs");
+            ASSERT_EQ(f.Open(name, 0, CLocationFile::modeEdit), 0x0001);
+            // More free records besides the one the clean file has.
+            const int gone = Add(f, 0, Site("gone", std::string(300, 'g')), 2);
+            ASSERT_TRUE(f.DeleteRecord(gone));
+            const std::string before = ReadBytes(f.GetFileNameTemp());
+            const int firstFree = f.GetFirstFreeRecord(), slots = f.GetSlotCount();
+            ASSERT_LT(firstFree, slots);
+            platform::FailWriteForTesting(nth, fault.error);
+            succeeded = batch(f, 1, 12) != 0;
+            platform::FailWriteForTesting(0, 0);
+            if (!succeeded) {
+                ++failures;
+                EXPECT_EQ(f.GetLastStatus().code, fault.code) << f.GetLastErrorText();
+                EXPECT_TRUE(ReadBytes(f.GetFileNameTemp()) == before) << "every byte and the size as they were";
+                EXPECT_EQ(f.GetFirstFreeRecord(), firstFree);
+                EXPECT_EQ(f.GetSlotCount(), slots);
+                EXPECT_EQ(Children(f, 1), (Names{"a", "b"}));
+                const CLocationFileCheck check = f.CheckFile();
+                EXPECT_TRUE(check.ok) << check.fault;
+                EXPECT_EQ(check.lost, 0);
+                // The same batch again, now without a fault.
+                ASSERT_TRUE(batch(f, 1, 12));
+            }
+            EXPECT_EQ(Children(f, 1), names(12));
+            EXPECT_EQ(f.GetFirstFreeRecord(), f.GetSlotCount()) << "the free list used up";
+            const CLocationFileCheck check = f.CheckFile();
+            EXPECT_TRUE(check.ok) << check.fault;
+            EXPECT_EQ(check.lost, 0);
+            ASSERT_EQ(f.Close(1, 0), 1);
+            const CLocationFileCheck saved = Check(Path("b.obs"));
+            EXPECT_TRUE(saved.ok) << saved.fault;
+            EXPECT_EQ(saved.entries, 4 + 12);
+        }
+        EXPECT_TRUE(succeeded);
+        EXPECT_GE(failures, 3) << "the tail, the old records and the header each failed once";
     }
 }
 
