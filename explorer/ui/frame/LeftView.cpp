@@ -130,6 +130,10 @@ void CLeftView::SelectItem(int item)
 void CLeftView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
+    // The view's own auto-scroll is off (the drag timer scrolls during a
+    // drag), and with it the view's scrolling to the current entry: the keys
+    // and a search still bring it into sight.
+    if (current.isValid()) scrollTo(current);
     if (m_suppress) return;
     const int item = m_model->ItemOf(current);
     if (item < 0) return;

@@ -475,6 +475,15 @@ TEST_F(WindowEdit, AThousandEntriesOpenAndTakeAPasteWhileTheMapDraws)
     const auto saved = Saved();
     EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const std::string& p) { return p.rfind("Big/", 0) == 0; }), 1001);
     EXPECT_EQ(saved.back(), "Big/a1");
+    // The keys move the tree's current entry out of sight; the tree follows it.
+    Focus(kTree, "Big");
+    CLeftView* tree = frame_->LeftView();
+    for (int key : {int(Qt::Key_End), int(Qt::Key_Home), int(Qt::Key_End)}) {
+        Key(key);
+        const QRect shown = tree->visualRect(tree->currentIndex());
+        EXPECT_TRUE(tree->viewport()->rect().contains(shown)) << key;
+    }
+    EXPECT_EQ(tree->CurrentItem(), ItemAt("Big/a1"));
 }
 
 // Declining the list's question deletes nothing.
