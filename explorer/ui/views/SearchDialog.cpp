@@ -152,6 +152,10 @@ CSearchDialog::CSearchDialog(CMarivaneDoc* doc, QWidget* parent) : QDialog(paren
     connect(m_stop, &QPushButton::clicked, this, &CSearchDialog::StopSearch);
     connect(m_close, &QPushButton::clicked, this, &CSearchDialog::CloseDialog);
     UpdateState();
+    // Ctrl+F and type: the name field has the focus, its last text selected.
+    QWidget* first = m_text->isEnabled() ? static_cast<QWidget*>(m_text) : static_cast<QWidget*>(m_byName);
+    first->setFocus(Qt::OtherFocusReason);
+    if (m_text->isEnabled() && m_text->lineEdit()) m_text->lineEdit()->selectAll();
 }
 
 bool CSearchDialog::StartIsSite() const
