@@ -2,6 +2,19 @@
 # real key events; sourced by the keyboard smoke test and the README pictures.
 # Needs Xvfb and xdotool (deps/apt/ui.txt).
 
+# A private user below the folder $1: its own settings, data, runtime and
+# temporary folders and HOME, Japanese texts, the X display only, and empty
+# standard and favourites site files made with the command-line tool $2.
+private_user() {
+  export HOME=$1/home XDG_CONFIG_HOME=$1/config XDG_DATA_HOME=$1/data
+  export XDG_RUNTIME_DIR=$1/run TMPDIR=$1/tmp LANG=ja_JP.UTF-8
+  unset LC_ALL LC_MESSAGES WAYLAND_DISPLAY QT_QPA_PLATFORM
+  mkdir -p "$HOME/Documents/Marivane" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" || return 1
+  chmod 700 "$XDG_RUNTIME_DIR"
+  "$2" new "$HOME/Documents/Marivane/Standard.obs" >/dev/null &&
+    "$2" new "$HOME/Documents/Marivane/Favorite.obs" --favorites >/dev/null
+}
+
 # Starts Xvfb on a display number it picks itself; sets DISPLAY and
 # XSESSION_PID. Returns 1 when it does not start.
 start_xvfb() {

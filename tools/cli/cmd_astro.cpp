@@ -215,15 +215,10 @@ int DstList(Args& args)
             for (const auto& z : names)
                 if (size_t(code) < zones.size()) zones[size_t(code)] += (zones[size_t(code)].empty() ? "" : ",") + z;
     }
-    std::ifstream tab(list.zones.empty() ? ZoneInfoFolder() + "/zone1970.tab" : std::string());
-    std::string line;
-    while (std::getline(tab, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string code, coordinates, zone;
-        std::getline(fields, code, '\t');
-        std::getline(fields, coordinates, '\t');
-        std::getline(fields, zone, '\t');
+    // Without a zones file, the zones the tzdata lists are matched by their rule.
+    const std::vector<std::string> listed =
+        list.zones.empty() ? zoneinfo::ListedZones(ZoneInfoFolder()) : std::vector<std::string>();
+    for (const std::string& zone : listed) {
         CDaylightSavingTimeData rule;
         std::string error;
         if (!ZoneRule(zone, rule, error)) continue;

@@ -188,34 +188,11 @@ int RunTargets(const cli::Args& original)
 std::string SiteJsonLine(const CLocationData& d)
 {
     sitejson::JsonWriter w(false);
-    const CLocationOnEarth& pos = d.m_Position;
     w.Open('{');
     w.Text("kind", "site");
     w.Text("name1", d.m_strName1);
     w.Text("name2", d.m_strName2);
-    w.Key("longitude");
-    w.Open('{');
-    w.Bool("east", pos.m_iLongitudeE != 0);
-    w.Number("d", pos.m_uiLongitudeD);
-    w.Number("m", pos.m_uiLongitudeM);
-    w.Number("s", pos.m_uiLongitudeS);
-    w.Close('}');
-    w.Key("latitude");
-    w.Open('{');
-    w.Bool("north", pos.m_iLatitudeN != 0);
-    w.Number("d", pos.m_uiLatitudeD);
-    w.Number("m", pos.m_uiLatitudeM);
-    w.Number("s", pos.m_uiLatitudeS);
-    w.Close('}');
-    w.Number("elevation", pos.m_iLandHeight);
-    w.Key("timeDifference");
-    w.Open('{');
-    w.Bool("plus", d.m_iTimeDifferencePlus != 0);
-    w.Number("h", d.m_iTimeDifferenceH);
-    w.Number("m", d.m_iTimeDifferenceM);
-    w.Close('}');
-    w.Number("dstCode", d.m_iDstCode);
-    w.Text("url", d.m_strUrl);
+    sitejson::WriteSiteFields(w, d);
     w.Close('}');
     return w.out;
 }

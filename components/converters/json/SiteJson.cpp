@@ -79,9 +79,7 @@ void JsonWriter::Newline()
 }
 
 
-namespace {
-
-void writeSite(JsonWriter& w, const CLocationData& d)
+void WriteSiteFields(JsonWriter& w, const CLocationData& d)
 {
     const CLocationOnEarth& pos = d.m_Position;
     w.Key("longitude");
@@ -107,6 +105,13 @@ void writeSite(JsonWriter& w, const CLocationData& d)
     w.Close('}');
     w.Number("dstCode", d.m_iDstCode);
     w.Text("url", d.m_strUrl);
+}
+
+namespace {
+
+void writeSite(JsonWriter& w, const CLocationData& d)
+{
+    WriteSiteFields(w, d);
     w.Key("notes");
     AppendString(w.out, hexNotes(d.m_Notes));
 }

@@ -39,6 +39,10 @@ using EntryFn = std::function<bool(const CLocationData& entry)>;
 // The subtree of start as JSON, walked without recursion; a damaged file
 // (links out of range or in a circle) stops the walk with a message. A false
 // answer of onEntry stops it with *cancelled set and no message.
+// A site's position, time difference, rule and link as the JSON format
+// writes them (the fields after the names, notes not included).
+void WriteSiteFields(JsonWriter& w, const CLocationData& d);
+
 bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& error, const EntryFn& onEntry = {},
                 bool* cancelled = nullptr);
 

@@ -25,19 +25,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
-export XDG_RUNTIME_DIR=$sandbox/run TMPDIR=$sandbox/tmp LANG=ja_JP.UTF-8
-unset LC_ALL LC_MESSAGES
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$HOME/Documents/Marivane" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-files=$HOME/Documents/Marivane
-"$cli" new "$files/Standard.obs" >/dev/null || fail "new standard file"
-"$cli" new "$files/Favorite.obs" --favorites >/dev/null || fail "new favourites file"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
+files=$sandbox/home/Documents/Marivane
+private_user "$sandbox" "$cli" || fail "no private user's folders and site files"
 printf 'path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes\n,site,Fuji,,35.5,138.75,3776,+09:00,0,,\n,site,Kiso,,35.8,137.6,1130,+09:00,0,,\n' >"$sandbox/in.csv"
 "$cli" import --format csv "$sandbox/in.csv" "$files/Favorite.obs" >/dev/null || fail "import"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
 start_xvfb || fail "Xvfb did not start"
 xvfb_pid=$XSESSION_PID
 

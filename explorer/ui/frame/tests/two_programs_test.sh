@@ -31,14 +31,9 @@ fail() {
   exit 1
 }
 
-export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
-export XDG_RUNTIME_DIR=$sandbox/run TMPDIR=$sandbox/tmp LANG=ja_JP.UTF-8
-unset LC_ALL LC_MESSAGES WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$HOME/Documents/Marivane" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-files=$HOME/Documents/Marivane
-"$cli" new "$files/Standard.obs" >/dev/null || fail "new standard file"
-"$cli" new "$files/Favorite.obs" --favorites >/dev/null || fail "new favourites file"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
+files=$sandbox/home/Documents/Marivane
+private_user "$sandbox" "$cli" || fail "no private user's folders and site files"
 cat >"$sandbox/in.csv" <<'CSV'
 path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes
 ,folder,Japan,,,,,,,,
@@ -53,7 +48,6 @@ address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$sandb
 bus_pid=$(cat "$sandbox/bus.pid")
 export DBUS_SESSION_BUS_ADDRESS=$address
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
 start_xvfb || fail "Xvfb did not start"
 xvfb_pid=$XSESSION_PID
 

@@ -34,15 +34,9 @@ fail() {
 }
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended during: $1"; }
 
-export HOME=$sandbox/home XDG_CONFIG_HOME=$sandbox/config XDG_DATA_HOME=$sandbox/data
-export XDG_RUNTIME_DIR=$sandbox/run TMPDIR=$sandbox/tmp LANG=ja_JP.UTF-8
-unset LC_ALL LC_MESSAGES
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$HOME/Documents/Marivane" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-files=$HOME/Documents/Marivane
-"$cli" new "$files/Standard.obs" >/dev/null || fail "new standard file"
-"$cli" new "$files/Favorite.obs" --favorites >/dev/null || fail "new favourites file"
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
+files=$sandbox/home/Documents/Marivane
+private_user "$sandbox" "$cli" || fail "no private user's folders and site files"
 cat >"$sandbox/in.csv" <<'CSV'
 path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes
 ,folder,Japan,,,,,,,,
@@ -54,7 +48,6 @@ Hawaii,site,Mauna Kea,,19.82,-155.47,4205,-10:00,0,,
 CSV
 "$cli" import --format csv "$sandbox/in.csv" "$files/Favorite.obs" >/dev/null || fail "import"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
 start_xvfb || fail "Xvfb did not start"
 xvfb_pid=$XSESSION_PID
 
