@@ -333,6 +333,18 @@ std::string UtcText(std::time_t t)
     return text;
 }
 
+// Connects to the server and opens the device (connecting it when needed);
+// why says what failed, with the time limit named when it ran out.
+bool OpenSession(Client& client, const std::string& host, int port, const std::string& device,
+                 Deadline& deadline, const ProgressFn& progress, std::string& why, bool& connectedByUs)
+{
+    Tell(progress, "connecting to the INDI server at " + Where(host, port));
+    if (!ConnectServer(client, host, port, deadline, why)) return false;
+    if (OpenDevice(client, device, deadline, progress, why, connectedByUs)) return true;
+    if (deadline.Passed()) why += " (time limit reached)";
+    return false;
+}
+
 } // namespace
 
 SendResult Send(const std::string& host, int port, const std::string& device, const SitePosition& site,
@@ -350,15 +362,10 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
     }
     Deadline deadline(timeoutMs);
     Client client;
-    Tell(progress, "connecting to the INDI server at " + Where(host, port));
     std::string why;
-    if (!ConnectServer(client, host, port, deadline, why)) {
-        r.message = why;
-        return r;
-    }
     bool connectedByUs = false;
-    if (!OpenDevice(client, device, deadline, progress, why, connectedByUs)) {
-        r.message = deadline.Passed() ? why + " (time limit reached)" : why;
+    if (!OpenSession(client, host, port, device, deadline, progress, why, connectedByUs)) {
+        r.message = why;
         return r;
     }
     const auto location = client.Prop(device, kLocation);
@@ -483,14 +490,9 @@ ReadResult ReadGps(const std::string& host, int port, const std::string& device,
     ReadResult r;
     Deadline deadline(timeoutMs);
     Client client;
-    Tell(progress, "connecting to the INDI server at " + Where(host, port));
     std::string why;
-    if (!ConnectServer(client, host, port, deadline, why)) {
-        r.message = why;
-        return r;
-    }
     bool connectedByUs = false;
-    if (!OpenDevice(client, device, deadline, progress, why, connectedByUs)) {
+    if (!OpenSession(client, host, port, device, deadline, progress, why, connectedByUs)) {
         r.message = why;
         return r;
     }
