@@ -152,7 +152,9 @@ int CMarivaneDoc::ParentItem(int item)
     // m_iBack names the parent of a first child, else the previous sibling:
     // walk back to the first child.
     CLocationDataPtr at = m_items[size_t(item)].m_Ptr;
-    for (int steps = 0; at.m_iBack >= 0 && steps < 1 << 24; ++steps) {
+    // A damaged file can link its records in a circle: a record met twice ends the walk.
+    std::unordered_set<int> seen{at.m_iRecord};
+    while (at.m_iBack >= 0 && seen.insert(at.m_iBack).second) {
         CLocationDataPtr back;
         back.m_iRecord = at.m_iBack;
         if (!file->ReadPtr(&back)) return -1;
@@ -190,15 +192,6 @@ int CMarivaneDoc::LastChildItem(int folder)
 {
     const std::vector<int> children = ChildItems(folder);
     return children.empty() ? -1 : children.back();
-}
-
-bool CMarivaneDoc::IsInSubtree(int item, int folder)
-{
-    for (int steps = 0; item >= 0 && steps < 1 << 16; ++steps) {
-        if (item == folder) return true;
-        item = ParentItem(item);
-    }
-    return false;
 }
 
 void CMarivaneDoc::ForgetSubtree(int fileType, int record)

@@ -87,8 +87,6 @@ public:
     // The children of folder in file order, read where not yet read. Stops
     // at a damaged link (a record met twice).
     std::vector<int> ChildItems(int folder);
-    // item is folder or lies below it.
-    bool IsInSubtree(int item, int folder);
 
     // --- the one write path: each call checks, writes the file and announces ---
     // Replaces an entry's data (name, position, notes...); false (and the item
