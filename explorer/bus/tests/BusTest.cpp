@@ -717,7 +717,11 @@ TEST_F(RealExplorers, HostileBusClientChangesNothingAndPickTrustsOnlyItsExplorer
     EXPECT_TRUE(shown.contains(QStringLiteral("EvlilX"))) << shown.toStdString();
     for (QChar c : shown)
         EXPECT_FALSE(c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) << int(c.unicode());
-    EXPECT_LT(shown.size(), 200) << shown.toStdString();
+    // The title also names the files, whose paths grow with the checkout's
+    // folder: only the owner's part is bounded.
+    const QString shownOwner = shown.left(shown.indexOf(QLatin1Char('[')));
+    EXPECT_FALSE(shownOwner.isEmpty()) << shown.toStdString();
+    EXPECT_LT(shownOwner.size(), 100) << shown.toStdString();
 
     // Sinks that misbehave, all from this one connection: one whose name
     // poses as the program that started the explorer, one with a 10 MB name,
