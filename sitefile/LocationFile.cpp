@@ -544,13 +544,21 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
 
 int CLocationFile::IsSaveFileConfirm()
 {
+    return AskSaveFile(false) == 1 ? 1 : 0;
+}
+
+int CLocationFile::AskSaveFile(bool withCancel)
+{
     if (!m_iModified || m_lfileInfo.m_uiSaveConfirmMessageID == 0) return 0;
     const std::string& root = m_iFileType == typeStandard ? m_lfileInfo.m_strRootName : m_lfileInfo.m_strRootNameFavorite;
     const std::string text = platform::Cp932ToUtf8Lossy(root) + ":\n" + m_strFileName + "\n\n" +
                              platform::LoadString(m_lfileInfo.m_uiSaveConfirmMessageID);
-    return platform::MessageBox(text, platform::Icon::Question, platform::Buttons::YesNo) == platform::Answer::Yes
-               ? 1
-               : 0;
+    switch (platform::MessageBox(text, platform::Icon::Question,
+                                 withCancel ? platform::Buttons::YesNoCancel : platform::Buttons::YesNo)) {
+    case platform::Answer::Yes: return 1;
+    case platform::Answer::Cancel: return -1;
+    default: return 0;
+    }
 }
 
 int CLocationFile::IsValidFile(const std::string& path)

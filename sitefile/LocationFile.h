@@ -99,6 +99,8 @@ public:
     // simply run again turns it off.
     void SetKeepFailedSave(bool keep) { m_bKeepFailedSave = keep; }
     int IsSaveFileConfirm();
+    // The same question with a Cancel button: 1 save, 0 do not, -1 cancel.
+    int AskSaveFile(bool withCancel);
     int IsValidFile(const std::string& path);
     int IsModify() const { return m_iModified; }
     int GetAccessMode() const { return m_iAccessMode; }

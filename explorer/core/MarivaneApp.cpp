@@ -124,7 +124,7 @@ void CMarivaneApp::FatalError(bool memory)
 
 bool CMarivaneApp::OnCloseMainWindow()
 {
-    if (m_doc) m_doc->SaveOrCloseAll();
+    if (m_doc && !m_doc->SaveOrCloseAllUnlessCancelled()) return false;
     if (CMarivaneDoc::IsTransferOnClipboard() &&
         platform::MessageBox(platform::LoadString(IDS_CLIPBOARD_AT_EXIT), platform::Icon::Question,
                              platform::Buttons::YesNo) == platform::Answer::Yes)

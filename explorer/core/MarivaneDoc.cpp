@@ -524,6 +524,24 @@ void CMarivaneDoc::SaveOrCloseAll()
     }
 }
 
+bool CMarivaneDoc::SaveOrCloseAllUnlessCancelled()
+{
+    int answers[2] = {0, 0};
+    for (int type = 0; type < 2; ++type) {
+        if (!File(type)) continue;
+        answers[type] = File(type)->AskSaveFile(true);
+        if (answers[type] < 0) return false;
+    }
+    for (int type = 0; type < 2; ++type) {
+        if (!File(type)) continue;
+        if (answers[type] == 1)
+            SaveFile(type, false);
+        else
+            CloseFile(type);
+    }
+    return true;
+}
+
 void CMarivaneDoc::OnFileNew()
 {
     const int kind = ChooseFileKind(kChooseNew);

@@ -124,6 +124,9 @@ public:
     void SetShellOpenPending(bool pending) { m_bShellOpenPending = pending; }
     // Asks to save each file, then closes both (the program is closing).
     void SaveOrCloseAll();
+    // At exit: asks about every changed file first (Yes, No or Cancel); a
+    // Cancel leaves every file open and returns false.
+    bool SaveOrCloseAllUnlessCancelled();
     bool IsReady() const { return m_iReady != 0; }
     void SetReady(bool ready) { m_iReady = ready ? 1 : 0; }
     bool IsInteractive() const { return m_bInteractive; }

@@ -460,6 +460,34 @@ TEST_F(Core, CopyAndPasteTwiceThenTheClipboardQuestionAtExit)
     EXPECT_FALSE(CMarivaneDoc::IsTransferOnClipboard());
 }
 
+TEST_F(Core, TheExitQuestionAboutSavingHasCancelWhichKeepsEverythingOpen)
+{
+    auto app = Start();
+    CMarivaneDoc* doc = app->Document();
+    AddSite(*doc, 0, "Kept");
+    AddSite(*doc, 1, "AlsoKept");
+    const size_t before = prompt_.messages.size();
+    // Cancel on the second file: neither is saved nor closed.
+    prompt_.answers = {Answer::Yes, Answer::Cancel};
+    EXPECT_FALSE(app->OnCloseMainWindow());
+    ASSERT_EQ(prompt_.messages.size(), before + 2);
+    EXPECT_EQ(prompt_.messages[before].buttons, platform::Buttons::YesNoCancel);
+    ASSERT_TRUE(doc->File(0) && doc->File(1));
+    EXPECT_TRUE(doc->File(0)->IsModify());
+    EXPECT_TRUE(doc->File(1)->IsModify());
+    EXPECT_EQ(Names(*doc, 0), std::vector<std::string>{"Kept"});
+    // Yes and No: the standard file is saved, the favourites are not.
+    prompt_.answers = {Answer::Yes, Answer::No};
+    EXPECT_TRUE(app->OnCloseMainWindow());
+    EXPECT_EQ(doc->File(0), nullptr);
+    EXPECT_EQ(doc->File(1), nullptr);
+    app->ExitInstance();
+    app.reset();
+    auto again = Start();
+    EXPECT_EQ(Names(*again->Document(), 0), std::vector<std::string>{"Kept"});
+    EXPECT_TRUE(Names(*again->Document(), 1).empty());
+}
+
 TEST_F(Core, DragTransferTheReceiverDeletesTheFileAndTextTravelsBeside)
 {
     auto app = Start();
