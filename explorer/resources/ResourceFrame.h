@@ -145,6 +145,8 @@ enum FrameStringId : unsigned {
     IDS_DROP_COPY_HERE = 4492,
     IDS_DROP_MOVE_HERE = 4493,
     IDS_DROP_CANCEL = 4494,
+    // A help page no browser could show
+    IDS_HELP_PAGE_FAILED = 4483,
     // Placeholders of panes that come later
     IDS_MAP_PLACEHOLDER = 4480,
     IDS_LIST_PLACEHOLDER = 4481,

@@ -246,6 +246,8 @@ void RegisterFrameStrings()
             {IDS_DROP_COPY_HERE, "ここにコピー(&C)"},
             {IDS_DROP_MOVE_HERE, "ここに移動(&M)"},
             {IDS_DROP_CANCEL, "キャンセル"},
+            {IDS_HELP_PAGE_FAILED, "　ヘルプのページを表示できませんでした。WWWブラウザを起動できませんでした。\n\n"
+                                   "　ページはここにあります。ファイルをブラウザで開いてください。\n%1"},
             {IDS_MAP_PLACEHOLDER, "地図"},
             {IDS_LIST_PLACEHOLDER, "観測地一覧"},
             {IDS_SPLASH_SUBTITLE, "観測地情報エクスプローラ"},
@@ -305,6 +307,8 @@ void RegisterFrameStrings()
             {IDS_DROP_COPY_HERE, "&Copy Here"},
             {IDS_DROP_MOVE_HERE, "&Move Here"},
             {IDS_DROP_CANCEL, "Cancel"},
+            {IDS_HELP_PAGE_FAILED, "The help page could not be shown: no web browser could be started.\n\n"
+                                   "The page is here; open the file in a browser:\n%1"},
             {IDS_MAP_PLACEHOLDER, "Map"},
             {IDS_LIST_PLACEHOLDER, "Sites"},
             {IDS_SPLASH_SUBTITLE, "Observing site explorer"},

@@ -72,7 +72,10 @@ void EnsureApplication()
 
 std::string PrivateFolder(const std::string& what)
 {
+    // Sockets live in these folders, and a socket's path holds at most 107
+    // bytes: a deep build folder's TMPDIR gives way to /tmp itself.
     const char* base = std::getenv("TMPDIR");
+    if (base && std::strlen(base) > 60) base = nullptr;
     std::string pattern = std::string(base ? base : "/tmp") + "/" + what + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');

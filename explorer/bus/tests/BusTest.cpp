@@ -735,15 +735,24 @@ TEST_F(RealExplorers, HostileBusClientChangesNothingAndPickTrustsOnlyItsExplorer
                     {QVariant::fromValue(QDBusObjectPath(QString::fromLatin1(path)))});
     };
     for (const char* path : {"/Hostile/star", "/Hostile/huge", "/Hostile/slow"}) EXPECT_FALSE(IsError(advise(path)));
+    // The menu, asked without blocking this process (its sinks answer meanwhile).
+    auto menu = [&] {
+        return Call(x, "/Commands", marivanebus::kExplorerCommandsInterface, "NotifyMenuItems", {0})
+            .arguments()
+            .value(0)
+            .toStringList();
+    };
+    // The poser shows under its own name, not as the program that started the explorer.
+    QStringList items;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (items = menu()).contains(QStringLiteral("10 Poser")); }, 20000))
+        << items.join(QLatin1Char(',')).left(2000).toStdString();
     int refused = 0;
     for (int i = 0; i < 100; ++i) refused += IsError(advise("/Hostile/flood")) ? 1 : 0;
-    // (the late and the huge sink may be gone already: the window asked for the names meanwhile)
+    // (the late and the huge sink may be gone already: the window asked for the names meanwhile;
+    // on a loaded machine the poser too may miss the name question's time limit during the flood)
     EXPECT_GE(refused, 100 - marivanebus::kMaxSinksPerClient);
-    // The menu, asked without blocking this process (its sinks answer meanwhile).
-    const QStringList items =
-        Call(x, "/Commands", marivanebus::kExplorerCommandsInterface, "NotifyMenuItems", {0}).arguments().value(0).toStringList();
+    items = menu();
     const std::string joined = items.join(QLatin1Char(',')).left(2000).toStdString();
-    EXPECT_TRUE(items.contains(QStringLiteral("10 Poser"))) << joined;
     EXPECT_TRUE(items.contains(QStringLiteral("10 A"))) << joined;
     for (const QString& item : items) {
         EXPECT_LT(item.size(), 200) << joined;

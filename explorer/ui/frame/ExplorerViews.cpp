@@ -9,24 +9,48 @@
 #include "explorer/ui/views/MarivaneView.h"
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
+#include "platform/Prompt.h"
+#include "platform/Strings.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 #include <string>
 
 namespace {
 
-// Opens a help page ("windows#tree") in the desktop's browser.
+// Opens a help page ("windows#tree") in the desktop's browser. xdg-open
+// is run (no shell) and watched, so that a desktop without a browser says
+// so in a message with the page's path instead of only on stderr.
 void OpenHelp(const std::string& page)
 {
     const std::string path = HelpPagePath(page);
     const auto hash = path.find('#');
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path.substr(0, hash)));
+    const QString file = QString::fromStdString(path.substr(0, hash));
+    QUrl url = QUrl::fromLocalFile(file);
     if (hash != std::string::npos) url.setFragment(QString::fromStdString(path.substr(hash + 1)));
-    QDesktopServices::openUrl(url);
+    auto failed = [file] {
+        const QString text = QString::fromStdString(platform::LoadString(IDS_HELP_PAGE_FAILED)).arg(file);
+        platform::MessageBox(text.toStdString(), platform::Icon::Exclamation, platform::Buttons::Ok);
+    };
+    // Not owned by a window: a browser that xdg-open waits for may outlive
+    // the program, and closing the program must not kill it.
+    auto* opener = new QProcess;
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        opener->deleteLater();
+        failed();
+    });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int code, QProcess::ExitStatus status) {
+        opener->deleteLater();
+        if (status != QProcess::NormalExit || code != 0) failed();
+    });
+    opener->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 // The help section of the window part that has the focus.

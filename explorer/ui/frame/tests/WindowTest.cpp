@@ -21,7 +21,7 @@
 #include <QApplication>
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QFile>
 #include <QUrl>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,33 +202,71 @@ TEST_F(Window, AnEnglishLocaleGetsEnglishMenusBarsAndViews)
     EXPECT_EQ(bar->ConfirmButton()->text(), QStringLiteral("Con&firm"));
 }
 
-// Catches what the program asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
+// The desktop's opener, replaced for a test by a script in PATH that notes
+// its argument and ends with the given code (there is no browser here).
+class FakeOpener {
 public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.push_back(url); }
+    FakeOpener(const std::filesystem::path& folder, int exitCode, bool present = true)
+        : folder_(folder), log_(folder / "opened.txt"), path_(qgetenv("PATH"))
+    {
+        std::filesystem::create_directories(folder);
+        if (present) {
+            std::ofstream script(folder / "xdg-open");
+            script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log_.string() << "'\nexit " << exitCode << "\n";
+            script.close();
+            std::filesystem::permissions(folder / "xdg-open", std::filesystem::perms::owner_all);
+        }
+        // Only the script's folder and the shell's: no real opener is found.
+        qputenv("PATH", QByteArray::fromStdString(folder.string()) + ":/bin:/usr/bin");
+        if (!present) qputenv("PATH", QByteArray::fromStdString(folder.string()));
+    }
+    ~FakeOpener() { qputenv("PATH", path_); }
+    QStringList Opened() const
+    {
+        QFile file(QString::fromStdString(log_.string()));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    std::filesystem::path folder_, log_;
+    QByteArray path_;
 };
 
-TEST_F(Window, HelpOpensThePageOfThePartWithTheFocusInTheBrowser)
+TEST_F(Window, HelpOpensThePageOfThePartWithTheFocusOrSaysWhereThePageIs)
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    platform::ScriptedPrompt prompt;
+    platform::ScopedPrompt scope(prompt);
     frame_->show();
     frame_->LeftView()->setFocus();
     QApplication::setActiveWindow(frame_.get());
     frame_->LeftView()->setFocus();
     frame_->UpdateActions();
     ASSERT_TRUE(frame_->Action(ID_HELP_F1)->isEnabled());
-    frame_->Action(ID_HELP_F1)->trigger();
-    frame_->Action(ID_HELP_CONTENTS)->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    ASSERT_EQ(catcher.urls.size(), 2);
-    EXPECT_TRUE(catcher.urls[0].toLocalFile().endsWith(QStringLiteral("/help/ja/windows.html")))
-        << catcher.urls[0].toString().toStdString();
-    EXPECT_EQ(catcher.urls[0].fragment(), QStringLiteral("tree"));
-    EXPECT_TRUE(catcher.urls[1].toLocalFile().endsWith(QStringLiteral("/help/ja/index.html")));
+    {
+        FakeOpener opener(explorer_->Root() / "opener-ok", 0);
+        QTest::keyClick(frame_->LeftView(), Qt::Key_F1);
+        frame_->Action(ID_HELP_CONTENTS)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener.Opened().size() == 2; }, 10000)) << opener.Opened().size();
+        // The two openers run side by side: their lines come in either order.
+        QStringList opened = opener.Opened();
+        opened.sort();
+        const QUrl index(opened[0]), page(opened[1]);
+        EXPECT_TRUE(page.toLocalFile().endsWith(QStringLiteral("/help/ja/windows.html"))) << page.toString().toStdString();
+        EXPECT_EQ(page.fragment(), QStringLiteral("tree"));
+        EXPECT_TRUE(index.toLocalFile().endsWith(QStringLiteral("/help/ja/index.html")));
+        QTest::qWait(200);
+        EXPECT_TRUE(prompt.messages.empty());
+    }
+    // An opener that finds no browser, and no opener at all: a message names the page.
+    for (bool present : {true, false}) {
+        FakeOpener opener(explorer_->Root() / (present ? "opener-fails" : "no-opener"), 3, present);
+        prompt.messages.clear();
+        frame_->Action(ID_HELP_CONTENTS)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.empty(); }, 10000)) << present;
+        EXPECT_NE(prompt.messages[0].text.find("/help/ja/index.html"), std::string::npos) << prompt.messages[0].text;
+        EXPECT_EQ(prompt.messages[0].text.rfind(platform::LoadString(IDS_HELP_PAGE_FAILED).substr(0, 20), 0), 0u);
+    }
 }
 
 // ---- the edit commands as the user gives them ----
@@ -533,4 +573,3 @@ TEST_F(WindowEdit, TheListHasItsContextMenu)
 
 } // namespace
 
-#include "WindowTest.moc"
