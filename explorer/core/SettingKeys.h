@@ -81,6 +81,9 @@ inline constexpr SettingKey kBarsText{nullptr, "State/ControlBar", "Text", T::In
 inline constexpr SettingKey kBarsRebar{nullptr, "State/ControlBar", "Rebar", T::Int, 1};
 // The window framework's own bar state (base64 of QMainWindow::saveState).
 inline constexpr SettingKey kBarsToolBarState{nullptr, "State/ControlBar/ToolBar", "MainWindowState", T::String};
+// The property bar's place below (or above) the right pane, or floating
+// (base64 of the right pane's QMainWindow::saveState).
+inline constexpr SettingKey kBarsPropertyBarState{nullptr, "State/ControlBar/ToolBar", "PropertyBarState", T::String};
 inline constexpr SettingKey kSplitterRow{nullptr, "State", "Row", T::Int, -1};
 inline constexpr SettingKey kSplitterCol{nullptr, "State", "Col", T::Int, -1};
 inline constexpr SettingKey kSplitterRowInfo{nullptr, "State", "Row Info:%02d", T::String};

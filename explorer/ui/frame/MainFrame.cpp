@@ -13,6 +13,9 @@
 #include "platform/Strings.h"
 
 #include <QAction>
+#include <QShowEvent>
+#include <QStyle>
+#include <algorithm>
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
@@ -103,8 +106,17 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     m_splitter->setObjectName(QStringLiteral("Splitter"));
     m_leftView = new CLeftView(doc, m_splitter);
     m_leftView->setMinimumWidth(20);
-    m_right = new QStackedWidget(m_splitter);
+    // The right pane sits in a window of its own inside the splitter, so the
+    // property bar docks below it (or above it) and the tree keeps its height.
+    m_rightHost = new QMainWindow;
+    m_rightHost->setWindowFlags(Qt::Widget); // a QMainWindow is made a window: this one is a pane
+    m_splitter->addWidget(m_rightHost);
+    m_rightHost->setObjectName(QStringLiteral("RightPane"));
+    m_rightHost->setDockOptions(QMainWindow::AnimatedDocks);
+    m_rightHost->setMinimumWidth(20);
+    m_right = new QStackedWidget(m_rightHost);
     m_right->setMinimumWidth(20);
+    m_rightHost->setCentralWidget(m_right);
     auto placeholder = [this](unsigned id) {
         auto* label = new QLabel(Text(id), m_right);
         label->setAlignment(Qt::AlignCenter);
@@ -123,11 +135,14 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     BuildCommandTable();
     BuildMenus();
     BuildStatusBar();
-    // A first start: room for the bars, the tree and the list, within the screen.
+    // A first start: most of the screen, centred (a stored placement wins).
     // The size comes first: it decides how many bars share a row.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        resize(std::min(1180, area.width() * 9 / 10), std::min(820, area.height() * 17 / 20));
+        QRect first(0, 0, area.width() * 9 / 10, area.height() * 9 / 10);
+        first.moveCenter(area.center());
+        resize(first.size());
+        move(first.topLeft());
     } else {
         resize(900, 620);
     }
@@ -135,6 +150,13 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     ArrangeToolBars();
     LoadLayout();
 
+    // Until the user moves the splitter (or a stored width came back), the
+    // tree is as wide as the names it shows, up to a third of the window.
+    if (m_skipRestore) m_fitTree = true;
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_fitTree = false; });
+    connect(m_leftView, &QTreeView::expanded, this, [this] {
+        QMetaObject::invokeMethod(this, &CMainFrame::FitTreeWidth, Qt::QueuedConnection);
+    });
     connect(m_leftView, &CLeftView::showRecord, this, &CMainFrame::ShowRecord);
     connect(m_leftView, &CLeftView::setRightPane, this, &CMainFrame::SetRightPane);
     connect(m_leftView, &CLeftView::stateChanged, this, &CMainFrame::UpdateActions);
@@ -691,18 +713,14 @@ void CMainFrame::SetPropertyBar(QDockWidget* bar)
     bar->setWindowTitle(Text(IDS_PROPERTY_BAR));
     if (bar->objectName().isEmpty()) bar->setObjectName(QStringLiteral("PropertyBar"));
     bar->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    // The bar came after the layout was restored: give it its stored place,
-    // or on a start that restores nothing let it float near the bottom right.
-    if (!m_skipRestore && restoreDockWidget(bar)) {
-        UpdateActions();
-        return;
+    // Docked below the right pane; the place the user left it in (above it,
+    // or floating, or hidden) comes back.
+    m_rightHost->addDockWidget(Qt::BottomDockWidgetArea, bar);
+    if (!m_skipRestore) {
+        const QByteArray state = QByteArray::fromBase64(
+            QByteArray::fromStdString(platform::ReadSettingString(keys::kBarsPropertyBarState)));
+        if (!state.isEmpty()) m_rightHost->restoreState(state);
     }
-    addDockWidget(Qt::BottomDockWidgetArea, bar);
-    bar->setFloating(true);
-    const QRect client = geometry();
-    const int statusHeight = statusBar()->isVisible() ? statusBar()->sizeHint().height() : 0;
-    const QSize size = bar->sizeHint();
-    bar->move(client.right() - size.width() - 2, client.bottom() - size.height() - statusHeight - 25);
     UpdateActions();
 }
 
@@ -752,9 +770,29 @@ void CMainFrame::LoadLayout()
             if ((v[0] & 2) || v[1] == 3) setWindowState(windowState() | Qt::WindowMaximized);
         }
     }
-    LoadSplitterState();
+    m_fitTree = !LoadSplitterState();
     const long long style = platform::ReadSettingInt(keys::kStateListViewStyle);
     m_rightPaneMode = m_lastListStyle = style >= 0 && style <= 3 ? int(style) : 0;
+}
+
+void CMainFrame::FitTreeWidth()
+{
+    if (!m_fitTree) return;
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2) return;
+    const int total = sizes[0] + sizes[1];
+    if (total <= 0) return;
+    const int names = std::max(0, static_cast<const QAbstractItemView*>(m_leftView)->sizeHintForColumn(0));
+    const int chrome = 2 * m_leftView->frameWidth() + m_leftView->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    const int want = std::clamp(names + chrome, std::min(220, total / 3), std::max(20, width() / 3));
+    if (want == sizes[0]) return;
+    m_splitter->setSizes({want, total - want});
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    QMetaObject::invokeMethod(this, &CMainFrame::FitTreeWidth, Qt::QueuedConnection);
 }
 
 bool CMainFrame::LoadSplitterState()
@@ -805,6 +843,8 @@ void CMainFrame::SaveLayout()
     platform::WriteSetting(keys::kBarsText, m_captions ? 1 : 0);
     platform::WriteSetting(keys::kBarsRebar, m_rebar ? 1 : 0);
     platform::WriteSetting(keys::kBarsToolBarState, saveState().toBase64().toStdString());
+    if (m_propertyBar)
+        platform::WriteSetting(keys::kBarsPropertyBarState, m_rightHost->saveState().toBase64().toStdString());
     SaveSplitterState();
     platform::WriteSetting(keys::kStateListViewStyle, m_lastListStyle);
 }

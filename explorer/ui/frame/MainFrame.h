@@ -112,6 +112,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -126,6 +127,7 @@ private:
     void LoadLayout();
     bool LoadSplitterState();
     void SaveSplitterState();
+    void FitTreeWidth();
     void SetStatusPanes(int item);
     void OnFocusChanged(QWidget* now);
     // A new folder or site at the record `at` (the document's notices 4 and 5).
@@ -139,6 +141,7 @@ private:
     CMarivaneDoc* m_doc;
     CLeftView* m_leftView = nullptr;
     QSplitter* m_splitter = nullptr;
+    QMainWindow* m_rightHost = nullptr;
     QStackedWidget* m_right = nullptr;
     QPointer<QWidget> m_listWidget, m_mapWidget;
     QPointer<QWidget> m_activeView;
@@ -165,5 +168,6 @@ private:
     bool m_captions = true;
     bool m_rebar = true;
     bool m_skipRestore = false;
+    bool m_fitTree = false;
     bool m_busy = false;
 };

@@ -30,6 +30,10 @@
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <type_traits>
@@ -52,15 +56,34 @@ public:
             line->setValidator(new views::SjisLengthValidator(views::kNameMaxBytes, line));
         return editor;
     }
-    // Large icons: every entry gets the same cell (the icon over at most two
-    // lines of its name), so laying out a folder of thousands of entries
-    // measures no text.
+    // The three icon and list styles: every entry gets the same cell (in
+    // large icons the icon over at most two lines of its name), so laying out
+    // a folder of thousands of entries measures no text, and no entry takes
+    // the size of the first one's name.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const auto* list = qobject_cast<const QListView*>(parent());
-        if (list && list->viewMode() == QListView::IconMode && list->wordWrap() && list->gridSize().isValid())
-            return list->gridSize() - QSize(4, 4);
+        if (list && list->gridSize().isValid()) return list->gridSize() - QSize(4, 4);
         return QStyledItemDelegate::sizeHint(option, index);
+    }
+    // A name cut short in its cell shows whole as the entry's tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+            QStyleOptionViewItem item = option;
+            initStyleOption(&item, index);
+            const QStyle* style = view->style();
+            const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+            const int lines = item.features & QStyleOptionViewItem::WrapText ? 2 : 1;
+            if (item.fontMetrics.horizontalAdvance(item.text) > (text.width() - 4) * lines) {
+                QToolTip::showText(event->globalPos(), item.text, view);
+                return true;
+            }
+            QToolTip::hideText();
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 };
 
@@ -166,6 +189,9 @@ CMarivaneView::CMarivaneView(CMarivaneDoc* doc, QWidget* parent)
     m_details->header()->setSortIndicatorShown(false);
     m_details->header()->setStretchLastSection(false);
     connect(m_details->header(), &QHeaderView::sectionClicked, this, &CMarivaneView::SortBy);
+    connect(m_details->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_sizingColumns) m_columnsByUser = true;
+    });
     connect(m_selection, &QItemSelectionModel::selectionChanged, this, &CMarivaneView::OnSelectionChanged);
     LoadColumnWidths();
     SetStyle(kLargeIcons);
@@ -194,6 +220,9 @@ int CMarivaneView::InitialColumnWidth(int column) const
 void CMarivaneView::LoadColumnWidths()
 {
     const long long count = platform::ReadSettingInt(k::kStateColumnCount);
+    // Stored widths are the user's; without them the columns fit their contents.
+    m_columnsByUser = count >= 0;
+    const QScopedValueRollback sizing(m_sizingColumns, true);
     for (int i = 0; i < SiteListModel::kColumnCount; ++i) {
         int width = InitialColumnWidth(i);
         if (count >= 0 && i < count) {
@@ -207,6 +236,7 @@ void CMarivaneView::LoadColumnWidths()
 
 void CMarivaneView::SaveColumnWidths() const
 {
+    if (!m_columnsByUser) return;
     platform::WriteSetting(k::kStateColumnCount, SiteListModel::kColumnCount);
     for (int i = 0; i < SiteListModel::kColumnCount; ++i)
         platform::WriteSetting(k::kStateColumnWidth, m_details->header()->sectionSize(i), {}, i);
@@ -248,6 +278,14 @@ void CMarivaneView::SetStyle(int style)
     }
     m_stack->setCurrentWidget(ActiveView());
     if (hadFocus) ActiveView()->setFocus();
+    if (style == kDetails) FitColumns();
+}
+
+void CMarivaneView::FitColumns()
+{
+    if (m_columnsByUser || m_style != kDetails) return;
+    const QScopedValueRollback sizing(m_sizingColumns, true);
+    for (int i = 0; i < SiteListModel::kColumnCount; ++i) m_details->resizeColumnToContents(i);
 }
 
 void CMarivaneView::SortBy(int kind) { m_model->Sort(kind); }
@@ -270,6 +308,7 @@ void CMarivaneView::Refresh()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_model->Refill();
     QApplication::restoreOverrideCursor();
+    FitColumns();
 }
 
 void CMarivaneView::ShowFolder(int folder)

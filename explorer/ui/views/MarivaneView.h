@@ -132,6 +132,9 @@ private:
     void OnSelectionChanged();
     void OnDoubleClicked(const QModelIndex& index);
     void ShowContextMenu(QWidget* view, const QPoint& pos);
+    // Details: each column as wide as its heading and the values in sight,
+    // until the user sizes one (those widths are kept from then on).
+    void FitColumns();
 
     CMarivaneDoc* m_doc;
     SiteListModel* m_model;
@@ -141,6 +144,8 @@ private:
     QTreeView* m_details;
     int m_style = kLargeIcons;
     bool m_autoArrange = false;
+    bool m_columnsByUser = false;
+    bool m_sizingColumns = false;
     QMenu* m_contextMenu = nullptr;
     std::vector<int> m_dragItems; // the entries of this list's own drag
     bool m_rightDrag = false;

@@ -469,9 +469,10 @@ TEST_F(Frame, LayoutIsRestoredExceptAfterShiftOrAnUnfinishedRestore)
     MakeFrame();
     EXPECT_FALSE(frame_->RestoreSkipped());
     EXPECT_EQ(frame_->LastListStyle(), 0);
-    // The first-start size: at most 1180 x 820, within the screen.
+    // The first-start size: nine tenths of the screen, centred.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(frame_->geometry().size(), QSize(std::min(1180, area.width() * 9 / 10), std::min(820, area.height() * 17 / 20)));
+    EXPECT_EQ(frame_->geometry().size(), QSize(area.width() * 9 / 10, area.height() * 9 / 10));
+    EXPECT_LE((frame_->frameGeometry().center() - area.center()).manhattanLength(), 40);
 }
 
 TEST_F(Frame, FileKindChooserOffersBothOnlyForNewAndSave)
@@ -765,18 +766,28 @@ TEST_F(Frame, ShowItemOpensTheFoldersDownToAnEntryReadElsewhere)
     EXPECT_EQ(Model().data(Model().IndexOf(shown)).toString(), QStringLiteral("deeper"));
 }
 
-TEST_F(Frame, PropertyBarFloatsAtFirstStartAndComesBackWhereItWasLeft)
+TEST_F(Frame, PropertyBarDocksBelowTheRightPaneAtFirstStartAndComesBackWhereItWasLeft)
 {
     MakeFrame();
     auto* bar = new QDockWidget;
     bar->setWidget(new QLabel(QStringLiteral("property")));
     frame_->SetPropertyBar(bar);
-    EXPECT_TRUE(bar->isFloating());
+    EXPECT_FALSE(bar->isFloating());
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("プロパティバー"));
     EXPECT_TRUE(Enabled(ID_VIEW_PROPERTY_BAR));
+    frame_->resize(1000, 700);
     frame_->show();
-    bar->setFloating(false);
-    frame_->addDockWidget(Qt::TopDockWidgetArea, bar);
+    QApplication::processEvents();
+    // Below the right pane, beside the tree, which keeps the whole height.
+    const QWidget* right = frame_->RightPaneWidget();
+    const QRect barRect(bar->mapTo(frame_.get(), QPoint(0, 0)), bar->size());
+    const QRect rightRect(right->mapTo(frame_.get(), QPoint(0, 0)), right->size());
+    const QRect treeRect(frame_->LeftView()->mapTo(frame_.get(), QPoint(0, 0)), frame_->LeftView()->size());
+    EXPECT_GE(barRect.top(), rightRect.bottom()) << barRect.top() << " " << rightRect.bottom();
+    EXPECT_GE(barRect.left(), treeRect.right());
+    EXPECT_GE(treeRect.bottom(), barRect.bottom() - 2);
+    // The user floats it and hides it: both come back.
+    bar->setFloating(true);
     frame_->Action(ID_VIEW_PROPERTY_BAR)->trigger();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(frame_->Action(ID_VIEW_PROPERTY_BAR)->isChecked());
@@ -786,8 +797,7 @@ TEST_F(Frame, PropertyBarFloatsAtFirstStartAndComesBackWhereItWasLeft)
     MakeFrame();
     auto* again = new QDockWidget;
     frame_->SetPropertyBar(again);
-    EXPECT_FALSE(again->isFloating());
-    EXPECT_EQ(frame_->dockWidgetArea(again), Qt::TopDockWidgetArea);
+    EXPECT_TRUE(again->isFloating());
     EXPECT_TRUE(again->isHidden());
 }
 

@@ -31,6 +31,10 @@
 #include <QContextMenuEvent>
 #include <QTest>
 #include <QTimer>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QListView>
+#include <QSplitter>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,65 @@ TEST_F(Window, InThePropertyBarItsOwnMnemonicsComeBeforeTheMenus)
             break;
         }
     EXPECT_EQ(QApplication::focusWidget(), height);
+}
+
+// A first start lays out names whole: the details columns fit their headings
+// and values until the user sizes one, the small icons give every entry the
+// same cell (a short first name does not make all the others "..."), and
+// the tree widens for its longest visible name, up to a third of the window.
+TEST_F(Window, AFirstStartLaysOutWholeNamesInTheTreeTheColumnsAndTheSmallIcons)
+{
+    const std::string longName = "Observatorio del Roque de los Muchachos, La Palma";
+    const int big = Add(CMarivaneDoc::kFavoriteRoot, true, longName);
+    Add(big, false, "x");
+    for (int i = 0; i < 400; ++i) Add(big, false, "Site number " + std::to_string(i));
+    frame_.reset();
+    frame_ = std::make_unique<CMainFrame>(doc_, nullptr, false);
+    AttachViews(*frame_, doc_);
+    list_ = frame_->findChild<CMarivaneView*>();
+    frame_->resize(1200, 800);
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    const int folder = TreeChild(CMarivaneDoc::kFavoriteRoot, longName);
+    frame_->LeftView()->SelectItem(folder);
+    QTest::qWait(50);
+
+    // The tree.
+    auto* splitter = frame_->findChild<QSplitter*>();
+    const int nameWidth = frame_->LeftView()->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
+    EXPECT_GE(splitter->sizes()[0], nameWidth) << splitter->sizes()[0];
+    EXPECT_LE(splitter->sizes()[0], frame_->width() / 3 + 1);
+
+    // Small icons: every cell as wide as the grid allows.
+    frame_->SetRightPane(CMarivaneView::kSmallIcons);
+    QTest::qWait(50);
+    auto* icons = qobject_cast<QListView*>(list_->ActiveView());
+    ASSERT_NE(icons, nullptr);
+    for (int row : {0, 1, 200}) {
+        const QRect cell = icons->visualRect(list_->Model()->index(row, 0));
+        EXPECT_GE(cell.width(), icons->gridSize().width() - 4) << row;
+    }
+
+    // Details: no heading or value cut; a width the user sets stays.
+    frame_->SetRightPane(CMarivaneView::kDetails);
+    QTest::qWait(50);
+    auto* details = qobject_cast<QTreeView*>(list_->ActiveView());
+    ASSERT_NE(details, nullptr);
+    const QAbstractItemView* view = details;
+    for (int c = 0; c < list_->Model()->columnCount(); ++c) {
+        EXPECT_GE(details->header()->sectionSize(c), details->header()->sectionSizeHint(c)) << c;
+        EXPECT_GE(details->header()->sectionSize(c), view->sizeHintForColumn(c)) << c;
+    }
+    details->header()->resizeSection(0, 77); // as a drag on the heading's edge does
+    frame_->LeftView()->SelectItem(folder_);
+    QTest::qWait(50);
+    EXPECT_EQ(details->header()->sectionSize(0), 77);
+    frame_.reset(); // the widths are stored
+    frame_ = std::make_unique<CMainFrame>(doc_, nullptr, false);
+    AttachViews(*frame_, doc_);
+    list_ = frame_->findChild<CMarivaneView*>();
+    frame_->SetRightPane(CMarivaneView::kDetails);
+    EXPECT_EQ(qobject_cast<QTreeView*>(list_->ActiveView())->header()->sectionSize(0), 77);
 }
 
 TEST_F(Window, AnEnglishLocaleGetsEnglishMenusBarsAndViews)

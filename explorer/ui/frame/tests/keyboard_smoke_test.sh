@@ -43,9 +43,7 @@ close_tip
 xdotool windowfocus --sync "$main"
 sleep 0.5
 keys Down                              # the favourites root is selected: its first site
-bar=$(named_window 'プロパティバー') || fail "no property bar"
-xdotool windowfocus --sync "$bar"
-sleep 0.3
+keys Tab Tab                           # the map, then the property bar docked below it
 keys alt+h                             # 標高(&H): the elevation field, its text selected
 xdotool type --delay 60 3777
 sleep 0.3

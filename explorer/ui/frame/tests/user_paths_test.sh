@@ -58,13 +58,15 @@ close_tip
 xdotool windowfocus --sync "$main"
 sleep 0.5
 
-# Where things are in the window the program lays out on a first start (the
-# window at the screen's top-left corner): the tree's rows and the list's
-# first two icons.
-row_japan=(84 219)
-row_hawaii=(84 237)
-icon_first=(275 195)
-icon_second=(374 195)
+# Where things are in the window the program lays out on a first start,
+# from the window's top-left corner: the tree's rows and the list's first
+# two icons.
+eval "$(xdotool getwindowgeometry --shell "$main")"
+at() { echo $((X + $1)) $((Y + $2)); }
+read -ra row_japan <<<"$(at 84 219)"
+read -ra row_hawaii <<<"$(at 84 237)"
+read -ra icon_first <<<"$(at 275 195)"
+read -ra icon_second <<<"$(at 374 195)"
 
 # 1. The favourites root is current: Japan, open it, then site / folder thirty times.
 keys Down Right
@@ -108,7 +110,7 @@ sleep 0.6
 xdotool mousemove "${icon_second[@]}" mousedown 1
 sleep 0.2
 for x in 360 330 280 220 160 120 100 90; do
-  xdotool mousemove "$x" 215
+  xdotool mousemove $(at "$x" 215)
   sleep 0.1
 done
 xdotool mousemove "${row_hawaii[@]}"
@@ -123,8 +125,10 @@ alive "dragging from the list onto the tree"
 # 7. Save, then the property bar's Exit button; the question about the data
 #    left on the clipboard is answered Yes.
 keys ctrl+s
-bar=$(named_window 'プロパティバー') || fail "no property bar"
-xdotool mousemove --window "$bar" 495 170 click 1
+# (the bar is docked below the right pane, its Exit button at its bottom
+# right: found from the window's bottom right corner)
+read -ra exit_button <<<"$(at $((WIDTH - 65)) $((HEIGHT - 130)))"
+xdotool mousemove "${exit_button[@]}" click 1
 sleep 1
 keys Return
 for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
