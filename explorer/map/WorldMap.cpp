@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -393,6 +394,50 @@ void CWorldMap::ReleaseThreadText()
     m_nameTextsThread = std::thread::id();
 }
 
+namespace {
+
+// The rectangles labels take, bucketed in a coarse grid so that a view of
+// thousands of names tests each against its neighbours only.
+class LabelSpace {
+public:
+    explicit LabelSpace(const QRect& area) : m_area(area) {}
+    bool Free(const QRect& r) const
+    {
+        bool free = true;
+        ForCells(r, [&](long long key) {
+            auto it = m_cells.find(key);
+            if (it == m_cells.end()) return;
+            for (int index : it->second)
+                if (m_rects[size_t(index)].intersects(r)) free = false;
+        });
+        return free;
+    }
+    void Add(const QRect& r)
+    {
+        const int index = int(m_rects.size());
+        m_rects.push_back(r);
+        ForCells(r, [&](long long key) { m_cells[key].push_back(index); });
+    }
+
+private:
+    static constexpr int kCell = 64;
+    template <class F>
+    void ForCells(const QRect& r, F&& f) const
+    {
+        // Rectangles far off the picture share the border cells.
+        const QRect clip = m_area.isValid() ? r.intersected(m_area.adjusted(-kCell, -kCell, kCell, kCell)) : r;
+        if (clip.isEmpty()) return;
+        for (int cy = clip.top() / kCell - 1; cy <= clip.bottom() / kCell; ++cy)
+            for (int cx = clip.left() / kCell - 1; cx <= clip.right() / kCell; ++cx)
+                f((long long)cy << 32 ^ (unsigned)cx);
+    }
+    QRect m_area;
+    std::vector<QRect> m_rects;
+    std::unordered_map<long long, std::vector<int>> m_cells;
+};
+
+} // namespace
+
 void CWorldMap::DrawPlaceNames(QPainter& painter)
 {
     painter.setFont(m_fontLabel);
@@ -413,6 +458,34 @@ void CWorldMap::DrawPlaceNames(QPainter& painter)
         m_fontNameTexts = m_fontLabel;
     }
     const QColor color = ToQColor(m_uiLabelColor);
+    // A halo in the colour farthest from the text's keeps a name legible
+    // over land, sea and lines alike.
+    const QColor halo = qGray(color.rgb()) > 128 ? QColor(0, 0, 0) : QColor(255, 255, 255);
+
+    // Names are placed without overlap, by rank: first what the user placed
+    // (the selected site and the folder's sites, marker and label), then the
+    // names that show from the widest view on (the larger places), each
+    // dropped where it would cover one placed before.
+    LabelSpace placed(painter.device() ? QRect(0, 0, painter.device()->width(), painter.device()->height())
+                                       : QRect());
+    {
+        std::lock_guard<std::mutex> placing(m_markerLock);
+        auto reserve = [&](const CMapSite& site, bool shown, bool label, const QFont& font) {
+            int x = 0, y = 0;
+            if (!shown || !LonLatToPixel(site.m_dLongitude, site.m_dLatitude, &x, &y)) return;
+            placed.Add(QRect(x - kMarkerSize / 2, y - kMarkerSize / 2, kMarkerSize, kMarkerSize));
+            if (!label) return;
+            const QFontMetrics metrics(font);
+            const int cx = metrics.horizontalAdvance(platform::Cp932ToQString(site.m_strName));
+            placed.Add(QRect(x + 10, y - metrics.height() / 2, cx, metrics.height()));
+        };
+        reserve(m_siteSelected, m_iPosition != 0, m_iPositionLabel != 0, m_fontPositionLabel);
+        for (const CMapSite& site : m_sitesFolder) reserve(site, m_iFolderMarks != 0, m_iFolderLabels != 0, m_fontFolderLabel);
+    }
+    struct Candidate {
+        int minZoom, record, x, y;
+    };
+    std::vector<Candidate> candidates;
     const auto& names = m_pData->PlaceNames();
     for (const CWorldMapData::NameGroup& group : m_pData->NameGroups()) {
         if (!BoxVisible(group.m_dLon1, group.m_dLon2, group.m_dLat1, group.m_dLat2)) continue;
@@ -422,20 +495,31 @@ void CWorldMap::DrawPlaceNames(QPainter& painter)
             if (name.m_iMinZoom > ZoomLevel()) continue;
             int x, y;
             if (!LonLatToPixel(name.m_dLongitude, name.m_dLatitude, &x, &y)) continue;
-            auto [it, added] = m_nameTexts.try_emplace(record * 2 + (m_iLabelJapanese ? 1 : 0));
-            if (added) {
-                it->second.setText(m_iLabelJapanese ? name.m_strJapanese : name.m_strEnglish);
-                it->second.setTextFormat(Qt::PlainText);
-                it->second.setPerformanceHint(QStaticText::AggressiveCaching);
-                it->second.prepare(QTransform(), m_fontLabel);
-            }
-            const QSizeF size = it->second.size();
-            const QPoint corner(x - int(size.width()) / 2, y - int(size.height()) / 2);
-            painter.setPen(Qt::black);
-            painter.drawStaticText(corner + QPoint(1, 1), it->second);
-            painter.setPen(color);
-            painter.drawStaticText(corner, it->second);
+            candidates.push_back({name.m_iMinZoom, record, x, y});
         }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.minZoom < b.minZoom; });
+    static const QPoint kHalo[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const Candidate& c : candidates) {
+        const CWorldMapData::PlaceName& name = names[size_t(c.record)];
+        auto [it, added] = m_nameTexts.try_emplace(c.record * 2 + (m_iLabelJapanese ? 1 : 0));
+        if (added) {
+            it->second.setText(m_iLabelJapanese ? name.m_strJapanese : name.m_strEnglish);
+            it->second.setTextFormat(Qt::PlainText);
+            it->second.setPerformanceHint(QStaticText::AggressiveCaching);
+            it->second.prepare(QTransform(), m_fontLabel);
+        }
+        const QSizeF size = it->second.size();
+        const QPoint corner(c.x - int(size.width()) / 2, c.y - int(size.height()) / 2);
+        // A pixel of room round the text and its halo.
+        const QRect box = QRect(corner, size.toSize()).adjusted(-2, -1, 2, 1);
+        if (!placed.Free(box)) continue;
+        placed.Add(box);
+        painter.setPen(halo);
+        for (const QPoint& offset : kHalo) painter.drawStaticText(corner + offset, it->second);
+        painter.setPen(color);
+        painter.drawStaticText(corner, it->second);
     }
 }
 

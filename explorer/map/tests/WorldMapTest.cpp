@@ -251,6 +251,53 @@ TEST_F(WorldMapTest, PlaceNamesFromTheirMinimumZoomLevel)
     }
 }
 
+// The bounding box of the pixels of one colour.
+QRect Extent(const QImage& image, QRgb color)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == color) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(WorldMapTest, PlaceNamesNeverOverlapAndTheLargerPlaceOrTheSelectedSiteWins)
+{
+    MapSet set;
+    // Two names on one spot: the one shown from the wider view (the larger
+    // place) wins, whatever the file's order; a third name elsewhere stays.
+    set.names = {{3, 135, 35, "WWWWWWWW", "WWWWWWWW"}, {1, 135.02, 35, "I", "I"}, {1, 135, 34.5, "II", "II"}};
+    Load(set);
+    map.m_iLabel = 1;
+    map.m_iLabelJapanese = 0;
+    map.m_uiLabelColor = 0x0000FF; // red
+    map.m_fontLabel.setPixelSize(16);
+    const QFontMetrics metrics(map.m_fontLabel);
+    QImage image = Render(64, 135, 35);
+    const QRect red = Extent(image, qRgb(255, 0, 0));
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_LT(red.width(), metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")) / 2) << red.width();
+    EXPECT_GT(red.height(), metrics.height()) << "the name further south is drawn too";
+    // A halo in the contrasting colour (white round red, black round cyan) surrounds the text.
+    EXPECT_EQ(Extent(image, qRgb(255, 255, 255)), red.adjusted(-1, -1, 1, 1));
+    map.m_uiLabelColor = 0xFFFF00; // cyan
+    image = Render(64, 135, 35);
+    const QRect cyan = Extent(image, qRgb(0, 255, 255));
+    ASSERT_FALSE(cyan.isEmpty());
+    EXPECT_EQ(Extent(image, qRgb(0, 0, 0)), cyan.adjusted(-1, -1, 1, 1));
+
+    // The selected site's marker and label come first: a name under them goes.
+    map.m_iPosition = 1;
+    map.m_iPositionLabel = 1;
+    map.m_fontPositionLabel.setPixelSize(16);
+    map.m_siteSelected = {134.98, 35, 0, "Selected site", 0, 0, 0};
+    map.m_uiLabelColor = 0xFF0000; // blue: the marker is red
+    image = Render(64, 135, 35);
+    const QRect blue = Extent(image, qRgb(0, 0, 255));
+    ASSERT_FALSE(blue.isEmpty());
+    EXPECT_GT(blue.top(), 150 + metrics.height() / 2) << "only the name further south is left";
+}
+
 TEST_F(WorldMapTest, LabelHasAOnePixelShadow)
 {
     QImage image(300, 200, QImage::Format_RGB32);
