@@ -25,6 +25,9 @@ namespace {
 QString Text(unsigned id) { return QString::fromStdString(platform::LoadString(id)); }
 
 enum Column { kSite, kProblem, kDetail, kFix, kColumns };
+// The box that chooses a fix sits in the first column, where the keyboard's
+// Space reaches it.
+constexpr int kTick = kSite;
 
 QString Longitude(double longitude)
 {
@@ -210,7 +213,7 @@ void CSiteCheckDialog::AddRow(const Row& row, const QString& path, const CLocati
     // Nothing changes unless the user ticks it.
     if (row.finding.fixable) {
         line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
-        line->setCheckState(kFix, Qt::Unchecked);
+        line->setCheckState(kTick, Qt::Unchecked);
     }
     m_rows.push_back(row);
 }
@@ -262,10 +265,10 @@ int CSiteCheckDialog::ApplyChecked()
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* line = m_list->topLevelItem(i);
         Row& row = m_rows[size_t(line->data(0, Qt::UserRole).toInt())];
-        if (row.applied || !row.finding.fixable || line->checkState(kFix) != Qt::Checked) continue;
+        if (row.applied || !row.finding.fixable || line->checkState(kTick) != Qt::Checked) continue;
         if (!m_doc->IsLiveItem(row.item)) {
             line->setText(kFix, Text(IDS_CHECK_NO_SITE));
-            line->setData(kFix, Qt::CheckStateRole, QVariant());
+            line->setData(kTick, Qt::CheckStateRole, QVariant());
             row.applied = true;
             continue;
         }
@@ -280,7 +283,7 @@ int CSiteCheckDialog::ApplyChecked()
         row.applied = true;
         ++applied;
         // Done: no box any more, the row greyed.
-        line->setData(kFix, Qt::CheckStateRole, QVariant());
+        line->setData(kTick, Qt::CheckStateRole, QVariant());
         line->setFlags(line->flags() & ~Qt::ItemIsUserCheckable);
         line->setText(kFix, QStringLiteral("✔ ") + line->text(kFix));
         for (int c = 0; c < kColumns; ++c) line->setForeground(c, palette().brush(QPalette::Disabled, QPalette::Text));
@@ -303,7 +306,7 @@ void CSiteCheckDialog::UpdateButtons()
     bool ticked = false;
     for (int i = 0; i < m_list->topLevelItemCount() && !ticked; ++i) {
         QTreeWidgetItem* line = m_list->topLevelItem(i);
-        ticked = (line->flags() & Qt::ItemIsUserCheckable) && line->checkState(kFix) == Qt::Checked;
+        ticked = (line->flags() & Qt::ItemIsUserCheckable) && line->checkState(kTick) == Qt::Checked;
     }
     m_apply->setEnabled(ticked);
     m_show->setEnabled(m_list->currentItem() != nullptr);

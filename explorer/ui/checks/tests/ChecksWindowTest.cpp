@@ -223,9 +223,12 @@ TEST_F(ChecksWindow, TheEditMenuChecksTheTreesFolderAndWritesOnlyTheTickedFixes)
     EXPECT_TRUE(time->text(3).contains(QStringLiteral("UTC-05:00"))) << time->text(3).toStdString();
     EXPECT_FALSE(dialog->ApplyButton()->isEnabled()) << "nothing is ticked at first";
 
-    // Tick the Havana offset and the Kitt Peak sign, leave Havana's rule.
-    time->setCheckState(3, Qt::Checked);
-    Line("Kitt Peak", sitecheck::Kind::LongitudeSign)->setCheckState(3, Qt::Checked);
+    // Tick the Havana offset (Space on the line) and the Kitt Peak sign, leave Havana's rule.
+    dialog->List()->setCurrentItem(time);
+    dialog->List()->setFocus();
+    QTest::keyClick(dialog->List(), Qt::Key_Space);
+    EXPECT_EQ(time->checkState(0), Qt::Checked);
+    Line("Kitt Peak", sitecheck::Kind::LongitudeSign)->setCheckState(0, Qt::Checked);
     ASSERT_TRUE(dialog->ApplyButton()->isEnabled());
     QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
     const CLocationData havana = Saved("A/Havana");
@@ -238,7 +241,7 @@ TEST_F(ChecksWindow, TheEditMenuChecksTheTreesFolderAndWritesOnlyTheTickedFixes)
     EXPECT_FALSE(dialog->ApplyButton()->isEnabled());
 
     // The rule afterwards: the same dialog, the same document.
-    Line("Havana", sitecheck::Kind::Rule)->setCheckState(3, Qt::Checked);
+    Line("Havana", sitecheck::Kind::Rule)->setCheckState(0, Qt::Checked);
     QTest::mouseClick(dialog->ApplyButton(), Qt::LeftButton);
     EXPECT_EQ(Saved("A/Havana").m_iDstCode, ZoneCode(-82.38, 23.13));
     EXPECT_GE(ZoneCode(-82.38, 23.13), 3);
