@@ -179,24 +179,27 @@ void AttachChecks(CMainFrame& frame, CMarivaneDoc* doc)
 {
     RegisterCheckStrings();
     auto dialog = std::make_shared<QPointer<CSiteCheckDialog>>();
+    auto running = std::make_shared<bool>(false);
     frame.SetCommandHandler(
         ID_EDIT_CHECK_SITES,
-        [&frame, doc, dialog] {
+        [&frame, doc, dialog, running] {
             const std::vector<int> targets = CheckTargets(frame, doc);
-            if (targets.empty()) return;
+            if (targets.empty() || *running) return;
             // One check dialog: a new run replaces the last one.
             if (*dialog) (*dialog)->close();
             auto* shown = new CSiteCheckDialog(doc, targets, &frame);
             shown->setAttribute(Qt::WA_DeleteOnClose);
             *dialog = shown;
+            *running = true;
             shown->Run();
-            if (*dialog) {
+            *running = false;
+            if (*dialog && !shown->IsStale()) {
                 shown->show();
                 shown->raise();
                 shown->activateWindow();
             }
         },
-        [doc] { return doc->IsReady(); });
+        [doc, running] { return doc->IsReady() && !*running; });
     // After the window shows, never before it: the look reads two small files.
     if (!doc->IsInteractive()) return;
     QTimer::singleShot(0, &frame, [&frame, doc] {

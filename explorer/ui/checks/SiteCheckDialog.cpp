@@ -108,6 +108,14 @@ CSiteCheckDialog::CSiteCheckDialog(CMarivaneDoc* doc, std::vector<int> entries, 
     connect(m_list, &QTreeWidget::itemActivated, this, [this] { ShowSelected(); });
     connect(m_list, &QTreeWidget::itemChanged, this, &CSiteCheckDialog::UpdateButtons);
     connect(m_list, &QTreeWidget::currentItemChanged, this, &CSiteCheckDialog::UpdateButtons);
+    // Item numbers hold only until the files are opened again.
+    connect(m_doc, &CMarivaneDoc::notice, this, [this](int code, int) {
+        if (code != CMarivaneDoc::kReopened) return;
+        m_stale = true;
+        m_rows.clear();
+        m_list->clear();
+        if (!m_running) QDialog::close();
+    });
     resize(960, 440);
     UpdateButtons();
 }
@@ -117,6 +125,7 @@ bool CSiteCheckDialog::Run()
     m_rows.clear();
     m_list->clear();
     m_sites = 0;
+    m_running = true;
     CSiteWorld& world = CSiteWorld::Shared();
     const sitecheck::Context context = world.Context(m_doc->m_ctrl.m_strHeightDataPath);
 
@@ -140,7 +149,7 @@ bool CSiteCheckDialog::Run()
     std::unordered_set<int> seen;
     bool stopped = false;
     int read = 0;
-    while (!stack.empty() && !stopped) {
+    while (!stack.empty() && !stopped && !m_stale) {
         const Pending at = stack.back();
         stack.pop_back();
         if (!seen.insert(at.item).second || !m_doc->IsLiveItem(at.item)) continue;
@@ -154,13 +163,15 @@ bool CSiteCheckDialog::Run()
         const std::vector<int> children = m_doc->ChildItems(at.item);
         for (auto c = children.rbegin(); c != children.rend(); ++c)
             stack.push_back({*c, at.path + QLatin1Char('/') + m_doc->FormatItemText(*c, 0)});
+        // The window keeps painting; what the user types waits until the
+        // progress shows (it blocks the window) or the check ends.
         if (++read % kSitesPerProgressStep == 0) {
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             stopped = progress.wasCanceled();
         }
     }
     progress.setMaximum(int(sites.size()));
-    for (size_t i = 0; i < sites.size() && !stopped; ++i) {
+    for (size_t i = 0; i < sites.size() && !stopped && !m_stale; ++i) {
         Check(sites[i].item, sites[i].path, context);
         if (i % kSitesPerProgressStep == 0) {
             progress.setValue(int(i));
@@ -168,6 +179,13 @@ bool CSiteCheckDialog::Run()
         }
     }
     progress.close();
+    m_running = false;
+    if (m_stale) {
+        m_rows.clear();
+        m_list->clear();
+        close();
+        return false;
+    }
 
     QString summary = stopped            ? Text(IDS_CHECK_STOPPED).arg(m_sites)
                       : m_rows.empty()  ? Text(IDS_CHECK_NOTHING_FOUND).arg(m_sites)

@@ -43,6 +43,9 @@ public:
     int ApplyChecked();
     // Selects the current finding's site in the views.
     void ShowSelected();
+    // The files were opened again since the check: the findings name
+    // entries that are gone, and the dialog closes.
+    bool IsStale() const { return m_stale; }
 
 private:
     void Check(int item, const QString& path, const sitecheck::Context& context);
@@ -55,6 +58,8 @@ private:
     std::vector<int> m_entries;
     std::vector<Row> m_rows;
     int m_sites = 0;
+    bool m_running = false;
+    bool m_stale = false;
     QTreeWidget* m_list;
     QLabel* m_summary;
     QLabel* m_notes;

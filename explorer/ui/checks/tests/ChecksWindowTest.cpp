@@ -38,6 +38,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -276,6 +277,23 @@ TEST_F(ChecksWindow, WithTheFocusInTheListItsSelectionIsChecked)
     ASSERT_NE(Dialog(), nullptr);
     EXPECT_EQ(Dialog()->SitesChecked(), 2);
     EXPECT_EQ(Findings(), (std::map<std::string, Kinds>{{"Atlantic", {sitecheck::Kind::Sea}}}));
+}
+
+// Files opened again behind the dialog: its findings named entries that are
+// gone, so it goes rather than fix whatever now has their numbers.
+TEST_F(ChecksWindow, TheDialogGoesWhenTheFilesAreOpenedAgain)
+{
+    frame_->LeftView()->SelectItem(ItemAt("A"));
+    frame_->LeftView()->setFocus();
+    Menu(ID_EDIT_CHECK_SITES);
+    QPointer<CSiteCheckDialog> dialog = Dialog();
+    ASSERT_FALSE(dialog.isNull());
+    ASSERT_FALSE(dialog->Rows().empty());
+    doc_->OpenFiles(CMarivaneDoc::kOpenAfterOpen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog.isNull() || (!dialog->isVisible() && dialog->Rows().empty()));
+    EXPECT_EQ(sitecheck::SiteTimeDifference(Saved("A/Havana")), 0);
 }
 
 // A marker dropped where the zone keeps another clock brings a second
