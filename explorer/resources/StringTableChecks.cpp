@@ -53,7 +53,7 @@ void RegisterCheckStrings()
             {IDS_CHECK_LIST_TIP, "見つかった問題です。ダブルクリックするとその観測地を選択します。"
                                  "チェックを付けた修正が「選択した修正を適用」で書き込まれます。"},
             {IDS_TZDATA_NEWER, "新しいタイムゾーンデータ tzdata %1 があります（夏時間規則は tzdata %2 から作成）。"},
-            {IDS_TZDATA_UPDATE, "規則を更新(&U)"},
+            {IDS_TZDATA_UPDATE, "規則を更新"},
             {IDS_TZDATA_DISMISS, "閉じる"},
             {IDS_TZDATA_UPDATING, "夏時間規則を tzdata %1 から作り直しています..."},
             {IDS_TZDATA_UPDATED, "夏時間規則を tzdata %1 から作り直しました（%2）。"},
@@ -117,7 +117,7 @@ void RegisterCheckStrings()
             {IDS_CHECK_LIST_TIP, "The findings. Double-click one to select its site; the ticked fixes are written by "
                                  "\"Apply Chosen Fixes\"."},
             {IDS_TZDATA_NEWER, "Newer time-zone data: tzdata %1 (the rules were made from tzdata %2)."},
-            {IDS_TZDATA_UPDATE, "&Update the Rules"},
+            {IDS_TZDATA_UPDATE, "Update the Rules"},
             {IDS_TZDATA_DISMISS, "Dismiss"},
             {IDS_TZDATA_UPDATING, "Rebuilding the daylight-saving rules from tzdata %1..."},
             {IDS_TZDATA_UPDATED, "The daylight-saving rules were rebuilt from tzdata %1 (%2)."},

@@ -65,6 +65,7 @@ public:
         m_update = new QPushButton(Text(IDS_TZDATA_UPDATE), this);
         m_update->setObjectName(QStringLiteral("TzdataUpdate"));
         m_update->setToolTip(Text(IDS_TZDATA_UPDATE_TIP));
+        // No mnemonic: Alt+letters belong to the property bar and the menus.
         m_update->setAutoDefault(false);
         m_update->setFocusPolicy(Qt::TabFocus);
         auto* dismiss = new QToolButton(this);
