@@ -61,6 +61,7 @@ public:
         layout->setContentsMargins(2, 0, 2, 0);
         m_label = new QLabel(Text(IDS_TZDATA_NEWER).arg(installed, built), this);
         m_label->setObjectName(QStringLiteral("TzdataText"));
+        m_label->setTextFormat(Qt::PlainText);
         m_label->setToolTip(Text(IDS_TZDATA_UPDATE_TIP));
         m_update = new QPushButton(Text(IDS_TZDATA_UPDATE), this);
         m_update->setObjectName(QStringLiteral("TzdataUpdate"));

@@ -74,6 +74,7 @@ CSiteCheckDialog::CSiteCheckDialog(CMarivaneDoc* doc, std::vector<int> entries, 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Summary"));
     m_summary->setWordWrap(true);
+    m_summary->setTextFormat(Qt::PlainText);
     layout->addWidget(m_summary);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("Findings"));
@@ -88,6 +89,7 @@ CSiteCheckDialog::CSiteCheckDialog(CMarivaneDoc* doc, std::vector<int> entries, 
     m_notes = new QLabel(this);
     m_notes->setObjectName(QStringLiteral("Notes"));
     m_notes->setWordWrap(true);
+    m_notes->setTextFormat(Qt::PlainText);
     m_notes->setEnabled(false);
     layout->addWidget(m_notes);
     auto* buttons = new QDialogButtonBox(this);
