@@ -130,6 +130,7 @@ bool CSiteCheckDialog::Run()
     m_running = true;
     CSiteWorld& world = CSiteWorld::Shared();
     const sitecheck::Context context = world.Context(m_doc->m_ctrl.m_strHeightDataPath);
+    const bool tilesChecked = context.tiles != nullptr;
 
     // The progress shows only when the run takes a while; reading the folders
     // comes first, then one step per site.
@@ -181,6 +182,8 @@ bool CSiteCheckDialog::Run()
         }
     }
     progress.close();
+    // The settings sheet may install or delete tiles while the dialog is open.
+    world.ReleaseTiles();
     m_running = false;
     if (m_stale) {
         m_rows.clear();
@@ -195,7 +198,7 @@ bool CSiteCheckDialog::Run()
     m_summary->setText(summary);
     QStringList notes;
     if (!context.zones) notes << Text(IDS_CHECK_NO_ZONES).arg(QString::fromStdString(world.ZoneError()));
-    notes << Text(context.tiles ? IDS_CHECK_TILES_COARSE : IDS_CHECK_NO_TILES);
+    notes << Text(tilesChecked ? IDS_CHECK_TILES_COARSE : IDS_CHECK_NO_TILES);
     m_notes->setText(notes.join(QLatin1Char('\n')));
     for (int c = 0; c < kColumns; ++c) m_list->resizeColumnToContents(c);
     m_list->setColumnWidth(kSite, std::min(m_list->columnWidth(kSite), 260));

@@ -38,7 +38,6 @@ void CSiteWorld::Reset()
     m_zones.reset();
     m_rules.clear();
     m_tiles.reset();
-    m_tilesFolder.clear();
     m_zoneError.clear();
     m_tried = false;
 }
@@ -94,18 +93,18 @@ sitecheck::Context CSiteWorld::ZoneContext()
 sitecheck::Context CSiteWorld::Context(const std::string& elevationFolder)
 {
     sitecheck::Context context = ZoneContext();
-    if (!m_tiles || m_tilesFolder != elevationFolder) {
-        // Tiles of their own: the map's drawing threads read the map's.
-        m_tiles = std::make_unique<CElevationTiles>();
-        // As the map finds them: the installed tiles, else the data disc's,
-        // else those that come with the program.
-        const std::string cdrom = CElevationTiles::FindCdRomDataFolder();
-        m_tiles->OpenTiles(elevationFolder, cdrom.empty() ? mapdata::DefaultDataFolder() : cdrom);
-        m_tilesFolder = elevationFolder;
-    }
+    // Tiles of their own (the map's drawing threads read the map's), opened
+    // for each run: the settings sheet may have installed or removed some.
+    // As the map finds them: the installed tiles, else the data disc's, else
+    // those that come with the program.
+    m_tiles = std::make_unique<CElevationTiles>();
+    const std::string cdrom = CElevationTiles::FindCdRomDataFolder();
+    m_tiles->OpenTiles(elevationFolder, cdrom.empty() ? mapdata::DefaultDataFolder() : cdrom);
     if (m_tiles->AvailableTiles() > 0) context.tiles = m_tiles.get();
     return context;
 }
+
+void CSiteWorld::ReleaseTiles() { m_tiles.reset(); }
 
 bool CSiteWorld::HasTiles() const { return m_tiles && m_tiles->AvailableTiles() > 0; }
 

@@ -42,8 +42,10 @@ public:
     // The zones and rules alone (no elevation check).
     sitecheck::Context ZoneContext();
     // The context for the checks: the zones when they open, the elevation
-    // tiles of elevationFolder when it holds any.
+    // tiles of elevationFolder (or the program's) when there are any. The
+    // tiles stay open until ReleaseTiles.
     sitecheck::Context Context(const std::string& elevationFolder);
+    void ReleaseTiles();
     bool HasTiles() const;
     const std::vector<CDaylightSavingTimeData>& Rules() const { return m_rules; }
 
@@ -57,7 +59,6 @@ private:
     std::vector<CDaylightSavingTimeData> m_rules;
     std::unique_ptr<sitezone::SiteZones> m_zones;
     std::unique_ptr<CElevationTiles> m_tiles;
-    std::string m_tilesFolder;
     std::string m_zoneError;
     bool m_tried = false;
 };
