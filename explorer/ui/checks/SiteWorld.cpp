@@ -47,10 +47,10 @@ bool CSiteWorld::OpenZones()
     if (m_zones) return true;
     if (m_tried) return false;
     m_tried = true;
-    const std::string rules = m_rulesFile.empty() ? CTimeEx::GetDefaultDstFileName() : m_rulesFile;
+    const std::string rules = CTimeEx::GetDefaultDstFileName();
     // The table the program converts with; a table of its own when none is
     // loaded (a tool window without the program's start).
-    if (CTimeEx::GetDaylightSavingTime() && m_rulesFile.empty()) {
+    if (CTimeEx::GetDaylightSavingTime()) {
         m_rules = CTimeEx::GetDaylightSavingTimeDataList();
     } else {
         CDaylightSavingTime table;
@@ -66,7 +66,7 @@ bool CSiteWorld::OpenZones()
         return false;
     }
     auto zones = std::make_unique<sitezone::SiteZones>();
-    const std::string lookup = m_lookupFile.empty() ? zonemap::DefaultFile() : m_lookupFile;
+    const std::string lookup = zonemap::DefaultFile();
     std::string error;
     if (!zones->Open(lookup, m_rules, list, zoneinfo::Folder(), &error)) {
         m_zoneError = lookup + ": " + error;
@@ -105,8 +105,6 @@ sitecheck::Context CSiteWorld::Context(const std::string& elevationFolder)
 }
 
 void CSiteWorld::ReleaseTiles() { m_tiles.reset(); }
-
-bool CSiteWorld::HasTiles() const { return m_tiles && m_tiles->AvailableTiles() > 0; }
 
 QString CSiteWorld::RuleName(int code) const
 {

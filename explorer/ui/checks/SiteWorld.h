@@ -46,14 +46,10 @@ public:
     // tiles stay open until ReleaseTiles.
     sitecheck::Context Context(const std::string& elevationFolder);
     void ReleaseTiles();
-    bool HasTiles() const;
     const std::vector<CDaylightSavingTimeData>& Rules() const { return m_rules; }
 
     // A rule's name as the window shows it.
     QString RuleName(int code) const;
-
-    // Paths, for tests: empty for the program's own.
-    std::string m_rulesFile, m_lookupFile;
 
 private:
     std::vector<CDaylightSavingTimeData> m_rules;
