@@ -89,4 +89,8 @@ inline constexpr SettingKey kSplitterCol{nullptr, "State", "Col", T::Int, -1};
 inline constexpr SettingKey kSplitterRowInfo{nullptr, "State", "Row Info:%02d", T::String};
 inline constexpr SettingKey kSplitterColInfo{nullptr, "State", "Col Info:%02d", T::String};
 
+// The tzdata release whose newer data the window last offered to build the
+// rules from (offered once per release).
+inline constexpr SettingKey kStateTzdataOffered{nullptr, "State", "TzdataOffered", T::String};
+
 } // namespace explorer::keys

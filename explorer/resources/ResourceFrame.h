@@ -31,6 +31,7 @@ enum FrameCommandId : unsigned {
     ID_EDIT_DELETE = 4037,
     ID_EDIT_SEARCH = 4038,
     ID_EDIT_HYPERLINK = 4039,
+    ID_EDIT_CHECK_SITES = 4040,
     // View styles (right-pane modes 0-3) and the toggle
     ID_VIEW_LARGE_ICONS = 4050,
     ID_VIEW_SMALL_ICONS = 4051,

@@ -92,6 +92,7 @@ const CommandText kCommands[] = {
     {ID_HELP_CALL, "作者とインターネット通話(&N)", "作者とインターネット通話をします。", "作者とインターネット通話", "通話"},
     {ID_APP_ABOUT, "バージョン情報(&A)...", "プログラムのバージョン情報を表示します。", "バージョン情報", "ﾊﾞｰｼﾞｮﾝ"},
     {ID_HELP_F1, "ヘルプ", "現在の作業のヘルプを表示します。", "ヘルプ", "ヘルプ"},
+    {ID_EDIT_CHECK_SITES, "観測地の点検(&K)...", "選択されているフォルダの観測地を、位置のタイムゾーン・標高タイル・海・経度の符号について点検します。", "観測地の点検", "点検"},
 };
 // clang-format on
 
@@ -172,6 +173,7 @@ const CommandText kCommandsEnglish[] = {
     {ID_HELP_CALL, "Call the Author (&N)", "Calls the author over the internet.", "Call the author", "Call"},
     {ID_APP_ABOUT, "&About Marivane...", "Shows the program's version.", "About", "About"},
     {ID_HELP_F1, "Help", "Shows help for what you are doing.", "Help", "Help"},
+    {ID_EDIT_CHECK_SITES, "Chec&k Sites...", "Checks the sites of the selected folder against the zone at their position, the elevation tiles, the sea and the longitude's sign.", "Check sites", "Check"},
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "explorer/resources/ResourceClients.h"
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/resources/StringTable.h"
+#include "explorer/resources/StringTableChecks.h"
 #include "explorer/resources/StringTableMap.h"
 #include "explorer/resources/StringTableViews.h"
 #include "explorer/resources/StringTableWizard.h"
@@ -25,6 +26,7 @@ void RegisterEveryTable()
     RegisterMapStrings();
     RegisterWizardStrings();
     RegisterClientStrings();
+    RegisterCheckStrings();
 }
 
 // printf-style and numbered (%1) placeholders, in order; a date format's

@@ -41,6 +41,7 @@ const char* PictureName(unsigned id)
     case ID_EDIT_DELETE: return "delete";
     case ID_EDIT_SEARCH: return "find";
     case ID_EDIT_HYPERLINK: return "hyperlink";
+    case ID_EDIT_CHECK_SITES: return "check-sites";
     case ID_VIEW_LARGE_ICONS: return "view-large";
     case ID_VIEW_SMALL_ICONS: return "view-small";
     case ID_VIEW_LIST: return "view-list";

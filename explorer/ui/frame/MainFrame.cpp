@@ -298,6 +298,7 @@ void CMainFrame::BuildCommandTable()
         {ID_HELP_CALL, {}, none, {}, {}},
         {ID_APP_ABOUT, {}, none, {}, {}},
         {ID_HELP_F1, QKeySequence(Qt::Key_F1), none, {}, {}},
+        {ID_EDIT_CHECK_SITES, {}, none, {}, {}},
     };
     // The map's commands: present, disabled until the map windows exist.
     const QKeySequence mapKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::CTRL | Qt::Key_D)};
@@ -427,7 +428,7 @@ void CMainFrame::BuildMenus()
 
     QMenu* edit = NewMenu(IDS_MENU_EDIT, bar);
     AddCommands(edit, {ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, 0, ID_EDIT_RENAME, 0, ID_EDIT_CUT, ID_EDIT_COPY,
-                       ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_SEARCH, ID_EDIT_HYPERLINK});
+                       ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_SEARCH, ID_EDIT_HYPERLINK, 0, ID_EDIT_CHECK_SITES});
     bar->addMenu(edit);
 
     QMenu* view = NewMenu(IDS_MENU_VIEW, bar);

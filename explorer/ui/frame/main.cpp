@@ -16,6 +16,7 @@
 #include "explorer/ui/map/MapView.h"
 #include "explorer/ui/settings/SettingsCommands.h"
 #include "explorer/ui/frame/SendMenu.h"
+#include "explorer/ui/checks/AttachChecks.h"
 #include "explorer/ui/wizard/AttachWizard.h"
 
 #include "platform/Settings.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv)
         AttachWizard(*frame, app.Document());
         AttachSendMenu(*frame, app.Document());
         AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
+        AttachChecks(*frame, app.Document());
         prompt.SetOwner(frame);
         return AttachBus(*frame, app, busError);
     };

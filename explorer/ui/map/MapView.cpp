@@ -8,6 +8,7 @@
 #include "explorer/resources/ResourceFrame.h"
 #include "explorer/resources/ResourceMap.h"
 #include "explorer/resources/StringTableMap.h"
+#include "explorer/ui/checks/SiteWorld.h"
 #include "explorer/ui/frame/MainFrame.h"
 #include "explorer/ui/map/MapWnd.h"
 #include "platform/Prompt.h"
@@ -222,11 +223,20 @@ void CMapView::OnSiteMoved()
                                                          platform::Icon::Question, platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes) {
         const int elevation = m_pData->IsLoaded() ? m_pData->Tiles().Elevation(moved.m_dLongitude, moved.m_dLatitude) : 0;
-        // The entry is read again after the question: the document may have changed meanwhile.
+        // The zone there may keep another clock: a question of its own, and
+        // the answer written with the position in one update.
+        CLocationData zoned = m_doc->IsLiveItem(current) ? m_doc->GetItem(current)->m_Data : item->m_Data;
+        zoned.m_Position.Set(moved.m_dLongitude, moved.m_dLatitude, elevation);
+        const bool takeZone = AskTakeZone(zoned);
+        // The entry is read again after the questions: the document may have changed meanwhile.
         const CSiteItem* now = m_doc->IsLiveItem(current) ? m_doc->GetItem(current) : nullptr;
         if (now) {
             CLocationData data = now->m_Data;
             data.m_Position.Set(moved.m_dLongitude, moved.m_dLatitude, elevation);
+            if (takeZone) {
+                sitecheck::SetSiteTimeDifference(data, sitecheck::SiteTimeDifference(zoned));
+                data.m_iDstCode = zoned.m_iDstCode;
+            }
             // The update's notice recentres the map on the new place; not
             // written, the entry keeps what its file holds.
             if (m_doc->SetItemData(current, data)) return;

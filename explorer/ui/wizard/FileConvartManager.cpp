@@ -4,6 +4,7 @@
 
 #include "components/converters/host/FileConvartNotify.h"
 #include "explorer/core/MarivaneDoc.h"
+#include "explorer/ui/checks/SiteWorld.h"
 #include "explorer/ui/frame/LeftView.h"
 #include "explorer/ui/frame/SiteTreeModel.h"
 #include "platform/CodePage.h"
@@ -84,7 +85,42 @@ bool IsOpenSiteFile(CMarivaneDoc* doc, const std::string& path)
     return false;
 }
 
+// Gives every site of a run's private file the UTC offset and rule of the
+// zone at its position; the number of sites changed.
+int TakeZones(CLocationFile& file, const sitecheck::Context& context)
+{
+    std::vector<bool> seen(size_t(std::max(file.GetSlotCount(), 0)), false);
+    CLocationData data(CLocationFile::GetNoteSize());
+    CLocationDataPtr ptr;
+    std::vector<int> pending{0};
+    int changed = 0;
+    while (!pending.empty()) {
+        const int record = pending.back();
+        pending.pop_back();
+        if (record < 0 || size_t(record) >= seen.size() || seen[size_t(record)]) continue;
+        seen[size_t(record)] = true;
+        if (!file.ReadStoredData(record, &data, &ptr)) continue;
+        if (record != 0) pending.push_back(ptr.m_iNext);
+        pending.push_back(ptr.m_iChild);
+        if (record != 0 && !data.IsFolder() && sitecheck::TakeZone(context, data) && file.UpdateRecord(record, &data))
+            ++changed;
+    }
+    return changed;
+}
+
 } // namespace
+
+bool CFileConvartManager::OffersZonesFromPosition(int index) const
+{
+    if (!m_iImport || index < 0 || size_t(index) >= m_Converters.size()) return false;
+    const CFileConvartRegistry::ClassInfo* info = m_Converters[size_t(index)].info;
+    const char* id = info && info->entry ? info->entry->versionIndependentProgId : nullptr;
+    if (!id) return false;
+    for (const char* withoutRules : {"MarivaneFileConvart.Text", "MarivaneFileConvart.CSV",
+                                     "MarivaneFileConvart.StellaNav95", "MarivaneFileConvart.Tarvo95"})
+        if (std::string_view(id) == withoutRules) return true;
+    return false;
+}
 
 CFileConvartManager::CFileConvartManager(int import, CMarivaneDoc* doc, CLeftView* view, QObject* parent,
                                          const std::vector<std::string>& folders)
@@ -155,13 +191,24 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
         record = copied;
     }
 
+    // The zones are opened here, once; the worker only reads them.
+    m_iZonesTaken = -1;
+    m_pWorld.reset();
+    sitecheck::Context zones;
+    if (m_iImport && m_bZonesFromPosition) {
+        m_pWorld = std::make_unique<CSiteWorld>();
+        zones = m_pWorld->ZoneContext();
+        if (!zones.zones) m_pWorld.reset();
+    }
+    const bool takeZones = m_pWorld != nullptr;
+
     m_bBusy = true;
     mvcom::ComPtr<IMarivaneFileConvart> converter = m_Converters[size_t(converterIndex)].object;
     CLocationFile* scratch = m_pScratch.get();
     const bool import = m_iImport != 0;
     const bool replaceUnknown = import && m_bReplaceUnknown;
     m_bWorkerDone = false;
-    m_Worker = std::thread([this, converter, scratch, record, path, import, replaceUnknown] {
+    m_Worker = std::thread([this, converter, scratch, record, path, import, replaceUnknown, takeZones, zones] {
         using Clock = std::chrono::steady_clock;
         int lastPercent = -1;
         Clock::time_point shownAt{};
@@ -182,11 +229,15 @@ bool CFileConvartManager::DoFileConvart(int baseItem, int converterIndex, const 
         notify.SetMessageHandler([&messages](const std::string& text, bool) { messages.push_back(text); });
         notify.SetReplaceUnknown(replaceUnknown);
         const int result = import ? converter->Import(&notify, path) : converter->Export(&notify, path);
+        // Before the document sees the sites: they arrive with their zone's clock.
+        const int zonesTaken =
+            takeZones && result == convart::kDone && !m_bCancel.load() ? TakeZones(*scratch, zones) : -1;
         m_bWorkerDone = true;
         QMetaObject::invokeMethod(
             this,
-            [this, result, messages] {
+            [this, result, messages, zonesTaken] {
                 m_Messages = messages;
+                m_iZonesTaken = zonesTaken;
                 Finish(result);
             },
             Qt::QueuedConnection);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CLeftView;
+class CSiteWorld;
 class CLocationFile;
 class CMarivaneDoc;
 
@@ -50,6 +51,15 @@ public:
     // Characters Shift-JIS cannot hold become "?" (counted in a message)
     // instead of refusing the entry.
     void SetReplaceUnknown(bool replace) { m_bReplaceUnknown = replace; }
+    // The imported sites take the UTC offset and daylight-saving rule of the
+    // zone at their position (the formats without rules).
+    void SetZonesFromPosition(bool take) { m_bZonesFromPosition = take; }
+    // Whether the converter reads a format that carries no rule: text, CSV,
+    // Stella Navigator, Tarvo95.
+    bool OffersZonesFromPosition(int converterIndex) const;
+    // The sites of the last import that took their zone's values; -1 when
+    // the import was not asked to.
+    int ZonesTaken() const { return m_iZonesTaken; }
     // Asks the running conversion to stop; returns whether one is running.
     bool CancelFileConvart();
     bool IsBusy() const { return m_bBusy; }
@@ -87,4 +97,7 @@ private:
     std::vector<std::string> m_Messages;
     int m_iImportedFolder = -1;
     bool m_bReplaceUnknown = false;
+    bool m_bZonesFromPosition = false;
+    int m_iZonesTaken = -1;
+    std::unique_ptr<CSiteWorld> m_pWorld; // the zones of one run, read by its worker
 };

@@ -1,7 +1,10 @@
 #include "explorer/ui/wizard/WizardFileConvart.h"
 
 #include "explorer/core/MarivaneDoc.h"
+#include "explorer/resources/ResourceChecks.h"
 #include "explorer/resources/ResourceWizard.h"
+#include "explorer/resources/StringTableChecks.h"
+#include "explorer/ui/checks/SiteWorld.h"
 #include "explorer/ui/wizard/FileConvartManager.h"
 #include "platform/CodePage.h"
 #include "platform/Prompt.h"
@@ -177,6 +180,7 @@ bool CWizardFileConvartPage2::validatePage()
 
 CWizardFileConvartPage3::CWizardFileConvartPage3(CWizardFileConvart* sheet) : QWizardPage(sheet), m_pSheet(sheet)
 {
+    RegisterCheckStrings();
     auto* layout = new QGridLayout(this);
     layout->addWidget(StepText(this, sheet->m_iImport ? IDS_WIZ_IMPORT_STEP3 : IDS_WIZ_EXPORT_STEP3,
                                "IDC_WIZ_STEP_TEXT"),
@@ -204,6 +208,11 @@ CWizardFileConvartPage3::CWizardFileConvartPage3(CWizardFileConvart* sheet) : QW
     m_pReplaceUnknown = new QCheckBox(Text(IDC_WIZ_REPLACE_UNKNOWN), this);
     m_pReplaceUnknown->setObjectName(QStringLiteral("IDC_WIZ_REPLACE_UNKNOWN"));
     layout->addWidget(m_pReplaceUnknown, 3, 1, 1, 2);
+    // Formats without rules can take the zone of each site's position.
+    m_pZones = new QCheckBox(Text(IDC_WIZ_ZONES_FROM_POSITION), this);
+    m_pZones->setObjectName(QStringLiteral("IDC_WIZ_ZONES_FROM_POSITION"));
+    layout->addWidget(m_pZones, 4, 1, 1, 2);
+    m_pZones->setVisible(sheet->m_iImport);
     // Only an import makes a folder.
     folderLabel->setVisible(sheet->m_iImport);
     m_pFolder->setVisible(sheet->m_iImport);
@@ -220,6 +229,11 @@ void CWizardFileConvartPage3::initializePage()
         m_bFolderNamed = true;
         m_pFolder->setText(m_pSheet->m_pManager->GetNames().value(m_pSheet->m_iConverter));
     }
+    const bool offered = m_pSheet->m_pManager->OffersZonesFromPosition(m_pSheet->m_iConverter);
+    const bool zonesKnown = offered && CSiteWorld::Shared().OpenZones();
+    m_pZones->setEnabled(zonesKnown);
+    if (!zonesKnown) m_pZones->setChecked(false);
+    m_pZones->setToolTip(Text(offered && !zonesKnown ? IDS_WIZ_ZONES_UNAVAILABLE : IDS_WIZ_ZONES_TIP));
 }
 
 bool CWizardFileConvartPage3::isComplete() const
@@ -270,6 +284,7 @@ bool CWizardFileConvartPage3::validatePage()
     m_pSheet->m_strPath = path.toStdString();
     m_pSheet->m_strFolderName = m_pFolder->text();
     m_pSheet->m_pManager->SetReplaceUnknown(m_pSheet->m_iImport && m_pReplaceUnknown->isChecked());
+    m_pSheet->m_pManager->SetZonesFromPosition(m_pSheet->m_iImport && m_pZones->isEnabled() && m_pZones->isChecked());
     return true;
 }
 
@@ -340,6 +355,8 @@ void CWizardFileConvartPage4::OnEnd(bool success)
     platform::CurrentPrompt().Beep();
     const bool import = m_pSheet->m_iImport != 0;
     if (success) m_pProgress->setValue(100);
+    if (success && m_pSheet->m_pManager->ZonesTaken() >= 0)
+        m_pStatus->setText(Text(IDS_WIZ_ZONES_TAKEN).arg(m_pSheet->m_pManager->ZonesTaken()));
     m_pText->setText(Text(success ? (import ? IDS_WIZ_IMPORT_DONE : IDS_WIZ_EXPORT_DONE)
                                   : (import ? IDS_WIZ_IMPORT_FAILED : IDS_WIZ_EXPORT_FAILED)));
     m_pSheet->setButtonText(QWizard::FinishButton, m_strFinishText);

@@ -91,6 +91,7 @@ private:
     QLineEdit* m_pFolder;
     QCheckBox* m_pReplaceUnknown;
     bool m_bFolderNamed = false;
+    QCheckBox* m_pZones;
 };
 
 class CWizardFileConvartPage4 : public QWizardPage {
