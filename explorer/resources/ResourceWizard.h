@@ -30,6 +30,8 @@ enum MarivaneWizardStringId : unsigned {
     IDS_WIZ_FOLDER_NAME_TOO_LONG = 7037,
     IDS_WIZ_FOLDER_NAME_NOT_SJIS = 7038,
     IDS_WIZ_RUN_REFUSED = 7039,
+    IDS_WIZ_IMPORT_COUNTS = 7044,
+    IDS_WIZ_IMPORT_NOTES = 7045,
     // The sheet's buttons, named as the step texts name them.
     IDS_WIZ_BACK = 7040,
     IDS_WIZ_NEXT = 7041,

@@ -118,7 +118,7 @@ void RegisterMapStrings()
             {IDC_CONTOUR_COLOR_FIRST + 8, "　等高線地図描画時の標高9000ｍでの描画色を\n変更するために、｢色の設定｣ダイアログを開きます。\n"
                                           "　ボタンの色は、設定された描画色です。"},
             {IDC_CONTOUR_BLOCK_MAP, "　標高地図データファイルは36ブロックに分割されています。\n　インストール済みのブロックは未インストールのブロック\n"
-                                    "より明度が高く表示されます。ブロック上をクリックするこ\nとで、そのブロックのファイルをＣＤ－ＲＯＭからコピーした\n"
+                                    "より明度が高く表示されます。ブロック上をクリックするこ\nとで、そのブロックのファイルを元のフォルダからコピーした\n"
                                     "り、ハードディスクから削除することができます。"},
             {IDC_CONTOUR_FOLDER, "　標高地図データファイルがインストールされているフォルダの\nパス名です。\n"
                                  "　ハードディスクに余裕がある場合はデータファイルをハード\nディスクにインストールすると描画速度が早くなります。"},
@@ -139,7 +139,7 @@ void RegisterMapStrings()
                                       "既にインストールされていた場合は削除されます。\n　明度が高く表示されている地域はインストール済みの地域です。"},
             {IDS_CONTOUR_FOLDER_LABEL, "インストール先フォルダ："},
             {IDS_CONTOUR_CONFIRM_DELETE, "　ハードディスクにインストールされた標高地図\nデータファイルを削除します。\n\n　よろしいですか？"},
-            {IDS_CONTOUR_CONFIRM_COPY, "　ＣＤ－ＲＯＭ内の標高地図データファイルを\n指定されたハードディスクにコピーします。\n\n"
+            {IDS_CONTOUR_CONFIRM_COPY, "　元のフォルダの標高地図データファイルを\nインストール先フォルダにコピーします。\n\n"
                                        "　コピー操作を開始してもよろしいですか？"},
             {IDS_CONTOUR_CHOOSE_FOLDER, "等高線地図データファイル・インストール先フォルダの選択"},
             {IDS_CONTOUR_CHOOSE_SOURCE, "標高地図データファイルのあるフォルダの選択"},
@@ -348,7 +348,7 @@ void RegisterMapStrings()
                                       "they are installed.\nBrighter regions are installed."},
             {IDS_CONTOUR_FOLDER_LABEL, "Install folder:"},
             {IDS_CONTOUR_CONFIRM_DELETE, "The installed elevation data files will be deleted.\n\nAre you sure?"},
-            {IDS_CONTOUR_CONFIRM_COPY, "The elevation data files will be copied from the data disc to the chosen folder.\n\n"
+            {IDS_CONTOUR_CONFIRM_COPY, "The elevation data files will be copied from their source folder to the install folder.\n\n"
                                        "Start copying?"},
             {IDS_CONTOUR_CHOOSE_FOLDER, "Choose the folder for the elevation data files"},
             {IDS_CONTOUR_CHOOSE_SOURCE, "Choose the folder that holds the elevation data files"},

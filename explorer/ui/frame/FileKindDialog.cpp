@@ -1,5 +1,7 @@
 #include "explorer/ui/frame/FileKindDialog.h"
 
+#include "explorer/ui/DialogFocus.h"
+
 #include "explorer/resources/ResourceFrame.h"
 #include "platform/Strings.h"
 
@@ -17,6 +19,7 @@ CFileKindDialog::CFileKindDialog(int operation, QWidget* parent) : QDialog(paren
 {
     if (operation < 0 || operation > 3) operation = 1;
     setWindowTitle(Text(IDS_KIND_TITLE_NEW + unsigned(operation)));
+    dialogfocus::Install(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(Text(IDS_KIND_PROMPT_NEW + unsigned(operation)), this));
     m_list = new QListWidget(this);

@@ -1,5 +1,7 @@
 #include "explorer/ui/settings/ColorSettingDialog.h"
 
+#include "explorer/ui/DialogFocus.h"
+
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/SettingKeys.h"
 #include "explorer/resources/ResourceMap.h"
@@ -77,6 +79,7 @@ CColorSettingDialog::CColorSettingDialog(QWidget* parent, CMarivaneDoc* doc, int
     : QDialog(parent), m_doc(doc), m_colors(ColorsOf(doc->m_ctrl))
 {
     setWindowTitle(Text(IDS_COLOR_TITLE));
+    dialogfocus::Install(this);
     m_chooseColor = [this](COLORREF& color, COLORREF custom[16]) { return ChooseWithQt(this, color, custom); };
     m_kinds = new QComboBox(this);
     for (int i = 0; i < kKinds; ++i) m_kinds->addItem(Text(IDS_COLOR_KIND_FIRST + unsigned(i)));

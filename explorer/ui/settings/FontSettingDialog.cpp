@@ -1,5 +1,7 @@
 #include "explorer/ui/settings/FontSettingDialog.h"
 
+#include "explorer/ui/DialogFocus.h"
+
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/SettingKeys.h"
 #include "explorer/resources/ResourceMap.h"
@@ -93,6 +95,7 @@ CFontSettingDialog::CFontSettingDialog(QWidget* parent, CMarivaneDoc* doc, int k
 {
     for (int i = 0; i < kKinds; ++i) m_entries[size_t(i)] = {FontOf(doc->m_ctrl, i), ColorOf(doc->m_ctrl, i)};
     setWindowTitle(Text(IDS_FONT_TITLE));
+    dialogfocus::Install(this);
     m_chooseFont = [this](QFont& font, QColor& color) { return ChooseWithQt(this, font, color); };
     m_kinds = new QComboBox(this);
     for (int i = 0; i < kKinds; ++i) m_kinds->addItem(Text(IDS_FONT_KIND_FIRST + unsigned(i)));

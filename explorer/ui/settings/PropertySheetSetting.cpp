@@ -1,5 +1,7 @@
 #include "explorer/ui/settings/PropertySheetSetting.h"
 
+#include "explorer/ui/DialogFocus.h"
+
 #include "common/AppCtrl.h"
 #include "common/CmnLib.h"
 #include "explorer/core/MarivaneDoc.h"
@@ -556,6 +558,7 @@ void CPropertyPageSetting4::OnApply()
 CPropertySheetSetting::CPropertySheetSetting(int firstPage, CMarivaneDoc* doc, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(Text(IDS_SHEET_CAPTION));
+    dialogfocus::Install(this);
     m_setupTiles = mapdata::DefaultDataFolder();
     m_chooseFolder = [this](const QString& caption, const std::string& start) {
         return QFileDialog::getExistingDirectory(this, caption, QString::fromStdString(start)).toStdString();

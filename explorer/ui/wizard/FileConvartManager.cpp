@@ -20,7 +20,8 @@ namespace {
 // the last children of to. A damaged source (links in a circle or out of
 // range) stops the copy. Returns the record of the first entry added, or of
 // to when the start was not copied; -1 on failure.
-int CopyTree(CLocationFile& src, int from, bool withStart, CLocationFile& dst, int to)
+int CopyTree(CLocationFile& src, int from, bool withStart, CLocationFile& dst, int to, int* sites = nullptr,
+             int* folders = nullptr)
 {
     struct Level {
         int next;   // the next source record of this sibling chain, -1 at its end
@@ -42,6 +43,7 @@ int CopyTree(CLocationFile& src, int from, bool withStart, CLocationFile& dst, i
                                   : dst.AddRecord(l.last, &added, &data, CLocationFile::posNextSibling);
         if (!ok) return false;
         if (first < 0) first = added;
+        if (int* count = data.IsFolder() ? folders : sites) ++*count;
         l.last = added;
         l.next = ptr.m_iNext;
         if (data.IsFolder() && ptr.m_iChild >= 0) levels.push_back({ptr.m_iChild, added, -1});
@@ -274,7 +276,9 @@ bool CFileConvartManager::CopyImportIntoDocument()
     if (!item) return false;
     CLocationFile* file = m_pDoc->File(item->m_iFileType);
     file->BeginBatch();
-    const bool copied = CopyTree(*m_pScratch, 0, false, *file, item->m_Ptr.m_iRecord) >= 0;
+    m_iImportedSites = m_iImportedFolders = 0;
+    const bool copied =
+        CopyTree(*m_pScratch, 0, false, *file, item->m_Ptr.m_iRecord, &m_iImportedSites, &m_iImportedFolders) >= 0;
     const bool written = file->EndBatch() != 0;
     CLocationData named = m_pDoc->GetItem(folder)->m_Data;
     named.m_strName1 = m_strFolderName;

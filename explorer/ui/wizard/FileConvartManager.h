@@ -65,6 +65,9 @@ public:
     bool IsBusy() const { return m_bBusy; }
     // The folder the last successful import made, -1 when none.
     int ImportedFolder() const { return m_iImportedFolder; }
+    // What the last import brought in, below its own folder.
+    int ImportedSites() const { return m_iImportedSites; }
+    int ImportedFolders() const { return m_iImportedFolders; }
     // The converter's messages of the last run (UTF-8).
     const std::vector<std::string>& Messages() const { return m_Messages; }
 
@@ -96,6 +99,8 @@ private:
     std::string m_strFolderName;
     std::vector<std::string> m_Messages;
     int m_iImportedFolder = -1;
+    int m_iImportedSites = 0;
+    int m_iImportedFolders = 0;
     bool m_bReplaceUnknown = false;
     bool m_bZonesFromPosition = false;
     int m_iZonesTaken = -1;

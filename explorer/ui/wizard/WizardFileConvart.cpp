@@ -1,5 +1,7 @@
 #include "explorer/ui/wizard/WizardFileConvart.h"
 
+#include "explorer/ui/DialogFocus.h"
+
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/resources/ResourceChecks.h"
 #include "explorer/resources/ResourceWizard.h"
@@ -98,6 +100,10 @@ void CWizardFileConvart::OnPageChanged(int id)
     const bool start = id == 2;
     setButtonText(QWizard::NextButton, start ? Text(IDS_WIZ_START) : m_strNextText);
     button(QWizard::NextButton)->setToolTip(Text(start ? IDS_WIZ_TIP_START : IDS_WIZ_TIP_NEXT));
+    // Each step starts in its first field (the last step has none: its button keeps the focus).
+    QTimer::singleShot(0, this, [this] {
+        if (QWizardPage* page = currentPage()) dialogfocus::FocusFirstField(page);
+    });
 }
 
 void CWizardFileConvart::accept()
@@ -355,8 +361,22 @@ void CWizardFileConvartPage4::OnEnd(bool success)
     platform::CurrentPrompt().Beep();
     const bool import = m_pSheet->m_iImport != 0;
     if (success) m_pProgress->setValue(100);
+    QStringList summary;
+    if (success && import) {
+        // What came in, and the converter's words on what did not.
+        summary << Text(IDS_WIZ_IMPORT_COUNTS)
+                       .arg(m_pSheet->m_pManager->ImportedSites())
+                       .arg(m_pSheet->m_pManager->ImportedFolders());
+        if (!m_pSheet->m_pManager->Messages().empty()) {
+            summary << Text(IDS_WIZ_IMPORT_NOTES);
+            for (const std::string& message : m_pSheet->m_pManager->Messages())
+                summary << QStringLiteral("  ") + QString::fromStdString(message).simplified();
+        }
+    }
     if (success && m_pSheet->m_pManager->ZonesTaken() >= 0)
-        m_pStatus->setText(Text(IDS_WIZ_ZONES_TAKEN).arg(m_pSheet->m_pManager->ZonesTaken()));
+        summary << Text(IDS_WIZ_ZONES_TAKEN).arg(m_pSheet->m_pManager->ZonesTaken());
+    m_pStatus->setText(summary.join(QLatin1Char('\n')));
+    m_pStatus->setWordWrap(true);
     m_pText->setText(Text(success ? (import ? IDS_WIZ_IMPORT_DONE : IDS_WIZ_EXPORT_DONE)
                                   : (import ? IDS_WIZ_IMPORT_FAILED : IDS_WIZ_EXPORT_FAILED)));
     m_pSheet->setButtonText(QWizard::FinishButton, m_strFinishText);

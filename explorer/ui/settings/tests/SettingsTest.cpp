@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +79,38 @@ void SaveShot(QWidget& widget, const char* name)
 QCheckBox* Check(CPropertyPageSetting3* page, unsigned id) { return static_cast<QCheckBox*>(page->Control(id)); }
 
 } // namespace
+
+// Each dialog opens with the keyboard in its first field, as the user types
+// at once: not on the sheet's page tabs, not on a button.
+TEST_F(Settings, EveryDialogOpensWithTheFocusInItsFirstField)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+        const char* fieldClass;
+    };
+    const Case cases[] = {
+        {"settings sheet", [&] { return std::make_unique<CPropertySheetSetting>(0, doc_); }, "QLineEdit"},
+        {"colours", [&] { return std::make_unique<CColorSettingDialog>(nullptr, doc_, 1); }, "QComboBox"},
+        {"fonts", [&] { return std::make_unique<CFontSettingDialog>(nullptr, doc_, 1); }, "QComboBox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.make();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(dialog->isAncestorOf(focus));
+        EXPECT_TRUE(focus->inherits(c.fieldClass)) << focus->metaObject()->className();
+        // The first of its kind in the order Tab goes.
+        QWidget* first = dialog.get();
+        do first = first->nextInFocusChain();
+        while (first != dialog.get() && !(first->inherits(c.fieldClass) && first->isVisible()));
+        EXPECT_EQ(focus, first);
+    }
+}
 
 TEST_F(Settings, MapPageShowsAppliesAndCancelsEverySwitchAndChoice)
 {

@@ -334,6 +334,10 @@ TEST_F(Wizard, NamesShiftJisCannotHoldAreRefusedOrReplacedWhenAsked)
         const int folder = imports->ImportedFolder();
         ASSERT_GE(folder, 0);
         EXPECT_EQ(Children(RecordOf(folder)), (std::vector<std::string>{"Scope ?"}));
+        // The last page counts what came in and repeats what the converter said.
+        const QString status = Find<QLabel>(w.page(3), "IDC_WIZ_STATUS")->text();
+        EXPECT_TRUE(status.startsWith(Text(IDS_WIZ_IMPORT_COUNTS).arg(1).arg(0))) << status.toStdString();
+        EXPECT_TRUE(status.contains(Text(IDS_WIZ_IMPORT_NOTES))) << status.toStdString();
     }
 }
 
@@ -391,13 +395,20 @@ TEST_F(Wizard, StartNeedsAFileAndForAnImportAFolderName)
         SCOPED_TRACE(import);
         CWizardFileConvart w(import, doc_, import ? imports.get() : exports.get());
         w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        // Each step starts in its first field: the base's choice, the format list, the file name.
+        EXPECT_TRUE(QTest::qWaitFor([] { return qobject_cast<QRadioButton*>(QApplication::focusWidget()); }, 2000));
         w.next();
         auto* list = Find<QListWidget>(w.page(1), "IDC_WIZ_FORMAT_LIST");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 2000));
         EXPECT_FALSE(w.button(QWizard::NextButton)->isEnabled()) << "no format chosen";
         list->setCurrentRow(1);
         EXPECT_TRUE(w.button(QWizard::NextButton)->isEnabled());
         w.next();
         EXPECT_EQ(w.buttonText(QWizard::NextButton), "開始");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QApplication::focusWidget() == Find<QLineEdit>(w.page(2), "IDC_WIZ_FILE_NAME"); }, 2000));
         auto* folder = Find<QLineEdit>(w.page(2), "IDC_WIZ_FOLDER_NAME");
         if (import) {
             EXPECT_EQ(folder->text(), list->item(1)->text()) << "named after the format";
