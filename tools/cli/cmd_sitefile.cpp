@@ -233,7 +233,11 @@ int runTree(Args args)
             rc = Fail(args[0] + ": the folder tree is damaged; run 'marivane-cli check'");
             break;
         }
-        std::string line(size_t(it.depth) * 2, ' ');
+        // Two spaces a level; past kDeepest the level is written as a number,
+        // so a chain of a hundred thousand folders does not write gigabytes.
+        constexpr int kDeepest = 32;
+        std::string line = it.depth <= kDeepest ? std::string(size_t(it.depth) * 2, ' ')
+                                                : std::string(kDeepest * 2, ' ') + "(" + std::to_string(it.depth) + ") ";
         line += utf8(d.m_strName1);
         if (d.IsFolder()) {
             line += "/";

@@ -145,6 +145,11 @@ expect "deep new 2" 0 "$cli" new deep2.obs
 expect "deep import back" 0 "$cli" import --format json deep-out.json deep2.obs
 expect "deep export again" 0 "$cli" export --format json deep2.obs deep-out2.json
 cmp -s deep-out.json deep-out2.json && passes=$((passes + 1)) || { echo "FAIL deep round trip differs"; failures=$((failures + 1)); }
+# Its tree indents to a bound and numbers the levels beyond.
+expect "deep tree" 0 "$cli" tree deep.obs
+contains "deep tree numbers the level" out ") f2999/"
+longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n }' out)
+((longest < 100)) && passes=$((passes + 1)) || { echo "FAIL deep tree lines grow with the depth ($longest)"; failures=$((failures + 1)); }
 
 # Opening failures name their cause, once.
 chmod 0444 keep.obs
