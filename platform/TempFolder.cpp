@@ -17,6 +17,12 @@ namespace platform {
 
 std::string TempFolder()
 {
+    std::string problem;
+    return TempFolder(problem);
+}
+
+std::string TempFolder(std::string& problem)
+{
     std::string folder;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
         ::mkdir(run, 0700);
@@ -25,11 +31,18 @@ std::string TempFolder()
         const char* tmp = std::getenv("TMPDIR");
         folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/marivane-" + std::to_string(::getuid());
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    auto refuse = [&](const std::string& why) {
+        problem = folder + ": " + why;
+        return std::string();
+    };
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return refuse(std::strerror(errno));
     // Never use a folder somebody else owns or can look into.
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return {};
+    if (::lstat(folder.c_str(), &st) != 0) return refuse(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return refuse("not a folder");
+    if (st.st_uid != ::getuid()) return refuse("owned by another user");
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return refuse(std::strerror(errno));
+    problem.clear();
     return folder;
 }
 

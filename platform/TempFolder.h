@@ -15,6 +15,9 @@ namespace platform {
 
 // Creates the folder when missing; empty when it cannot be made private.
 std::string TempFolder();
+// The same; when the folder is unusable, problem says which path and why
+// ("/run/user/1000/marivane: not a folder").
+std::string TempFolder(std::string& problem);
 
 // Creates a new empty file "<prefix><pid>-XXXXXX<suffix>" in the temporary
 // folder and returns its path, or empty on failure. The file is registered

@@ -56,8 +56,9 @@ std::string CLocationFile::StatusText(const CLocationFileStatus& status)
     case S::isDirectory: return with("is a directory");
     case S::notRegularFile: return with("not a regular file");
     case S::ioError:
-        return with("input/output error" +
-                    (status.error ? " (" + platform::SystemErrorText(status.error) + ")" : std::string()));
+        // A failure the system named otherwise ("File exists") is not called an input/output error.
+        return with(status.error && status.error != EIO ? platform::SystemErrorText(status.error)
+                                                        : std::string("input/output error"));
     case S::notOpen: return with("no site file is open");
     case S::openedForReading: return with("the file is open for reading only");
     case S::noSuchRecord: return with("no such record");

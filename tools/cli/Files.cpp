@@ -205,15 +205,25 @@ void ReportOutput(const OutputTarget& target)
         std::fprintf(stderr, "marivane-cli: appended to %s\n", target.path.c_str());
 }
 
-TempFile::TempFile() : path_(platform::CreateUniqueTempFile("OBS", ".tmp")) {}
+TempFile::TempFile() : path_(platform::CreateUniqueTempFile("OBS", ".tmp"))
+{
+    if (path_.empty() && !platform::TempFolder(problem_).empty()) problem_ = std::strerror(errno);
+}
 
 TempFile::TempFile(const std::string& name)
 {
-    const std::string base = platform::TempFolder();
-    if (base.empty() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return;
+    const std::string base = platform::TempFolder(problem_);
+    if (base.empty()) return;
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        problem_ = "'" + name + "' is not a file name";
+        return;
+    }
     // Named like the platform's temporary files, with the process id.
     std::string folder = base + "/OBS" + std::to_string(::getpid()) + "-XXXXXX";
-    if (!::mkdtemp(folder.data())) return;
+    if (!::mkdtemp(folder.data())) {
+        problem_ = base + ": " + std::strerror(errno);
+        return;
+    }
     folder_ = folder;
     path_ = folder + "/" + name;
     platform::RegisterTemporaryFile(path_);

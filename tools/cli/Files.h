@@ -52,11 +52,14 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     bool Ok() const { return !path_.empty(); }
+    // Why the file could not be made (the folder and the reason).
+    const std::string& Problem() const { return problem_; }
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
     std::string folder_;
+    std::string problem_;
 };
 
 // Writes bytes into a private file (a temporary file), creating it when missing.

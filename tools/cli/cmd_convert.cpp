@@ -164,7 +164,8 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
     if (in == "-" || ::stat(in.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::string bytes;
         if (!cli::ReadInput(in, bytes, error)) return cli::Fail(error);
-        if (!copy.Ok() || !cli::WriteWhole(copy.Path(), bytes, error))
+        if (!copy.Ok()) return cli::Fail("the private temporary folder cannot be written: " + copy.Problem());
+        if (!cli::WriteWhole(copy.Path(), bytes, error))
             return cli::Fail("the private temporary folder cannot be written: " + error);
         in = copy.Path();
     }
@@ -230,7 +231,7 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
                              "KStars or sqlite3 so that SQLite finishes it, then try again; nothing was written");
     }
     if (target.kind != cli::OutputTarget::Append) {
-        if (!fresh.Ok()) return cli::Fail("the private temporary folder cannot be written");
+        if (!fresh.Ok()) return cli::Fail("the private temporary folder cannot be written: " + fresh.Problem());
         written = fresh.Path();
     }
     CLocationFile file;

@@ -276,10 +276,14 @@ int runNew(Args args)
     std::string name = path;
     const int result =
         file.Open(name, favorites ? CLocationFile::typeFavorite : CLocationFile::typeStandard, CLocationFile::modeEdit);
+    const std::string reason = file.GetLastErrorText();
     file.Close(0, 0);
     if ((result & (CLocationFile::resultOpen | CLocationFile::resultInitialized)) !=
-        (CLocationFile::resultOpen | CLocationFile::resultInitialized))
-        return Fail(path + ": cannot be created");
+        (CLocationFile::resultOpen | CLocationFile::resultInitialized)) {
+        std::string problem;
+        if (platform::TempFolder(problem).empty()) return Fail(path + ": cannot be created: " + problem);
+        return Fail(path + ": cannot be created: " + reason);
+    }
     return 0;
 }
 

@@ -151,6 +151,13 @@ contains "deep tree numbers the level" out ") f2999/"
 longest=$(awk '{ if (length($0) > n) n = length($0) } END { print n }' out)
 ((longest < 100)) && passes=$((passes + 1)) || { echo "FAIL deep tree lines grow with the depth ($longest)"; failures=$((failures + 1)); }
 
+# An unusable private temporary folder is named, with the reason.
+mkdir -p badrun && : >badrun/marivane
+XDG_RUNTIME_DIR=$PWD/badrun expect "new without a temporary folder" 2 "$cli" new bad.obs
+contains "temporary folder named" err "badrun/marivane: not a folder"
+XDG_RUNTIME_DIR=$PWD/badrun expect "import without a temporary folder" 2 "$cli" import --format csv /dev/null s.obs
+contains "temporary folder named on import" err "badrun/marivane: not a folder"
+
 # Opening failures name their cause, once.
 chmod 0444 keep.obs
 while IFS='|' read -r name want text args; do
