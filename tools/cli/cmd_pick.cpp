@@ -7,6 +7,7 @@
 #include "components/converters/json/JsonText.h"
 
 #include "components/manager/MarivaneManager.h"
+#include "platform/Strings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -170,7 +171,14 @@ int RunPick(const cli::Args& argsIn)
     if (hasTimeout) manager.SetStartTimeout(int(std::min<qint64>(limitMs, 30000)));
     if (!manager.CreateMarivane(client.name, standardFile, favoriteFile)) {
         CloseStartedExplorer(manager);
-        return cli::Fail(manager.LastError());
+        // The client library's message is Japanese, as its callers show it;
+        // this tool speaks the user's language.
+        std::string error = manager.LastError();
+        const std::string japanese = MarivaneManager::kStartFailedMessage;
+        if (platform::CurrentLanguage() != platform::kLanguageJapanese && error.rfind(japanese, 0) == 0)
+            error = "the Marivane explorer could not be started: it is not installed or not set up correctly" +
+                    error.substr(japanese.size());
+        return cli::Fail(error);
     }
     bool timedOut = false;
     QTimer deadline;

@@ -15,6 +15,10 @@ if [[ "${PICK_TEST_STAGE:-}" != bus ]]; then
   nobus=(env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus DISPLAY=)
   "${nobus[@]}" "$cli" pick --timeout 5 >/dev/null 2>"$work/err"; rc=$?
   [[ $rc -eq 2 ]] && grep -q 'session bus' "$work/err" || { echo "FAIL pick without a bus: exit $rc"; cat "$work/err"; failures=$((failures + 1)); }
+  # In the user's language: no Japanese under an English locale.
+  LANG=en_US.UTF-8 "${nobus[@]}" "$cli" pick --timeout 5 >/dev/null 2>"$work/err"; rc=$?
+  [[ $rc -eq 2 ]] && grep -q 'could not be started' "$work/err" && ! grep -qP '[^\x00-\x7F]' "$work/err" ||
+    { echo "FAIL pick without a bus in English: exit $rc"; cat "$work/err"; failures=$((failures + 1)); }
   "${nobus[@]}" "$explorer" --automation >/dev/null 2>"$work/err"; rc=$?
   [[ $rc -eq 1 ]] && grep -q 'started for a client, but no session bus' "$work/err" || { echo "FAIL automation without a bus: exit $rc"; cat "$work/err"; failures=$((failures + 1)); }
   "${nobus[@]}" MARIVANE_QUIT_AFTER_PAINT=1 "$explorer" >/dev/null 2>"$work/err"; rc=$?
