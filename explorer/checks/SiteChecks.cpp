@@ -161,6 +161,13 @@ std::vector<Finding> CheckSite(const CLocationData& site, const Context& c)
         const bool hereDiffers = std::abs(td - zone->timeDifference) >= 7200 || zone->code < 0 ||
                                  !SameClock(c, site.m_iDstCode, zone->code);
         if (mirroredFits && hereDiffers) {
+            // The elevation was judged at the wrong place: judge it again
+            // where the site really is.
+            CLocationData mirroredSite = site;
+            mirroredSite.m_Position.m_iLongitudeE = mirroredSite.m_Position.m_iLongitudeE ? 0 : 1;
+            Context tilesOnly = c;
+            tilesOnly.zones = nullptr;
+            out = CheckSite(mirroredSite, tilesOnly);
             Finding f;
             f.kind = Kind::LongitudeSign;
             f.fixable = true;

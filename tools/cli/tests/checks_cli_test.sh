@@ -49,6 +49,16 @@ out="$("$cli" check-sites "$work/s.obs" --data "$work/no-tiles" 2>/dev/null)"
 "$cli" check-sites "$work/s.obs" --fix everything >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "bad --fix"
 "$cli" check-sites /dev/zero >/dev/null 2>&1; [[ $? -eq 2 ]] || fail "not a site file"
 
+# A flipped longitude's elevation is judged where the site really is:
+# Flagstaff (2,106 m) at 111.65 E would meet the tiles of Shanxi (600 m).
+if [[ -f "$data/map/e100n40.dat" ]]; then
+  printf 'path,type,name1,latitude,longitude,elevation,utc_offset,dst_code\n,site,Flagstaff,35.198,111.651,2106,-07:00,0\n' >"$work/k.csv"
+  "$cli" new "$work/k.obs" >/dev/null && "$cli" import --format csv "$work/k.csv" "$work/k.obs" >/dev/null || fail "flagstaff set-up"
+  out="$("$cli" check-sites "$work/k.obs" --data "$data/map" 2>/dev/null)"
+  grep -q '^Flagstaff: longitude-sign:' <<<"$out" || fail "flagstaff sign flip: $out"
+  grep -q 'elevation' <<<"$(grep -v longitude-sign <<<"$out")" && fail "flagstaff elevation judged at the mirrored place: $out"
+fi
+
 # An import without rules takes them from the zones.
 printf 'path,type,name1,latitude,longitude,elevation\nHavana,site,Havana,23.13,-82.38,50\nBerlin,site,Berlin,52.5,13.4,34\n' >"$work/in.csv"
 "$cli" new "$work/t.obs" >/dev/null
