@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -125,7 +126,33 @@ bool CPropertyBar::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QDockWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     auto* focus = qobject_cast<QWidget*>(watched);
-    if (key->modifiers() != Qt::AltModifier || !focus || !isAncestorOf(focus)) return false;
+    if (key->modifiers() != Qt::AltModifier || !focus) return false;
+    if (!isAncestorOf(focus)) {
+        // Docked in the window, outside the bar its letters give way to the
+        // window's menus (Alt+N is the Notify menu, not the bar's button).
+        // (The letter handed on to the menu bar below passes through here too.)
+        if (qobject_cast<QMenuBar*>(focus) || focus->window() != window() ||
+            !MnemonicTarget(QKeySequence(key->modifiers() | Qt::Key(key->key()))))
+            return false;
+        auto* menus = focus->window()->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        QAction* menu = nullptr;
+        for (QAction* a : menus ? menus->actions() : QList<QAction*>())
+            if (a->isVisible() && a->isEnabled() && a->menu() &&
+                QKeySequence::mnemonic(a->text()) == QKeySequence(key->modifiers() | Qt::Key(key->key())))
+                menu = a;
+        if (!menu) return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        // The menu bar takes the letter as its own: the menu opens with its
+        // first command current, as the letter opens it anywhere else.
+        QKeyEvent letter(QEvent::KeyPress, key->key(), Qt::AltModifier, key->text().isEmpty()
+                                                                             ? QString(QChar(key->key())).toLower()
+                                                                             : key->text());
+        QCoreApplication::sendEvent(menus, &letter);
+        return true;
+    }
     QWidget* target = MnemonicTarget(QKeySequence(key->modifiers() | Qt::Key(key->key())));
     if (!target) return false;
     if (type == QEvent::ShortcutOverride) {

@@ -334,6 +334,12 @@ TEST_F(ChecksWindow, AMarkerMovedIntoAnotherZoneAsksWhetherToTakeItsClock)
         int mx = 0, my = 0, tx = 0, ty = 0;
         ASSERT_TRUE(wnd.SelectedMarkerPixel(&mx, &my));
         ASSERT_TRUE(wnd.Projection().LonLatToPixel(row.lon, row.lat, &tx, &ty));
+        // The drop lands within a pixel or two: how many degrees that is
+        // depends on the pane's size at x1.
+        double lon0 = 0, lat0 = 0, lon1 = 0, lat1 = 0;
+        ASSERT_TRUE(wnd.Projection().PixelToLonLat(tx, ty, &lon0, &lat0));
+        ASSERT_TRUE(wnd.Projection().PixelToLonLat(tx + 1, ty + 1, &lon1, &lat1));
+        const double pixel = 2 * std::max(std::abs(lon1 - lon0), std::abs(lat1 - lat0)) + 0.05;
         prompt_.messages.clear();
         prompt_.answers.assign(row.answers.begin(), row.answers.end());
         // The user drags the marker there.
@@ -350,8 +356,8 @@ TEST_F(ChecksWindow, AMarkerMovedIntoAnotherZoneAsksWhetherToTakeItsClock)
             EXPECT_EQ(prompt_.messages[1].buttons, platform::Buttons::YesNo);
         }
         const CLocationData saved = Saved("A/Tokyo");
-        EXPECT_NEAR(saved.m_Position.GetLongitude(), row.lon, 0.5);
-        EXPECT_NEAR(saved.m_Position.GetLatitude(), row.lat, 0.5);
+        EXPECT_NEAR(saved.m_Position.GetLongitude(), row.lon, pixel);
+        EXPECT_NEAR(saved.m_Position.GetLatitude(), row.lat, pixel);
         EXPECT_EQ(sitecheck::SiteTimeDifference(saved), row.timeDifference);
     }
 }

@@ -63,9 +63,11 @@ sleep 0.5
 xdotool windowfocus --sync "$main"
 sleep 0.3
 
-# Where things are: the tree's rows (Japan open), the list's first icon, the client.
-row_nobeyama=(110 237)
-icon_second=(374 195)
+# Where things are, from the main window's top-left corner: the tree's rows
+# (Japan open), the list's second icon; and the client (on the screen).
+eval "$(xdotool getwindowgeometry --shell "$main")"
+read -ra row_nobeyama <<<"$((X + 110)) $((Y + 237))"
+read -ra icon_second <<<"$((X + 374)) $((Y + 195))"
 drop=(900 380)
 drag() {
   xdotool mousemove "$1" "$2" mousedown 1
