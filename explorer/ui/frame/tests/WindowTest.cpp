@@ -411,6 +411,15 @@ TEST_F(Window, UnderEnglishNoTextOfTheWindowOrItsDialogsIsJapanese)
         action->trigger();
         EXPECT_TRUE(seen) << action->text().toStdString() << " opened no dialog";
     }
+    // The tip of the day comes from the English tips.
+    QFile tips(QString::fromStdString(CStartupTipDialog::DefaultTipsPath()));
+    EXPECT_TRUE(tips.fileName().endsWith(QStringLiteral("/tips.en.txt"))) << tips.fileName().toStdString();
+    ASSERT_TRUE(tips.open(QIODevice::ReadOnly));
+    const QByteArray tipText = tips.readAll();
+    EXPECT_FALSE(tipText.isEmpty());
+    EXPECT_TRUE(std::all_of(tipText.begin(), tipText.end(), [](char c) { return (c & 0x80) == 0; }))
+        << "the English tips are plain ASCII";
+
     std::string all;
     for (const auto& f : found) all += "\n  " + f;
     EXPECT_TRUE(found.empty()) << found.size() << " texts:" << all;
