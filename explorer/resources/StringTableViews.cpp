@@ -116,8 +116,8 @@ void RegisterViewStrings()
     platform::RegisterTranslation(
         platform::kLanguageEnglish, platform::kProgramStrings,
         {
-            {IDS_COLUMN_NAME1, "Name 1"},
-            {IDS_COLUMN_NAME2, "Name 2"},
+            {IDS_COLUMN_NAME1, "Name"},
+            {IDS_COLUMN_NAME2, "Other name"},
             {IDS_COLUMN_LONGITUDE, "Longitude"},
             {IDS_COLUMN_LATITUDE, "Latitude"},
             {IDS_COLUMN_ELEVATION, "Elevation (m)"},
