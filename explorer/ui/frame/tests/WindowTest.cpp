@@ -13,6 +13,7 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "explorer/ui/map/MapView.h"
+#include "explorer/ui/checks/AttachChecks.h"
 #include "explorer/ui/settings/SettingsCommands.h"
 #include "explorer/ui/settings/SmallDialogs.h"
 #include "explorer/ui/wizard/AttachWizard.h"
@@ -311,6 +312,7 @@ TEST_F(Window, UnderEnglishNoTextOfTheWindowOrItsDialogsIsJapanese)
     CMainFrame frame(doc_, nullptr, false);
     AttachViews(frame, doc_);
     AttachWizard(frame, doc_);
+    AttachChecks(frame, doc_);
     AttachSettings(frame, doc_, AttachMap(frame, doc_));
     frame.resize(1000, 700);
     frame.show();
@@ -394,7 +396,7 @@ TEST_F(Window, UnderEnglishNoTextOfTheWindowOrItsDialogsIsJapanese)
     EXPECT_EQ(Name(CMarivaneDoc::kFavoriteRoot), "よく行く観測地");
 
     // Each dialog as the menu command opens it.
-    for (unsigned id : {ID_SETTINGS, ID_COLOR_SETTINGS, ID_FONT_SETTINGS, ID_HELP_TIP, ID_APP_ABOUT, ID_EDIT_SEARCH,
+    for (unsigned id : {ID_SETTINGS, ID_COLOR_SETTINGS, ID_FONT_SETTINGS, ID_HELP_TIP, ID_APP_ABOUT, ID_EDIT_SEARCH, ID_EDIT_CHECK_SITES,
                         ID_FILE_IMPORT, ID_FILE_EXPORT}) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
@@ -409,6 +411,15 @@ TEST_F(Window, UnderEnglishNoTextOfTheWindowOrItsDialogsIsJapanese)
         ASSERT_NE(action, nullptr) << id;
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
+        QCoreApplication::processEvents(); // the look above is done with, whatever opened
+        // A dialog that does not hold the window up (the site checks) stays open.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (seen || !dialog || !dialog->isVisible()) continue;
+            seen = true;
+            checkWidgets(dialog, dialog->windowTitle());
+            dialog->reject();
+        }
         EXPECT_TRUE(seen) << action->text().toStdString() << " opened no dialog";
     }
     // The tip of the day comes from the English tips.
