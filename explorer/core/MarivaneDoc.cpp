@@ -1,5 +1,7 @@
 #include "explorer/core/MarivaneDoc.h"
 
+#include "explorer/core/DisplayName.h"
+
 #include "astro/TimeEx.h"
 #include "common/Shell.h"
 #include "explorer/resources/Resource.h"
@@ -337,7 +339,40 @@ int CMarivaneDoc::UpdateItem(int item)
 QString CMarivaneDoc::FormatItemText(int item, int field) const
 {
     const CSiteItem* it = GetItem(item);
-    return it ? FormatDataText(it->m_Data, field) : QString();
+    if (!it) return {};
+    if (field == 0) return DisplayName(item);
+    if (field == 1) {
+        if (IsRootItem(item)) return platform::Cp932ToQString(it->m_Data.m_strName2);
+        return platform::Cp932ToQString(
+            displayname::OtherName(it->m_Data.m_strName1, it->m_Data.m_strName2, platform::CurrentLanguage()));
+    }
+    // The search dialog's line names the entry as the window shows it.
+    if (field == 253) return DisplayName(item) + QStringLiteral(" (") + FormatItemText(item, 1) + QStringLiteral(")");
+    return FormatDataText(it->m_Data, field);
+}
+
+int CMarivaneDoc::ShownNameField(int item) const
+{
+    const CSiteItem* it = GetItem(item);
+    if (!it || IsRootItem(item)) return 0;
+    return displayname::ShownField(it->m_Data.m_strName1, it->m_Data.m_strName2, platform::CurrentLanguage());
+}
+
+QString CMarivaneDoc::DisplayName(int item) const
+{
+    const CSiteItem* it = GetItem(item);
+    if (!it) return {};
+    const std::string language = platform::CurrentLanguage();
+    if (IsRootItem(item)) {
+        // A root keeps the program's own (Japanese) name in the file.
+        const unsigned id = item == kStandardRoot ? IDS_ROOT_STANDARD : IDS_ROOT_FAVORITE;
+        std::string own;
+        if (language != platform::kLanguageJapanese && platform::Utf8ToCp932(platform::LoadOwnString(id), own) &&
+            own == it->m_Data.m_strName1)
+            return QString::fromStdString(platform::LoadString(id));
+        return platform::Cp932ToQString(it->m_Data.m_strName1);
+    }
+    return platform::Cp932ToQString(displayname::ShownName(it->m_Data.m_strName1, it->m_Data.m_strName2, language));
 }
 
 QString CMarivaneDoc::DstRuleName(int code, const std::string& sjisName)
@@ -356,16 +391,17 @@ QString CMarivaneDoc::FormatDataText(const CLocationData& d, int field)
         if (d.IsFolder()) return {};
         switch (f) {
         case 2:
-            return QString::asprintf("%s%3d°%02d’%02d”",
+            return QString::asprintf(platform::LoadString(IDS_FORMAT_LONGITUDE).c_str(),
                                      platform::LoadString(p.m_iLongitudeE ? IDS_EAST : IDS_WEST).c_str(),
                                      int(p.m_uiLongitudeD), int(p.m_uiLongitudeM), int(p.m_uiLongitudeS));
         case 3:
-            return QString::asprintf("%s%2d°%02d’%02d”",
+            return QString::asprintf(platform::LoadString(IDS_FORMAT_LATITUDE).c_str(),
                                      platform::LoadString(p.m_iLatitudeN ? IDS_NORTH : IDS_SOUTH).c_str(),
                                      int(p.m_uiLatitudeD), int(p.m_uiLatitudeM), int(p.m_uiLatitudeS));
         case 4: return QString::asprintf("%+5d", p.m_iLandHeight);
         case 5:
-            return QString::asprintf("%s%02d：%02d", d.m_iTimeDifferencePlus ? "+" : "-", d.m_iTimeDifferenceH,
+            return QString::asprintf(platform::LoadString(IDS_FORMAT_TIME_DIFFERENCE).c_str(),
+                                     d.m_iTimeDifferencePlus ? "+" : "-", d.m_iTimeDifferenceH,
                                      d.m_iTimeDifferenceM);
         case 6: return DstRuleName(d.m_iDstCode, CTimeEx::GetDaylightSavingTime(d.m_iDstCode));
         }

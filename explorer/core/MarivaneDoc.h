@@ -105,7 +105,15 @@ public:
     int IsRootItem(int item) const { return item == kStandardRoot || item == kFavoriteRoot; }
     // Display texts (UTF-8): 0 name 1 .. 6 rule, 253 names form, 254 fields
     // form, anything else the full line.
+    // Fields 0 and 1 of an entry are the name shown first and the other one
+    // (DisplayName).
     QString FormatItemText(int item, int field) const;
+    // The name the window shows for an entry in the current language
+    // (DisplayName.h); the two roots show their names in the user's language
+    // while they carry the program's own ones. The stored bytes stay as they are.
+    QString DisplayName(int item) const;
+    // 0 or 1: the stored name a rename of the shown name changes.
+    int ShownNameField(int item) const;
     static QString FormatDataText(const CLocationData& data, int field);
     // A daylight-saving rule's name as shown: the user's language where the
     // program knows the code's name in it, else the rules file's name.

@@ -16,6 +16,13 @@ enum MarivaneStringId : unsigned {
     IDS_FORMAT_DATE = 3022,
     IDS_FORMAT_TIME = 3023,
     IDS_FORMAT_DATETIME = 3024,
+    // The list's position and offset columns (the language's punctuation).
+    IDS_FORMAT_TIME_DIFFERENCE = 3025,
+    IDS_FORMAT_LONGITUDE = 3026,
+    IDS_FORMAT_LATITUDE = 3027,
+    // The units after the property bar's minutes and seconds fields.
+    IDS_UNIT_ARCMINUTE = 3028,
+    IDS_UNIT_ARCSECOND = 3029,
     // Start-up and shutdown
     IDS_OBS_FOLDER_CAPTION = 3100,
     IDS_DST_FILE_NOT_FOUND = 3101,

@@ -147,6 +147,8 @@ enum MarivaneMapStringId : unsigned {
     IDC_ABOUT_FREE_DISK = 5722,
     IDC_ABOUT_SYSTEM = 5723,
     IDC_ABOUT_COPY = 5724,
+    // A folder and the space free on its disk.
+    IDS_ABOUT_FREE_DISK_FORMAT = 5730,
 
     // Help-menu shortcuts.
     IDS_HELP_HOME_PAGE_FAILED = 5800,

@@ -54,4 +54,9 @@ enum MarivaneWizardStringId : unsigned {
     IDS_WIZ_TIP_NEXT = 7151,
     IDS_WIZ_TIP_FINISH = 7152,
     IDS_WIZ_TIP_START = 7153,
+
+    // The captions of the first step's choices.
+    IDS_WIZ_BASE_STANDARD_TEXT = 7160,
+    IDS_WIZ_BASE_FAVORITE_TEXT = 7161,
+    IDS_WIZ_BASE_SELECTED_TEXT = 7162,
 };

@@ -89,6 +89,11 @@ void RegisterProgramStrings()
             {IDS_MAP_SITE_LONGITUDE, "経度     %s %03u°%02u’%02u” \n"},
             {IDS_MAP_SITE_LATITUDE, "緯度     %s %03u°%02u’%02u” \n"},
             {IDS_MAP_SITE_ELEVATION, "標高                %s%06dｍ "},
+            {IDS_FORMAT_TIME_DIFFERENCE, "%s%02d：%02d"},
+            {IDS_FORMAT_LONGITUDE, "%s%3d°%02d’%02d”"},
+            {IDS_FORMAT_LATITUDE, "%s%2d°%02d’%02d”"},
+            {IDS_UNIT_ARCMINUTE, "’"},
+            {IDS_UNIT_ARCSECOND, "”"},
         });
     platform::RegisterTranslation(
         platform::kLanguageEnglish, platform::kProgramStrings,
@@ -154,6 +159,11 @@ void RegisterProgramStrings()
             {IDS_MAP_SITE_LONGITUDE, "Longitude %s %03u°%02u'%02u\" \n"},
             {IDS_MAP_SITE_LATITUDE, "Latitude  %s %03u°%02u'%02u\" \n"},
             {IDS_MAP_SITE_ELEVATION, "Elevation       %s%06d m "},
+            {IDS_FORMAT_TIME_DIFFERENCE, "%s%02d:%02d"},
+            {IDS_FORMAT_LONGITUDE, "%s%3d°%02d'%02d\""},
+            {IDS_FORMAT_LATITUDE, "%s%2d°%02d'%02d\""},
+            {IDS_UNIT_ARCMINUTE, "'"},
+            {IDS_UNIT_ARCSECOND, "\""},
         });
     RegisterRuleNameTranslations();
 }

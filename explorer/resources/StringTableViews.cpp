@@ -116,8 +116,8 @@ void RegisterViewStrings()
     platform::RegisterTranslation(
         platform::kLanguageEnglish, platform::kProgramStrings,
         {
-            {IDS_COLUMN_NAME1, "Name 1"},
-            {IDS_COLUMN_NAME2, "Name 2"},
+            {IDS_COLUMN_NAME1, "Name"},
+            {IDS_COLUMN_NAME2, "Other name"},
             {IDS_COLUMN_LONGITUDE, "Longitude"},
             {IDS_COLUMN_LATITUDE, "Latitude"},
             {IDS_COLUMN_ELEVATION, "Elevation (m)"},
@@ -176,7 +176,7 @@ void RegisterViewStrings()
 
             {IDS_LABEL_LONGITUDE_EDIT, "Lon&gitude:"},
             {IDS_LABEL_LATITUDE_EDIT, "La&titude:"},
-            {IDS_LABEL_TD_EDIT, "Offset from UTC (&I):"},
+            {IDS_LABEL_TD_EDIT, "&Offset from UTC:"},
             {IDS_LABEL_HEIGHT_EDIT, "&Elevation:"},
             {IDS_LABEL_DST_EDIT, "&Daylight saving:"},
             {IDS_LABEL_URL_EDIT, "&Link:"},
@@ -185,9 +185,9 @@ void RegisterViewStrings()
             {IDS_CAPTION_TEXT_COPY, "&Copy as Text"},
             {IDS_CAPTION_UNDO, "&Undo"},
             {IDS_CAPTION_CONFIRM, "Con&firm"},
-            {IDS_CAPTION_NOTIFY_EXIT, "Notify and Exit (&S)"},
+            {IDS_CAPTION_NOTIFY_EXIT, "Notify and E&xit"},
             {IDS_CAPTION_NOTIFY, "&Notify"},
-            {IDS_CAPTION_EXIT, "E&xit"},
+            {IDS_CAPTION_EXIT, "Ex&it"},
             {IDS_CAPTION_BROWSE, "B&rowse..."},
             {IDS_CAPTION_EAST, "E"},
             {IDS_CAPTION_WEST, "W"},

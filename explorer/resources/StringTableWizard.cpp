@@ -79,6 +79,9 @@ void RegisterWizardStrings()
             {IDS_WIZ_TIP_NEXT, "ウィザードを次のステップに進めます。"},
             {IDS_WIZ_TIP_FINISH, "ウィザードを完了して、設定したデータをアプリケーションに反映させます。"},
             {IDS_WIZ_TIP_START, "ファイル変換処理を開始します。"},
+            {IDS_WIZ_BASE_STANDARD_TEXT, "観測地ファイル"},
+            {IDS_WIZ_BASE_FAVORITE_TEXT, "よく行く観測地ファイル"},
+            {IDS_WIZ_BASE_SELECTED_TEXT, "現在選択されている観測地"},
         });
     platform::RegisterTranslation(
         platform::kLanguageEnglish, platform::kProgramStrings,
@@ -140,5 +143,8 @@ void RegisterWizardStrings()
             {IDS_WIZ_TIP_NEXT, "Go on to the next step."},
             {IDS_WIZ_TIP_FINISH, "Finish the wizard."},
             {IDS_WIZ_TIP_START, "Start the conversion."},
+            {IDS_WIZ_BASE_STANDARD_TEXT, "Standard site file"},
+            {IDS_WIZ_BASE_FAVORITE_TEXT, "Favourite sites file"},
+            {IDS_WIZ_BASE_SELECTED_TEXT, "The selected site"},
         });
 }

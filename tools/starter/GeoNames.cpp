@@ -53,11 +53,12 @@ std::vector<GeoCity> LoadGeoCities()
         const Names& en = english[size_t(i)];
         const Names& ja = japanese[size_t(i)];
         c.key = FoldedKey(en.city);
-        if (ja.city != en.city) c.japanese = ja.city;
+        // Some translations are romaji ("Toyama-shi"): only Japanese script counts.
+        if (ja.city != en.city && HasJapaneseScript(ja.city)) c.japanese = ja.city;
         c.state = geonames_city_get_state(city);
         c.countryCode = geonames_city_get_country_code(city);
         c.country = en.country;
-        if (ja.country != en.country) c.countryJapanese = ja.country;
+        if (ja.country != en.country && HasJapaneseScript(ja.country)) c.countryJapanese = ja.country;
         c.latitude = geonames_city_get_latitude(city);
         c.longitude = geonames_city_get_longitude(city);
         geonames_city_free(city);

@@ -50,6 +50,33 @@ std::string FoldedKey(std::string_view utf8)
     return key;
 }
 
+std::string CoreKey(const std::string& key)
+{
+    std::string core = key;
+    for (const char* ending : {"-shi", " shi", " city", "-ku", "-cho", " cho", "-machi", "-mura"}) {
+        const size_t n = std::char_traits<char>::length(ending);
+        if (core.size() > n + 2 && core.compare(core.size() - n, n, ending) == 0) {
+            core.erase(core.size() - n);
+            break;
+        }
+    }
+    std::string out;
+    for (char c : core)
+        if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+    return out;
+}
+
+bool HasJapaneseScript(std::string_view utf8)
+{
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        // Hiragana, katakana, CJK ideographs and half-width katakana.
+        if ((u >= 0x3040 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xFF66 && u <= 0xFF9F)) return true;
+    }
+    return false;
+}
+
 std::string CutCp932(const std::string& text, size_t maxBytes)
 {
     size_t at = 0;

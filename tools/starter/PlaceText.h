@@ -13,6 +13,13 @@ std::string AsciiName(std::string_view utf8);
 // The name as a matching key: ASCII-folded, lower case, without a trailing
 // "(...)" ("Hino (Tokyo)" -> "hino").
 std::string FoldedKey(std::string_view utf8);
+// The key without the endings romaji names of Japanese places carry after a
+// hyphen or a space ("gifu-shi", "gifu city", "kita-ku" -> "gifu", "kita")
+// and without the separators ("nishi-tokyo" -> "nishitokyo").
+std::string CoreKey(const std::string& key);
+// True when the text holds kana or CJK ideographs: a Japanese name, not a
+// romaji one.
+bool HasJapaneseScript(std::string_view utf8);
 // Shift-JIS text cut to at most maxBytes without splitting a character.
 std::string CutCp932(const std::string& text, size_t maxBytes);
 

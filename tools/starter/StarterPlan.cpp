@@ -1,10 +1,15 @@
 #include "tools/starter/StarterPlan.h"
 
+#include "platform/QtCodePage.h"
 #include "tools/starter/PlaceText.h"
+
+#include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -17,6 +22,7 @@ constexpr size_t kLabelBytes = 60;
 constexpr double kSameObservatoryKm = 0.1;
 constexpr double kExtraKnownKm = 2.0;
 constexpr double kSameNameKm = 30.0;
+constexpr double kPrefixNameKm = 5.0;
 
 struct Continent {
     const char* japanese;
@@ -127,6 +133,40 @@ const std::string& EnglishName(const StarterNode& n)
     return !first.empty() && static_cast<unsigned char>(first[0]) >= 0x80 ? n.data.m_strName2 : first;
 }
 
+// Orders entries by the name a reader of the language sees first, with the
+// language's collation (ICU's, through QCollator).
+class NameOrder {
+public:
+    explicit NameOrder(const std::string& language)
+        : japanese_(language == "ja"),
+          collator_(QLocale(japanese_ ? QLocale::Japanese : QLocale::English, japanese_ ? QLocale::Japan
+                                                                                        : QLocale::UnitedStates))
+    {
+        collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    bool Japanese() const { return japanese_; }
+    QString Key(const StarterNode& n) const
+    {
+        return platform::Cp932ToQString(japanese_ ? n.data.m_strName1 : EnglishName(n));
+    }
+    template <class T, class KeyOf> void Sort(std::vector<T>& list, KeyOf keyOf) const
+    {
+        std::vector<std::pair<QString, size_t>> keys;
+        keys.reserve(list.size());
+        for (size_t i = 0; i < list.size(); ++i) keys.emplace_back(keyOf(list[i]), i);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [this](const auto& a, const auto& b) { return collator_.compare(a.first, b.first) < 0; });
+        std::vector<T> sorted;
+        sorted.reserve(list.size());
+        for (const auto& k : keys) sorted.push_back(std::move(list[k.second]));
+        list = std::move(sorted);
+    }
+
+private:
+    bool japanese_;
+    QCollator collator_;
+};
+
 } // namespace
 
 bool ParseExtraObservatories(const std::string& text, std::vector<ExtraObservatory>& out, std::string& error)
@@ -212,17 +252,31 @@ std::vector<StarterNode> BuildStarterTree(const StarterInput& input, StarterRepo
         const GeoRegion* r = regionOf(p.region);
         return r && r->countries.size() == 1 ? r->countries[0] : std::string();
     };
+    // The Japanese name of a place: a libgeonames city of the same name
+    // within 30 km, the same name without its romaji ending ("Gifu-shi" is
+    // "Gifu City"), or, in Japan, a city within 5 km whose name begins the
+    // place's ("Ageoshimo" lies in Ageo); the nearest of the best kind.
     auto japaneseOf = [&](const Place& p) -> std::string {
         const std::string key = FoldedKey(p.english);
+        const std::string core = CoreKey(key);
         std::string found;
-        double best = kSameNameKm;
+        int bestKind = 3;
+        double best = 0;
         grid.Near(p.latitude, p.longitude, 1, [&](const GeoCity& c) {
-            if (c.japanese.empty() || c.key != key) return;
+            if (c.japanese.empty()) return;
             const double d = DistanceKm(p.latitude, p.longitude, c.latitude, c.longitude);
-            if (d < best) {
-                best = d;
-                found = c.japanese;
-            }
+            if (d >= kSameNameKm) return;
+            const std::string cityCore = CoreKey(c.key);
+            int kind = 3;
+            if (c.key == key) kind = 0;
+            else if (!core.empty() && cityCore == core) kind = 1;
+            else if (p.countryCode == "JP" && c.countryCode == "JP" && d < kPrefixNameKm && cityCore.size() >= 4 &&
+                     core.size() > cityCore.size() && core.compare(0, cityCore.size(), cityCore) == 0)
+                kind = 2;
+            if (kind > 2 || kind > bestKind || (kind == bestKind && d >= best)) return;
+            bestKind = kind;
+            best = d;
+            found = c.japanese;
         });
         return found;
     };
@@ -369,34 +423,35 @@ std::vector<StarterNode> BuildStarterTree(const StarterInput& input, StarterRepo
         node.data.m_strName2 = japanese.empty() ? std::string() : name2;
         return node;
     };
-    auto byEnglishName = [](const StarterNode& a, const StarterNode& b) { return EnglishName(a) < EnglishName(b); };
-
+    const NameOrder order(input.language);
+    auto key = [&order](const StarterNode& n) { return order.Key(n); };
     std::vector<StarterNode> tree;
     for (size_t c = 0; c < continents.size(); ++c) {
         if (continents[c].empty()) continue;
         StarterNode continent = folder(Continents()[c].japanese, Continents()[c].english);
-        std::vector<std::pair<std::string, CountryBucket*>> order;
-        for (auto& [code, bucket] : continents[c]) order.emplace_back(code, &bucket);
-        // Japan first: the program's users live there; the rest by English name.
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-            if ((a.first == "JP") != (b.first == "JP")) return a.first == "JP";
-            return a.second->english < b.second->english;
-        });
-        for (auto& [code, bucket] : order) {
-            StarterNode country = folder(bucket->japanese, bucket->english);
-            if (!bucket->observatories.empty()) {
+        std::vector<StarterNode> countries;
+        std::optional<StarterNode> japan;
+        for (auto& [code, bucket] : continents[c]) {
+            StarterNode country = folder(bucket.japanese, bucket.english);
+            if (!bucket.observatories.empty()) {
                 StarterNode observatoryFolder = folder("天文台", "Observatories");
-                std::stable_sort(bucket->observatories.begin(), bucket->observatories.end(), byEnglishName);
-                observatoryFolder.children = std::move(bucket->observatories);
+                order.Sort(bucket.observatories, key);
+                observatoryFolder.children = std::move(bucket.observatories);
                 country.children.push_back(std::move(observatoryFolder));
             }
-            std::stable_sort(bucket->cities.begin(), bucket->cities.end(), byEnglishName);
-            for (StarterNode& city : bucket->cities) country.children.push_back(std::move(city));
-            continent.children.push_back(std::move(country));
+            order.Sort(bucket.cities, key);
+            for (StarterNode& city : bucket.cities) country.children.push_back(std::move(city));
+            // Japan comes first in a Japanese list: the program's users live there.
+            if (order.Japanese() && code == "JP") japan = std::move(country);
+            else countries.push_back(std::move(country));
             ++report.countries;
         }
+        order.Sort(countries, key);
+        if (japan) continent.children.push_back(std::move(*japan));
+        for (StarterNode& country : countries) continent.children.push_back(std::move(country));
         tree.push_back(std::move(continent));
     }
+    order.Sort(tree, key);
     return tree;
 }
 

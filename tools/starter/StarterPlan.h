@@ -11,7 +11,8 @@
 // Japanese names come from libgeonames where a city of the same name lies
 // within 30 km; a folder or site has its Japanese name as name 1 and its
 // English one as name 2, or, without a Japanese name, the English one as
-// name 1 and the state as name 2.
+// name 1 and the state as name 2. Continents, countries and the places of a
+// country follow the collation of the build's language.
 #pragma once
 
 #include "sitefile/LocationData.h"
@@ -68,6 +69,11 @@ struct StarterInput {
         chooseZone;
     int minPopulation = 200000;
     int minPopulationJapan = 50000;
+    // The language whose collation orders the folders and sites: "ja" by
+    // name 1 (Japanese where the place has a Japanese name), Japan first
+    // among its neighbours; "en" by the English name (name 2 where name 1
+    // is Japanese).
+    std::string language = "ja";
 };
 
 struct StarterNode {

@@ -20,7 +20,9 @@
 #include "tools/args/ToolArgs.h"
 #include "tools/starter/BaseLocations.h"
 #include "tools/starter/GeoNames.h"
+#include "tools/starter/StarterOutput.h"
 #include "tools/starter/StarterPlan.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,7 +42,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: marivane-starter --locations FILE --regions FILE --extra FILE --out DIR\n"
-                         "                        [--elevation DIR] [--min-population N] [--min-population-japan N]\n");
+                         "                        [--elevation DIR] [--min-population N] [--min-population-japan N]\n"
+                         "                        [--language ja|en]\n");
     return 2;
 }
 
@@ -61,19 +64,8 @@ bool ReadWhole(const std::string& path, std::string& out)
     return bool(in) || in.eof();
 }
 
-// Adds a tree below record parent, each folder's children in order.
-bool AddTree(CLocationFile& file, int parent, std::vector<starter::StarterNode>& nodes)
-{
-    for (starter::StarterNode& node : nodes) {
-        int record = -1;
-        if (!file.AddRecord(parent, &record, &node.data, CLocationFile::posLastChild)) return false;
-        if (!AddTree(file, record, node.children)) return false;
-    }
-    return true;
-}
-
 void WriteSources(std::FILE* out, const starter::StarterReport& r, const std::string& locations,
-                  const std::string& extra, const std::string& elevation)
+                  const std::string& extra, const std::string& elevation, const std::string& language)
 {
     std::fprintf(out,
                  "Built by marivane-starter on this computer: the starter standard site file Standard.obs.\n\n"
@@ -84,6 +76,8 @@ void WriteSources(std::FILE* out, const starter::StarterReport& r, const std::st
                  "  observatories publish them\n"
                  "countries and Japanese names: libgeonames (GeoNames cities and their Japanese translations):\n"
                  "  the country of the nearest city, the Japanese name of a city of the same name within 30 km\n"
+                 "  (or of that name without its romaji ending such as -shi; in Japan also of a city within 5 km\n"
+                 "  whose name begins the place's); translations in romaji are not taken\n"
                  "continents: Stellarium's UN geoscheme regions (regions-geoscheme.tab)\n"
                  "missing elevations: the program's elevation tiles (%s)\n\n"
                  "Where the sources disagree the observatory record wins: an elevation the record gives is kept\n"
@@ -101,11 +95,14 @@ void WriteSources(std::FILE* out, const starter::StarterReport& r, const std::st
                  "- Stellarium's base locations: GNU GPL version 2 or later (Debian package stellarium-data).\n"
                  "- GeoNames (countries, Japanese names, via libgeonames): Creative Commons Attribution 4.0,\n"
                  "  www.geonames.org.\n"
-                 "- The elevation tiles: see the map data's SOURCES.txt.\n",
+                 "- The elevation tiles: see the map data's SOURCES.txt.\n\n"
+                 "Order: continents, countries and places by the %s collation (ICU, through QCollator), the\n"
+                 "  observatory folder first in each country%s.\n",
                  std::filesystem::path(locations).filename().c_str(), std::filesystem::path(extra).filename().c_str(),
                  elevation.empty() ? "none" : elevation.c_str(), r.observatories,
                  r.extraObservatories, r.duplicateObservatories, r.cities, r.countries, r.japaneseNames,
-                 r.foldedNames, r.cutNames, r.elevationsFromTiles, r.elevationsMissing, r.unknownZones, r.noCountry);
+                 r.foldedNames, r.cutNames, r.elevationsFromTiles, r.elevationsMissing, r.unknownZones, r.noCountry,
+                 language == "ja" ? "Japanese" : "English", language == "ja" ? ", Japan first in Asia" : "");
 }
 
 // The site checks of the starter: a place whose clock fits its position
@@ -276,12 +273,18 @@ int main(int argc, char** argv)
     toolargs::TakeOption(args, "--elevation", elevation);
     toolargs::TakeOption(args, "--min-population", minPopulation);
     toolargs::TakeOption(args, "--min-population-japan", minJapan);
+    // The order of the folders and sites follows the collation of the
+    // user's language, unless --language names one.
+    std::string language = platform::LanguageFromEnvironment();
+    toolargs::TakeOption(args, "--language", language);
     std::string unknown;
     if (!toolargs::OnlyPositional(args, unknown) || !args.empty() || locationsPath.empty() || regionsPath.empty() ||
         extraPath.empty() || out.empty())
         return Usage();
 
+    if (language != "ja" && language != "en") return Fail("--language takes ja or en");
     starter::StarterInput input;
+    input.language = language;
     for (auto [text, target] : {std::pair{&minPopulation, &input.minPopulation}, {&minJapan, &input.minPopulationJapan}}) {
         long long v = 0;
         if (text->empty()) continue;
@@ -350,30 +353,12 @@ int main(int argc, char** argv)
     };
     recheck(tree);
 
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
-    const std::string obsPath = platform::JoinPath(out, CLocationFile::kDefaultStandardName);
-    if (std::filesystem::exists(obsPath, ec)) return Fail(obsPath + ": already exists");
-    CLocationFile file;
-    file.SetKeepFailedSave(false);
-    std::string name = obsPath;
-    const int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit);
-    if (!(result & CLocationFile::resultOpen)) return Fail(out + ": " + file.GetLastErrorText());
-    file.BeginBatch();
-    if (!AddTree(file, 0, tree) || !file.EndBatch()) {
-        const std::string why = file.GetLastErrorText();
-        file.Close(0, 0);
-        std::filesystem::remove(obsPath, ec);
-        return Fail(obsPath + ": writing failed: " + why);
-    }
-    if (!file.Close(1, 0)) return Fail(obsPath + ": saving failed: " + file.GetLastErrorText());
-    platform::SetPrompt(nullptr);
-
     // The account of the sources, written last: a folder holding it is complete.
-    const std::string sourcesPath = platform::JoinPath(out, "SOURCES.txt");
-    std::FILE* sources = std::fopen(sourcesPath.c_str(), "w");
-    if (!sources) return Fail(sourcesPath + ": cannot be written");
-    WriteSources(sources, report, locationsPath, extraPath, elevation);
+    char* sourcesText = nullptr;
+    size_t sourcesSize = 0;
+    std::FILE* sources = open_memstream(&sourcesText, &sourcesSize);
+    if (!sources) return Fail("out of memory");
+    WriteSources(sources, report, locationsPath, extraPath, elevation, language);
     std::fprintf(sources,
                  "\nSite checks (as marivane-cli check-sites makes them): %s. The zone at a place's position\n"
                  "gives its time difference and rule (%d places), unless that zone belongs to another country\n"
@@ -387,7 +372,13 @@ int main(int argc, char** argv)
     std::fprintf(sources, " (elevation: the record's elevation of a summit the coarse tiles miss is kept).\n"
                           "Changes:\n");
     for (const auto& change : checks.changes) std::fprintf(sources, "  %s\n", change.c_str());
-    if (std::fclose(sources) != 0) return Fail(sourcesPath + ": cannot be written");
+    std::fclose(sources);
+    const std::string sourcesString(sourcesText, sourcesSize);
+    std::free(sourcesText);
+
+    error.clear();
+    if (!starter::WriteStarterFolder(out, tree, sourcesString, error)) return Fail(error);
+    platform::SetPrompt(nullptr);
     std::printf("%d observatories (%d from the program's own list, %d duplicate records left out), %d cities, "
                 "%d countries\n",
                 report.observatories, report.extraObservatories, report.duplicateObservatories, report.cities,

@@ -9,6 +9,7 @@
 #include "explorer/ui/views/MarivaneView.h"
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SearchDialog.h"
+#include "explorer/ui/views/SiteListModel.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
 
@@ -109,6 +110,10 @@ void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
                               ID_SORT_ELEVATION, ID_SORT_TIME_DIFFERENCE, ID_SORT_DST, ID_SORT_REGISTRATION};
     for (int kind = 0; kind < 8; ++kind)
         frame.SetCommandHandler(sorts[kind], [list, kind] { list->SortBy(kind); }, [doc] { return doc->IsReady(); });
+    // The view bar's sort button names the order the list is in.
+    QObject::connect(list->Model(), &SiteListModel::sortKindChanged, &frame, [&frame, sorts](int kind) {
+        if (kind >= 0 && kind < 8) frame.ShowSortOrder(sorts[kind]);
+    });
     auto listShown = [&frame, doc] { return doc->IsReady() && frame.RightPaneMode() != 5; };
     frame.SetCommandHandler(
         ID_VIEW_AUTO_ARRANGE, [list] { list->SetAutoArrange(!list->AutoArrange()); }, listShown,
@@ -118,5 +123,6 @@ void AttachViews(CMainFrame& frame, CMarivaneDoc* doc)
         [listShown, list] { return listShown() && list->IconStyle(); });
     // The tree chose its folder while the frame was built, before the list listened.
     list->ShowFolder(doc->m_iCurrentFolder);
+    frame.ShowSortOrder(sorts[list->Model()->SortKind()]);
 }
 

@@ -524,6 +524,20 @@ void CMainFrame::BuildToolBars()
         }
         m_bars[size_t(b)] = bar;
     }
+    ShowSortOrder(m_sortShown);
+}
+
+void CMainFrame::ShowSortOrder(unsigned command)
+{
+    if (command < ID_SORT_REGISTRATION || command > ID_SORT_DST || !Action(command)) return;
+    m_sortShown = command;
+    // The button stands for the sort commands; it shows and repeats the one in force.
+    QToolBar* bar = m_bars[2];
+    auto* button = bar ? qobject_cast<QToolButton*>(bar->widgetForAction(Action(ID_SORT_NAME1))) : nullptr;
+    if (!button) return;
+    button->setDefaultAction(Action(command));
+    button->setMenu(m_sortMenu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void CMainFrame::ArrangeToolBars()

@@ -3,6 +3,8 @@
 // the site list or the map on the right, and the layout kept between runs.
 #pragma once
 
+#include "explorer/resources/ResourceFrame.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -82,6 +84,10 @@ public:
     bool Captions() const { return m_captions; }
     bool RebarStyle() const { return m_rebar; }
     bool RestoreSkipped() const { return m_skipRestore; }
+    // The view bar's sort button shows the order the list is in: one of the
+    // sort commands (ID_SORT_REGISTRATION .. ID_SORT_DST).
+    void ShowSortOrder(unsigned command);
+    unsigned SortOrderShown() const { return m_sortShown; }
 
     // The start-up picture, shown by frames made after this is switched on
     // (the program's start by the user; never for a client, nor in tests).
@@ -150,6 +156,7 @@ private:
     QPointer<QDockWidget> m_propertyBar;
     std::array<QLabel*, 3> m_panes{};
     std::array<QToolBar*, 5> m_bars{};
+    unsigned m_sortShown = ID_SORT_REGISTRATION;
     std::array<bool, 5> m_barVisible{true, true, true, true, true};
     std::vector<Command> m_commands;
     std::map<unsigned, QAction*> m_actions;

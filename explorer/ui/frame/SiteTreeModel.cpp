@@ -297,7 +297,7 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const
     if (!it || !Contains(item)) return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return platform::Cp932ToQString(it->m_Data.m_strName1);
+    case Qt::EditRole: return m_doc->DisplayName(item);
     case Qt::DecorationRole: return it->m_Data.IsFolder() ? m_folderIcon : m_siteIcon;
     default: return {};
     }
@@ -334,7 +334,8 @@ bool SiteTreeModel::setData(const QModelIndex& index, const QVariant& value, int
         return false;
     }
     CLocationData data = it->m_Data;
-    data.m_strName1 = name;
+    // The name shown is the one renamed (name 2 where the reader sees it).
+    (m_doc->ShownNameField(item) ? data.m_strName2 : data.m_strName1) = name;
     if (!m_doc->SetItemData(item, data)) return false;
     if (check == NameCheck::Cut) Q_EMIT renameProblem(check);
     return true;

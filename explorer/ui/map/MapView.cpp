@@ -1,5 +1,6 @@
 #include "explorer/ui/map/MapView.h"
 
+#include "explorer/core/DisplayName.h"
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/MarivaneDocViews.h"
 #include "explorer/map/ElevationTiles.h"
@@ -31,7 +32,7 @@ CMapSite SiteOf(const CSiteItem& item)
     int elevation = 0;
     item.m_Data.m_Position.Get(&site.m_dLongitude, &site.m_dLatitude, &elevation);
     site.m_iElevation = elevation;
-    site.m_strName = item.m_Data.m_strName1;
+    site.m_strName = displayname::ShownName(item.m_Data.m_strName1, item.m_Data.m_strName2, platform::CurrentLanguage());
     return site;
 }
 

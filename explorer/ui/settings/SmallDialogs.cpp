@@ -46,7 +46,17 @@ QString Text(unsigned id) { return QString::fromStdString(platform::LoadString(i
 
 // ---- tip of the day ----
 
-std::string CStartupTipDialog::DefaultTipsPath() { return platform::JoinPath(platform::ProgramDataFolder(), "tips.txt"); }
+std::string CStartupTipDialog::DefaultTipsPath()
+{
+    // Each language has its tips file; the program's own is tips.txt.
+    const std::string language = platform::CurrentLanguage();
+    if (language != platform::kLanguageJapanese) {
+        const std::string own = platform::JoinPath(platform::ProgramDataFolder(), "tips." + language + ".txt");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(own, ec)) return own;
+    }
+    return platform::JoinPath(platform::ProgramDataFolder(), "tips.txt");
+}
 
 CStartupTipDialog::CStartupTipDialog(QWidget* parent, const std::string& path)
     : QDialog(parent),
@@ -181,7 +191,7 @@ QString CVersionDialog::FreeDiskText(const std::string& folder)
     struct statvfs fs {};
     if (::statvfs(folder.c_str(), &fs) != 0) return Text(IDS_ABOUT_UNAVAILABLE);
     const unsigned long kb = (unsigned long)((unsigned long long)fs.f_bavail * fs.f_frsize / 1024);
-    return QString::fromStdString(folder) + QString::asprintf("：　%lu KB", kb);
+    return Text(IDS_ABOUT_FREE_DISK_FORMAT).arg(QString::fromStdString(folder), QString::number(kb));
 }
 
 std::vector<std::string> CVersionDialog::ConverterModules(unsigned capability)

@@ -20,7 +20,8 @@ class QPushButton;
 class CStartupTipDialog : public QDialog {
     Q_OBJECT
 public:
-    // path: the tips file; empty: tips.txt of the program's data folder.
+    // path: the tips file; empty: the tips of the user's language in the
+    // program's data folder (tips.en.txt for English, tips.txt otherwise).
     explicit CStartupTipDialog(QWidget* parent = nullptr, const std::string& path = {});
     ~CStartupTipDialog() override;
     static std::string DefaultTipsPath();

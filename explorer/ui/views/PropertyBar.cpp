@@ -4,6 +4,7 @@
 #include "astro/LocationOnEarth.h"
 #include "astro/TimeEx.h"
 #include "explorer/core/MarivaneDoc.h"
+#include "explorer/resources/Resource.h"
 #include "explorer/resources/ResourceViews.h"
 #include "explorer/ui/views/ViewText.h"
 #include "platform/QtCodePage.h"
@@ -310,9 +311,9 @@ QWidget* CPropertyBar::BuildSitePage()
         grid->addWidget(field(first), row, 3);
         grid->addWidget(unit("°"), row, 4);
         grid->addWidget(field(Field(first + 1)), row, 5);
-        grid->addWidget(unit("’"), row, 6);
+        grid->addWidget(unit(platform::LoadString(IDS_UNIT_ARCMINUTE).c_str()), row, 6);
         grid->addWidget(field(Field(first + 2)), row, 7);
-        grid->addWidget(unit("”"), row, 8);
+        grid->addWidget(unit(platform::LoadString(IDS_UNIT_ARCSECOND).c_str()), row, 8);
     };
     coordinate(0, IDS_LABEL_LONGITUDE_EDIT, m_east, m_west, IDS_CAPTION_EAST, IDS_CAPTION_WEST, IDC_SITE_EAST,
                IDC_SITE_WEST, m_lonGroup, kLonD);

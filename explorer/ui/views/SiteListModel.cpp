@@ -1,10 +1,12 @@
 #include "explorer/ui/views/SiteListModel.h"
 
+#include "explorer/core/DisplayName.h"
 #include "explorer/core/MarivaneDoc.h"
 #include "explorer/core/MarivaneDocViews.h"
 #include "explorer/resources/ResourceViews.h"
 #include "explorer/ui/frame/FrameIcons.h"
 #include "explorer/ui/views/ViewText.h"
+#include "platform/Strings.h"
 
 #include <QApplication>
 
@@ -84,6 +86,14 @@ void SiteListModel::Refill()
         m_rows = ReadChildItems(*m_doc, m_folder);
     }
     endResetModel();
+    SetSortKind(kSortRegistration);
+}
+
+void SiteListModel::SetSortKind(int kind)
+{
+    if (kind == m_sortKind) return;
+    m_sortKind = kind;
+    Q_EMIT sortKindChanged(kind);
 }
 
 void SiteListModel::Sort(int kind)
@@ -110,12 +120,18 @@ void SiteListModel::Sort(int kind)
         }
         data[size_t(item)] = &it->m_Data;
     }
+    // The name columns sort by what they show (DisplayName.h).
+    const std::string language = platform::CurrentLanguage();
+    auto name = [&](const CLocationData& d) -> const std::string& {
+        return kind == kSortName1 ? displayname::ShownName(d.m_strName1, d.m_strName2, language)
+                                  : displayname::OtherName(d.m_strName1, d.m_strName2, language);
+    };
     auto less = [&](int a, int b) -> bool {
         const CLocationData& x = *data[size_t(a)];
         const CLocationData& y = *data[size_t(b)];
         switch (kind) {
-        case kSortName1: return CompareBytes(x.m_strName1, y.m_strName1) < 0;
-        case kSortName2: return CompareBytes(x.m_strName2, y.m_strName2) < 0;
+        case kSortName1:
+        case kSortName2: return CompareBytes(name(x), name(y)) < 0;
         case kSortLongitude: return Longitude(x) < Longitude(y);
         case kSortLatitude: return Latitude(x) < Latitude(y);
         case kSortElevation: return x.m_Position.m_iLandHeight < y.m_Position.m_iLandHeight;
@@ -137,6 +153,7 @@ void SiteListModel::Sort(int kind)
         changePersistentIndexList(before, after);
     }
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    SetSortKind(kind);
 }
 
 void SiteListModel::sort(int column, Qt::SortOrder) { Sort(column); }
@@ -226,9 +243,11 @@ bool SiteListModel::setData(const QModelIndex& index, const QVariant& value, int
     bool ok = false;
     std::string name = views::ToSjis(value.toString(), &ok);
     if (!ok || int(name.size()) > views::kNameMaxBytes) return false;
-    if (name == it->m_Data.m_strName1) return true;
+    // The name shown is the one renamed (name 2 where the reader sees it).
+    const bool second = m_doc->ShownNameField(item) == 1;
+    if (name == (second ? it->m_Data.m_strName2 : it->m_Data.m_strName1)) return true;
     CLocationData data = it->m_Data;
-    data.m_strName1 = name;
+    (second ? data.m_strName2 : data.m_strName1) = name;
     // Refused, the library has told the user and the record keeps its name;
     // written, the item-changed notice repaints the row.
     return m_doc->SetItemData(item, data);

@@ -42,6 +42,9 @@ public:
     void Refill();
     // Sorts ascending by a kind; kind 7 refills.
     void Sort(int kind);
+    // The order the rows are in: the kind of the last sort, file order after
+    // a refill.
+    int SortKind() const { return m_sortKind; }
     // Appends an item of the shown folder (a new entry or a pasted one).
     QModelIndex AppendItem(int item);
     // Drops the rows of items (deleted entries).
@@ -57,6 +60,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+Q_SIGNALS:
+    // The order of the rows changed to kind (Sort, or file order on a refill).
+    void sortKindChanged(int kind);
+
 public Q_SLOTS:
     // The document's notices and announcements.
     void OnNotice(int code, int item);
@@ -67,5 +74,7 @@ private:
     CMarivaneDoc* m_doc;
     int m_folder = -1;
     std::vector<int> m_rows;
+    int m_sortKind = kSortRegistration;
+    void SetSortKind(int kind);
     QIcon m_folderIcon, m_siteIcon;
 };

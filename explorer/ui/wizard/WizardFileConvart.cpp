@@ -135,14 +135,14 @@ CWizardFileConvartPage1::CWizardFileConvartPage1(CWizardFileConvart* sheet) : QW
     struct Choice {
         unsigned id;
         const char* name;
-        const char* text;
+        unsigned text;
     } choices[] = {
-        {IDC_WIZ_BASE_STANDARD, "IDC_WIZ_BASE_STANDARD", "観測地ファイル"},
-        {IDC_WIZ_BASE_FAVORITE, "IDC_WIZ_BASE_FAVORITE", "よく行く観測地ファイル"},
-        {IDC_WIZ_BASE_SELECTED, "IDC_WIZ_BASE_SELECTED", "現在選択されている観測地"},
+        {IDC_WIZ_BASE_STANDARD, "IDC_WIZ_BASE_STANDARD", IDS_WIZ_BASE_STANDARD_TEXT},
+        {IDC_WIZ_BASE_FAVORITE, "IDC_WIZ_BASE_FAVORITE", IDS_WIZ_BASE_FAVORITE_TEXT},
+        {IDC_WIZ_BASE_SELECTED, "IDC_WIZ_BASE_SELECTED", IDS_WIZ_BASE_SELECTED_TEXT},
     };
     for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(QString::fromUtf8(choices[i].text), this);
+        auto* radio = new QRadioButton(QString::fromStdString(platform::LoadString(choices[i].text)), this);
         Tip(radio, choices[i].id, choices[i].name);
         m_pGroup->addButton(radio, i);
         layout->addWidget(radio);

@@ -1,11 +1,17 @@
 #include "tools/starter/PlaceText.h"
+#include "tools/starter/StarterOutput.h"
 #include "tools/starter/StarterPlan.h"
+
+#include "explorer/resources/StringTable.h"
 
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <stdlib.h>
 
 namespace {
 
@@ -131,8 +137,9 @@ protected:
 
 TEST_F(StarterPlanTest, ContinentsCountriesAndObservatoryFolders)
 {
+    input.language = "en";
     const std::vector<starter::StarterNode> tree = starter::BuildStarterTree(input, report);
-    // Asia, North America, South America in the continents' order.
+    // Asia, North America, South America in English order.
     ASSERT_EQ(Names(tree), (std::vector<std::string>{"アジア", "北アメリカ", "南アメリカ"}));
     const starter::StarterNode& japan = tree[0].children.at(0);
     EXPECT_EQ(platform::Cp932ToUtf8Lossy(japan.data.m_strName1), "日本");
@@ -168,6 +175,137 @@ TEST_F(StarterPlanTest, ContinentsCountriesAndObservatoryFolders)
     EXPECT_EQ(report.cities, 2);
     EXPECT_EQ(report.elevationsFromTiles, 1);
     EXPECT_EQ(report.unknownZones, 1);
+}
+
+// Continents, countries and places follow the collation of the build's
+// language: Japanese by name 1 (kana before kanji, kanji by their reading as
+// JIS orders them, Japan first in Asia), English by the English name without
+// regard to case.
+TEST_F(StarterPlanTest, FoldersAndPlacesFollowTheCollationOfTheLanguage)
+{
+    const struct {
+        const char* english;
+        const char* japanese;
+        double lat, lon;
+    } japan[] = {
+        {"Yokohama", "横浜", 35.44, 139.64}, {"Sapporo", "札幌", 43.06, 141.35}, {"Iwaki", "いわき市", 37.05, 140.89},
+        {"Saitama", "さいたま市", 35.86, 139.65}, {"Osaka", "大阪", 34.69, 135.50}, {"Niseko", "ニセコ", 42.80, 140.69},
+    };
+    for (const auto& c : japan) {
+        input.cities.push_back(City(c.english, c.japanese, "", "JP", "Japan", "日本", c.lat, c.lon));
+        input.locations.push_back(Base(c.english, u'N', c.lat, c.lon, 10, "", "Eastern Asia", "Asia/Tokyo", 300000));
+    }
+    input.cities.push_back(City("Beijing", "北京", "Beijing", "CN", "China", "中国", 39.9, 116.4));
+    input.locations.push_back(Base("Beijing", u'C', 39.9, 116.4, 44, "Beijing", "Eastern Asia", "Asia/Shanghai"));
+    input.cities.push_back(City("La Serena", "", "Coquimbo", "CL", "Chile", "チリ", -29.9, -71.25));
+    input.locations.push_back(Base("la Serena", u'N', -29.9, -71.25, 28, "Coquimbo", "Southern America",
+                                   "America/Santiago", 300000));
+    input.locations.push_back(Base("Valparaiso", u'N', -33.05, -71.6, 10, "Valparaiso", "Southern America",
+                                   "America/Santiago", 300000));
+    input.locations.push_back(Base("Antofagasta", u'N', -23.65, -70.4, 0, "Antofagasta", "Southern America",
+                                   "America/Santiago", 300000));
+
+    input.language = "ja";
+    std::vector<starter::StarterNode> tree = starter::BuildStarterTree(input, report);
+    EXPECT_EQ(Names(tree), (std::vector<std::string>{"アジア", "南アメリカ", "北アメリカ"}));
+    ASSERT_EQ(Names(tree[0].children), (std::vector<std::string>{"日本", "中国"}));
+    EXPECT_EQ(Names(tree[0].children[0].children),
+              (std::vector<std::string>{"天文台", "いわき市", "さいたま市", "ニセコ", "横浜", "佐久市", "札幌", "大阪",
+                                        "東京"}));
+    EXPECT_EQ(Names(tree[1].children.at(0).children),
+              (std::vector<std::string>{"天文台", "Antofagasta", "la Serena", "Valparaiso"}));
+
+    input.language = "en";
+    tree = starter::BuildStarterTree(input, report);
+    EXPECT_EQ(Names(tree), (std::vector<std::string>{"アジア", "北アメリカ", "南アメリカ"}));
+    EXPECT_EQ(tree[0].data.m_strName2, "Asia");
+    ASSERT_EQ(Names(tree[0].children), (std::vector<std::string>{"中国", "日本"}));
+    std::vector<std::string> english;
+    for (const auto& n : tree[0].children[1].children) english.push_back(n.data.m_strName2);
+    EXPECT_EQ(english, (std::vector<std::string>{"Observatories", "Iwaki", "Niseko", "Osaka", "Saitama", "Saku",
+                                                 "Sapporo", "Tokyo", "Yokohama"}));
+    EXPECT_EQ(Names(tree[2].children.at(0).children),
+              (std::vector<std::string>{"天文台", "Antofagasta", "la Serena", "Valparaiso"}));
+}
+
+// Japanese names where libgeonames has them though the data spells the
+// place another way; never a neighbour's name for a place of its own.
+TEST_F(StarterPlanTest, JapaneseNamesOfPlacesTheDataSpellsInRomaji)
+{
+    const struct {
+        const char* city;
+        const char* japanese;
+        double lat, lon;
+    } cities[] = {
+        {"Gifu City", "岐阜", 35.4229, 136.7604},
+        {"Ageo", "上尾市", 35.9714, 139.6138},
+        {"Osaka", "大阪", 34.6937, 135.5022},
+        {"Nishi-Tokyo-shi", "西東京市", 35.7253, 139.5383},
+    };
+    for (const auto& c : cities) input.cities.push_back(City(c.city, c.japanese, "", "JP", "Japan", "日本", c.lat, c.lon));
+    const struct {
+        const char* name;
+        double lat, lon;
+        const char* want;
+    } places[] = {
+        {"Gifu-shi", 35.4233, 136.7606, "岐阜"},     // the same name without its ending
+        {"Ageoshimo", 35.9775, 139.5933, "上尾市"},  // a quarter of the city, 2 km away
+        {"Nishitokyo", 35.7256, 139.5383, "西東京市"}, // the same name without its hyphens
+        {"Osakasayama", 34.5036, 135.5558, "Osakasayama"}, // a city of its own, 21 km from Osaka
+    };
+    for (const auto& p : places)
+        input.locations.push_back(Base(p.name, u'N', p.lat, p.lon, 10, "", "Eastern Asia", "Asia/Tokyo", 100000));
+    const std::vector<starter::StarterNode> tree = starter::BuildStarterTree(input, report);
+    const auto& japan = tree.at(0).children.at(0).children;
+    for (const auto& p : places) {
+        const auto found = std::find_if(japan.begin(), japan.end(),
+                                        [&](const auto& n) { return platform::Cp932ToUtf8Lossy(n.data.m_strName1) == p.want; });
+        ASSERT_NE(found, japan.end()) << p.name;
+        if (std::string(p.want) != p.name) {
+            EXPECT_EQ(found->data.m_strName2, p.name);
+        }
+    }
+    EXPECT_TRUE(starter::HasJapaneseScript("上尾市"));
+    EXPECT_TRUE(starter::HasJapaneseScript("ｱｹﾞｵ"));
+    EXPECT_FALSE(starter::HasJapaneseScript("Toyama-shi"));
+    EXPECT_FALSE(starter::HasJapaneseScript("K\xC5\x8D" "chi-shi"));
+}
+
+// The builder writes its two files without following a link planted in its
+// output folder, and never over anything there.
+TEST(StarterOutputTest, WritesNothingThroughALinkInTheOutputFolder)
+{
+    ASSERT_TRUE(InstallProgramIdentity());
+    char pattern[] = "/tmp/starter-out-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string out = dir + "/out";
+    std::filesystem::create_directories(out);
+    std::vector<starter::StarterNode> tree(1);
+    tree[0].data.m_iKind = 1;
+    tree[0].data.m_strName1 = "Asia";
+
+    for (const char* planted : {"Standard.obs", "SOURCES.txt"}) {
+        const std::string victim = dir + "/victim-" + planted;
+        std::filesystem::create_symlink(victim, out + "/" + planted);
+        std::string error;
+        EXPECT_FALSE(starter::WriteStarterFolder(out, tree, "sources\n", error)) << planted;
+        EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(victim)) << planted << " was followed";
+        // Nothing new is left in the folder: only the planted link.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1)
+            << planted;
+        std::filesystem::remove(out + "/" + planted);
+    }
+    std::string error;
+    ASSERT_TRUE(starter::WriteStarterFolder(out, tree, "sources\n", error)) << error;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(out + "/Standard.obs")));
+    EXPECT_EQ(std::filesystem::file_size(out + "/SOURCES.txt"), 8u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 2);
+    // A second run replaces nothing.
+    EXPECT_FALSE(starter::WriteStarterFolder(out, tree, "other\n", error));
+    EXPECT_EQ(std::filesystem::file_size(out + "/SOURCES.txt"), 8u);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(StarterPlanTest, AnObservatoryOfTheProgramsListThatTheDataHasIsTakenOnce)

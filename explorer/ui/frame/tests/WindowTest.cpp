@@ -13,6 +13,11 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "explorer/ui/views/SiteListModel.h"
 #include "explorer/ui/map/MapView.h"
+#include "explorer/ui/checks/AttachChecks.h"
+#include "explorer/ui/settings/SettingsCommands.h"
+#include "explorer/ui/settings/SmallDialogs.h"
+#include "explorer/ui/wizard/AttachWizard.h"
+#include "explorer/core/DisplayName.h"
 #include "platform/Prompt.h"
 #include "sitefile/LocationFile.h"
 #include "platform/CodePage.h"
@@ -35,10 +40,20 @@
 #include <QTreeView>
 #include <QListView>
 #include <QSplitter>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWizardPage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -263,6 +278,238 @@ TEST_F(Window, AnEnglishLocaleGetsEnglishMenusBarsAndViews)
     auto* bar = english.findChild<CPropertyBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->ConfirmButton()->text(), QStringLiteral("Con&firm"));
+}
+
+// Kana, CJK ideographs, full-width forms and Japanese punctuation.
+bool HasJapanese(const QString& text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF) || u == 0x2019 || u == 0x201D) return true;
+    }
+    return false;
+}
+
+// The language for one test, back to Japanese whatever happens.
+struct LanguageScope {
+    explicit LanguageScope(std::string_view language) { platform::SetLanguage(language); }
+    ~LanguageScope() { platform::SetLanguage(platform::kLanguageJapanese); }
+};
+
+// Under English every text of the window reads English: the menus (with the
+// mnemonic in the word, each letter once in a menu), the tool bars, the
+// property bar, the list's headings and values, the tree's roots, and each
+// dialog the menus open, as the user opens it.
+TEST_F(Window, UnderEnglishNoTextOfTheWindowOrItsDialogsIsJapanese)
+{
+    const int tokyo = Add(folder_, false, "東京");
+    doc_->GetItem(tokyo)->m_Data.m_strName2 = "Tokyo";
+    doc_->GetItem(tokyo)->m_Data.m_iTimeDifferencePlus = 1;
+    doc_->GetItem(tokyo)->m_Data.m_iTimeDifferenceH = 9;
+    ASSERT_EQ(doc_->UpdateItem(tokyo), 1);
+
+    LanguageScope english(platform::kLanguageEnglish);
+    CMainFrame frame(doc_, nullptr, false);
+    AttachViews(frame, doc_);
+    AttachWizard(frame, doc_);
+    AttachChecks(frame, doc_);
+    AttachSettings(frame, doc_, AttachMap(frame, doc_));
+    frame.resize(1000, 700);
+    frame.show();
+    frame.LeftView()->SelectItem(folder_);
+    QCoreApplication::processEvents();
+
+    std::vector<std::string> found;
+    auto check = [&](const QString& where, const QString& text) {
+        // Names in quotes are data (a font's family, a file's name).
+        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+        if (HasJapanese(QString(text).remove(quoted))) found.push_back(where.toStdString() + ": " + text.toStdString());
+        // Japanese places the letter after the text: "Exit (&X)".
+        static const QRegularExpression japaneseMnemonic(QStringLiteral("\\(&.\\)"));
+        if (text.contains(japaneseMnemonic)) found.push_back(where.toStdString() + " mnemonic: " + text.toStdString());
+    };
+    auto checkWidgets = [&](QWidget* top, const QString& where) {
+        check(where, top->windowTitle());
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            check(where, w->toolTip());
+            if (auto* label = qobject_cast<QLabel*>(w)) check(where, label->text());
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) check(where, button->text());
+            if (auto* group = qobject_cast<QGroupBox*>(w)) check(where, group->title());
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                for (int i = 0; i < tabs->count(); ++i) check(where, tabs->tabText(i));
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                for (int i = 0; i < combo->count(); ++i) check(where, combo->itemText(i));
+            if (auto* page = qobject_cast<QWizardPage*>(w)) check(where, page->title() + page->subTitle());
+        }
+    };
+    // The menus, each letter once in a menu.
+    // A context menu gathers commands of several menus: its letters may repeat.
+    std::function<void(QMenu*, const QString&, bool)> walk = [&](QMenu* menu, const QString& path, bool unique) {
+        std::map<QChar, QString> letters;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const QString where = path + QLatin1Char('/') + a->text();
+            check(where, a->text());
+            check(where, a->statusTip());
+            check(where, a->toolTip());
+            const QKeySequence letter = QKeySequence::mnemonic(a->text());
+            if (!letter.isEmpty()) {
+                const QChar c = QChar(letter[0].key());
+                if (unique && letters.count(c)) found.push_back("letter " + QString(c).toStdString() + " twice in " +
+                                                      path.toStdString() + ": " + letters[c].toStdString() + ", " +
+                                                      a->text().toStdString());
+                letters[c] = a->text();
+            } else {
+                found.push_back(where.toStdString() + ": no mnemonic");
+            }
+            if (a->menu()) walk(a->menu(), where, unique);
+        }
+    };
+    QMenu top;
+    for (QAction* a : frame.menuBar()->actions()) top.addAction(a);
+    walk(&top, QString(), true);
+    walk(frame.ListContextMenu(), QStringLiteral("list menu"), false);
+    for (QToolBar* bar : frame.findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) check(bar->windowTitle(), a->text() + a->toolTip() + a->statusTip());
+        checkWidgets(bar, bar->windowTitle());
+    }
+    checkWidgets(&frame, QStringLiteral("window"));
+
+    // The list and the tree: the roots' English names, the site's English name,
+    // its offset with an ASCII colon.
+    auto* list = qobject_cast<CMarivaneView*>(frame.RightPaneWidget());
+    ASSERT_NE(list, nullptr);
+    for (int column = 0; column < list->Model()->columnCount(); ++column)
+        check(QStringLiteral("heading"), list->Model()->headerData(column, Qt::Horizontal).toString());
+    const int row = list->Model()->RowOf(tokyo);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->Model()->index(row, 0).data().toString(), QStringLiteral("Tokyo"));
+    EXPECT_EQ(list->Model()->index(row, 5).data().toString(), QStringLiteral("+09:00"));
+    for (int column = 2; column < list->Model()->columnCount(); ++column)
+        check(QStringLiteral("list"), list->Model()->index(row, column).data().toString());
+    auto* tree = frame.LeftView()->Model();
+    EXPECT_EQ(tree->IndexOf(CMarivaneDoc::kStandardRoot).data().toString(), QStringLiteral("Sites"));
+    EXPECT_EQ(tree->IndexOf(CMarivaneDoc::kFavoriteRoot).data().toString(), QStringLiteral("Favourite sites"));
+    EXPECT_EQ(tree->IndexOf(tokyo).data().toString(), QStringLiteral("Tokyo"));
+    // The stored names stay as they were.
+    EXPECT_EQ(Name(tokyo), "東京");
+    EXPECT_EQ(Name(CMarivaneDoc::kFavoriteRoot), "よく行く観測地");
+
+    // Each dialog as the menu command opens it.
+    for (unsigned id : {ID_SETTINGS, ID_COLOR_SETTINGS, ID_FONT_SETTINGS, ID_HELP_TIP, ID_APP_ABOUT, ID_EDIT_SEARCH, ID_EDIT_CHECK_SITES,
+                        ID_FILE_IMPORT, ID_FILE_EXPORT}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            seen = true;
+            checkWidgets(dialog, dialog->windowTitle());
+            if (auto* d = qobject_cast<QDialog*>(dialog)) d->reject();
+            else dialog->close();
+        });
+        QAction* action = frame.Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        QCoreApplication::processEvents(); // the look above is done with, whatever opened
+        // A dialog that does not hold the window up (the site checks) stays open.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (seen || !dialog || !dialog->isVisible()) continue;
+            seen = true;
+            checkWidgets(dialog, dialog->windowTitle());
+            dialog->reject();
+        }
+        EXPECT_TRUE(seen) << action->text().toStdString() << " opened no dialog";
+    }
+    // The tip of the day comes from the English tips.
+    QFile tips(QString::fromStdString(CStartupTipDialog::DefaultTipsPath()));
+    EXPECT_TRUE(tips.fileName().endsWith(QStringLiteral("/tips.en.txt"))) << tips.fileName().toStdString();
+    ASSERT_TRUE(tips.open(QIODevice::ReadOnly));
+    const QByteArray tipText = tips.readAll();
+    EXPECT_FALSE(tipText.isEmpty());
+    EXPECT_TRUE(std::all_of(tipText.begin(), tipText.end(), [](char c) { return (c & 0x80) == 0; }))
+        << "the English tips are plain ASCII";
+
+    std::string all;
+    for (const auto& f : found) all += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << found.size() << " texts:" << all;
+}
+
+// Which name the window shows: name 2 under English where name 1 is
+// Japanese and name 2 is not; name 1 otherwise and always under Japanese.
+TEST(DisplayName, TheEnglishNameWhereNameOneIsJapanese)
+{
+    const struct {
+        const char* name1;
+        const char* name2;
+        const char* language;
+        int shown;
+    } cases[] = {
+        {"東京", "Tokyo", "en", 1},
+        {"東京", "Tokyo", "ja", 0},
+        {"Paranal", "Cerro Paranal", "en", 0},
+        {"東京", "", "en", 0},           // nothing else to show
+        {"東京", "   ", "en", 0},        // nor in blanks
+        {"東京", "とうきょう", "en", 0}, // both Japanese
+        {"ﾄｳｷｮｳ", "Tokyo", "en", 1},     // half-width kana are Japanese too
+        {"Ｔｏｋｙｏ", "Tokyo", "en", 1}, // as are full-width letters
+        {"Tokyo", "東京", "en", 0},
+        {"", "Tokyo", "en", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string name1 = Sjis(c.name1), name2 = Sjis(c.name2);
+        EXPECT_EQ(displayname::ShownField(name1, name2, c.language), c.shown) << c.name1 << " / " << c.name2;
+        EXPECT_EQ(&displayname::ShownName(name1, name2, c.language), c.shown ? &name2 : &name1);
+        EXPECT_EQ(&displayname::OtherName(name1, name2, c.language), c.shown ? &name1 : &name2);
+    }
+}
+
+// Under English a rename in the list changes the name shown, and sorting by
+// name follows what the column shows.
+TEST_F(Window, UnderEnglishTheListRenamesAndSortsTheNameItShows)
+{
+    const int tokyo = Add(folder_, false, "東京");
+    doc_->GetItem(tokyo)->m_Data.m_strName2 = "Tokyo";
+    ASSERT_EQ(doc_->UpdateItem(tokyo), 1);
+    const int osaka = Add(folder_, false, "大阪");
+    doc_->GetItem(osaka)->m_Data.m_strName2 = "Osaka";
+    ASSERT_EQ(doc_->UpdateItem(osaka), 1);
+    frame_->LeftView()->SelectItem(CMarivaneDoc::kFavoriteRoot);
+    frame_->LeftView()->SelectItem(folder_);
+    QCoreApplication::processEvents();
+    LanguageScope english(platform::kLanguageEnglish);
+    SiteListModel* model = list_->Model();
+    frame_->Action(ID_SORT_NAME1)->trigger();
+    std::vector<QString> shown;
+    for (int row = 0; row < model->rowCount(); ++row) shown.push_back(model->index(row, 0).data().toString());
+    EXPECT_EQ(shown, (std::vector<QString>{"Osaka", "Tokyo", "a1", "a2", "a3"}));
+    EXPECT_EQ(frame_->SortOrderShown(), unsigned(ID_SORT_NAME1));
+    EXPECT_TRUE(model->setData(model->index(model->RowOf(tokyo), 0), QStringLiteral("Tokyo-to")));
+    EXPECT_EQ(doc_->GetItem(tokyo)->m_Data.m_strName2, "Tokyo-to");
+    EXPECT_EQ(Name(tokyo), "東京");
+}
+
+// The view bar's sort button names the order the list is in: file order
+// when a folder opens, the chosen sort after a sort, file order again when
+// another folder opens.
+TEST_F(Window, TheSortButtonNamesTheOrderTheListShows)
+{
+    auto* button = qobject_cast<QToolButton*>(frame_->ToolBar(2)->widgetForAction(frame_->Action(ID_SORT_NAME1)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->defaultAction(), frame_->Action(ID_SORT_REGISTRATION));
+    EXPECT_EQ(button->text(), QStringLiteral("登録順"));
+    frame_->Action(ID_SORT_ELEVATION)->trigger();
+    EXPECT_EQ(button->defaultAction(), frame_->Action(ID_SORT_ELEVATION));
+    EXPECT_EQ(button->text(), QStringLiteral("標高順"));
+    ASSERT_NE(button->menu(), nullptr); // the sorts stay one click away
+    frame_->LeftView()->SelectItem(CMarivaneDoc::kFavoriteRoot);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->defaultAction(), frame_->Action(ID_SORT_REGISTRATION));
+    // Clicking the button repeats the order it names.
+    frame_->Action(ID_SORT_NAME2)->trigger();
+    button->click();
+    EXPECT_EQ(list_->Model()->SortKind(), int(SiteListModel::kSortName2));
 }
 
 // The desktop's opener, replaced for a test by a script in PATH that notes
