@@ -137,9 +137,14 @@ int main(int argc, char** argv)
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
         AttachWizard(*frame, app.Document());
-        AttachSendMenu(*frame, app.Document());
-        AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
+        CMapView* map = AttachMap(*frame, app.Document());
+        AttachSettings(*frame, app.Document(), map);
         AttachChecks(*frame, app.Document());
+        CSendController* send = AttachSendMenu(*frame, app.Document());
+        QPointer<CMapView> mapView(map);
+        send->m_openTargetSettings = [&frame, &app, mapView] {
+            if (frame) OpenSettingsSheet(*frame, app.Document(), mapView, 3);
+        };
         prompt.SetOwner(frame);
         return AttachBus(*frame, app, busError);
     };
