@@ -22,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -37,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -69,7 +72,13 @@ void Type(QLineEdit* edit, const QString& text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    // Key presses with their text (QTest's own spelling knows ASCII only).
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
 }
 
 // Nobeyama: 35°56.4' N 138°28.6' E, 1350 m.
@@ -83,14 +92,6 @@ std::string NobeyamaLog()
         log += sendtest::Nmea(std::string("GPGGA,") + t + ",3556.4000,N,13828.6000,E,1,08,0.9,1350.0,M,36.0,M,,");
     }
     return log;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QTest::qWait(20);
-    return done();
 }
 
 class SendWindow : public ::testing::Test {
@@ -150,14 +151,15 @@ TEST_F(SendWindow, TheSettingsPageAddsTestsChangesAndRemovesTargetsWhereTheComma
     const QString mount = QStringLiteral("127.0.0.1:%1/%2").arg(server.Port()).arg(QString::fromLatin1(kMount));
     bool done = false;
     QString testMessage;
-    // Settings (Ctrl+E), the send page, then its buttons.
+    // Settings (Ctrl+E), the send page, then its buttons; each dialog runs
+    // while its button's click lasts.
     WhenShown<CPropertySheetSetting>([&](CPropertySheetSetting* sheet) {
         CPropertyPageSendTargets* page = sheet->SendPage();
         sheet->Tabs()->setCurrentWidget(page);
         EXPECT_EQ(page->List()->topLevelItemCount(), 0);
         EXPECT_FALSE(page->TestButton()->isEnabled());
         // A bad address is refused with its reason and the dialog stays; then a good one.
-        WhenShown<CSendTargetDialog>([&, page](CSendTargetDialog* dialog) {
+        WhenShown<CSendTargetDialog>([&](CSendTargetDialog* dialog) {
             dialog->KindList()->setCurrentIndex(0);
             Type(dialog->AddressField(), QStringLiteral("127.0.0.1:99999/Mount"));
             Type(dialog->NameField(), QStringLiteral("望遠鏡"));
@@ -166,35 +168,37 @@ TEST_F(SendWindow, TheSettingsPageAddsTestsChangesAndRemovesTargetsWhereTheComma
             Type(dialog->AddressField(), mount);
             QTest::keyClick(dialog->NameField(), Qt::Key_Return);
             EXPECT_FALSE(dialog->isVisible());
-            // Stellarium under the same name is refused; a name of its own is taken.
-            WhenShown<CSendTargetDialog>([&, page](CSendTargetDialog* second) {
-                second->KindList()->setCurrentIndex(2);
-                Type(second->AddressField(), QStringLiteral("http://192.0.2.7:8090"));
-                EXPECT_TRUE(second->NoteLabel()->isVisible()); // it leaves this computer
-                Type(second->NameField(), QStringLiteral("望遠鏡"));
-                QTest::keyClick(second->NameField(), Qt::Key_Return);
-                EXPECT_TRUE(second->isVisible());
-                Type(second->NameField(), QStringLiteral("planetarium"));
-                QTest::keyClick(second->NameField(), Qt::Key_Return);
-                // Test the mount: it is found and nothing is written.
-                page->List()->setCurrentItem(page->List()->topLevelItem(0));
-                QSignalSpy tested(page, &CPropertyPageSendTargets::testFinished);
-                QTest::mouseClick(page->TestButton(), Qt::LeftButton);
-                EXPECT_TRUE(tested.wait(15000));
-                testMessage = page->LastTestMessage();
-                // Apply stores both; then delete the second (Yes) and OK.
-                EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
-                QTest::mouseClick(sheet->ApplyButton(), Qt::LeftButton);
-                EXPECT_EQ(sitesend::LoadTargets().size(), 2u);
-                page->List()->setCurrentItem(page->List()->topLevelItem(1));
-                prompt_.answers.push_back(platform::Answer::Yes);
-                QTest::mouseClick(page->RemoveButton(), Qt::LeftButton);
-                sheet->accept();
-                done = true;
-            });
-            QTest::mouseClick(page->AddButton(), Qt::LeftButton);
         });
         QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+        EXPECT_EQ(page->List()->topLevelItemCount(), 1);
+        // Stellarium under the same name is refused; a name of its own is taken.
+        WhenShown<CSendTargetDialog>([&](CSendTargetDialog* second) {
+            second->KindList()->setCurrentIndex(2);
+            Type(second->AddressField(), QStringLiteral("http://192.0.2.7:8090"));
+            EXPECT_TRUE(second->NoteLabel()->isVisible()); // it leaves this computer
+            Type(second->NameField(), QStringLiteral("望遠鏡"));
+            QTest::keyClick(second->NameField(), Qt::Key_Return);
+            EXPECT_TRUE(second->isVisible());
+            Type(second->NameField(), QStringLiteral("planetarium"));
+            QTest::keyClick(second->NameField(), Qt::Key_Return);
+        });
+        QTest::mouseClick(page->AddButton(), Qt::LeftButton);
+        ASSERT_EQ(page->List()->topLevelItemCount(), 2);
+        // Test the mount: it is found and nothing is written.
+        page->List()->setCurrentItem(page->List()->topLevelItem(0));
+        QSignalSpy tested(page, &CPropertyPageSendTargets::testFinished);
+        QTest::mouseClick(page->TestButton(), Qt::LeftButton);
+        EXPECT_TRUE(tested.wait(15000));
+        testMessage = page->LastTestMessage();
+        // Apply stores both; then delete the second (Yes) and OK.
+        EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+        QTest::mouseClick(sheet->ApplyButton(), Qt::LeftButton);
+        EXPECT_EQ(sitesend::LoadTargets().size(), 2u);
+        page->List()->setCurrentItem(page->List()->topLevelItem(1));
+        prompt_.answers.push_back(platform::Answer::Yes);
+        QTest::mouseClick(page->RemoveButton(), Qt::LeftButton);
+        sheet->accept();
+        done = true;
     });
     frame_->activateWindow();
     frame_->LeftView()->setFocus();
@@ -306,7 +310,9 @@ TEST_F(SendWindow, NewSiteFromGpsPutsTheReceiversPositionWithItsZoneIntoTheSelec
             EXPECT_EQ(d.m_Position.m_iLandHeight, 1350);
         }
         const int zone = (d.m_iTimeDifferencePlus ? 1 : -1) * (d.m_iTimeDifferenceH * 3600 + d.m_iTimeDifferenceM * 60);
-        if (c.zoneSeconds >= 0) EXPECT_EQ(zone, c.zoneSeconds); // Asia/Tokyo, whatever the computer's zone
+        if (c.zoneSeconds >= 0) {
+            EXPECT_EQ(zone, c.zoneSeconds); // Asia/Tokyo, whatever the computer's zone
+        }
         // Selected, so the property bar and the map show it.
         EXPECT_EQ(frame_->PropertyBarRecord(), item);
         EXPECT_EQ(frame_->RightPaneMode(), 5);
