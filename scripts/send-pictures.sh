@@ -4,8 +4,8 @@
 # Notify menu's send targets, the mount's answer in the status bar, and New
 # Site from GPS with the new site on the map. The receivers are a real
 # indiserver with the telescope and GPS simulators on a free loopback port.
-# Needs Xvfb, xdotool and xwd (deps/apt/ui.txt), indi-bin (deps/apt/send.txt)
-# and a built tree.
+# Needs Xvfb and xdotool (deps/apt/ui.txt), indi-bin (deps/apt/send.txt) and
+# a built tree.
 #   scripts/send-pictures.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,37 +24,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The screen as PNG, cut to the main window: xwd's dump turned into PNG here
-# (24-bit TrueColor, as Xvfb gives it).
-shot() { # WINDOW FILE
-  local x y w h
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  x=$X y=$Y w=$WIDTH h=$HEIGHT
-  xwd -root -silent >"$work/screen.xwd"
-  python3 - "$work/screen.xwd" "$2" "$x" "$y" "$w" "$h" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-x0, y0, w, h = (int(v) for v in sys.argv[3:7])
-hdr = struct.unpack('>25I', data[:100])
-size, width, height, bpp, bpl, ncolors = hdr[0], hdr[4], hdr[5], hdr[11], hdr[12], hdr[19]
-order = hdr[7]  # byte order of the pixels: 0 LSB first
-pixels = data[size + ncolors * 12:]
-w, h = min(w, width - x0), min(h, height - y0)
-rows = bytearray()
-for y in range(y0, y0 + h):
-    rows.append(0)
-    line = pixels[y * bpl:(y + 1) * bpl]
-    for x in range(x0, x0 + w):
-        p = line[x * 4:x * 4 + 4]
-        b, g, r = (p[0], p[1], p[2]) if order == 0 else (p[3], p[2], p[1])
-        rows += bytes((r, g, b))
-def chunk(kind, body):
-    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
-png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
-png += chunk(b'IDAT', zlib.compress(bytes(rows), 9)) + chunk(b'IEND', b'')
-open(sys.argv[2], 'wb').write(png)
-PY
-  echo "$2"
+# The window as the user sees it, dialogs and menus included: the program
+# saves it when told (MARIVANE_SCREENSHOT_ON_SIGNAL).
+shot() { # FILE
+  rm -f "$work/shot.png"
+  kill -USR1 "$app_pid"
+  for _ in $(seq 1 50); do [[ -s $work/shot.png ]] && break; sleep 0.1; done
+  sleep 0.3
+  mv "$work/shot.png" "$1"
+  echo "$1"
 }
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
@@ -78,7 +56,7 @@ wait_port "$port"
 sleep 2 # the simulators define their devices
 
 start_xvfb
-"$build/bin/marivane" >"$work/marivane.log" 2>&1 &
+MARIVANE_SCREENSHOT_ON_SIGNAL="$work/shot.png" "$build/bin/marivane" >"$work/marivane.log" 2>&1 &
 app_pid=$!
 main=$(window '^Marivane\[')
 close_tip || true
@@ -93,10 +71,9 @@ keys ctrl+e
 sleep 1
 keys ctrl+Tab ctrl+Tab ctrl+Tab
 sleep 1
-shot "$main" "$out/send-settings-page.png"
+shot "$out/send-settings-page.png"
 keys alt+t
 sleep 3
-shot "$main" "$out/send-settings-test.png"
 keys Return
 sleep 0.5
 keys Escape
@@ -106,10 +83,10 @@ sleep 1
 xdotool windowfocus --sync "$main"
 keys alt+n t
 sleep 1
-shot "$main" "$out/send-menu.png"
+shot "$out/send-menu.png"
 keys Return
 sleep 4
-shot "$main" "$out/send-result.png"
+shot "$out/send-result.png"
 
 # Edit > New Site from GPS, read from the GPS simulator.
 keys alt+e g
@@ -117,7 +94,6 @@ sleep 1
 keys alt+s ctrl+a
 xdotool type --delay 60 "127.0.0.1:$port/GPS Simulator"
 sleep 0.5
-shot "$main" "$out/gps-dialog.png"
 keys Return
 sleep 6
-shot "$main" "$out/gps-new-site.png"
+shot "$out/gps-new-site.png"

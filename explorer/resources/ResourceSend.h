@@ -43,6 +43,9 @@ enum MarivaneSendStringId : unsigned {
     IDS_SEND_STEP = 7562,
     IDS_SEND_BUSY = 7563,
     IDS_SEND_SETTINGS_ITEM = 7564,
+    IDS_SEND_DONE = 7565,
+    IDS_SEND_HOLDS = 7566,
+    IDS_SEND_HOLDS_OFFSET = 7567,
     // New site from a GPS receiver.
     IDS_GPS_TITLE = 7580,
     IDS_GPS_SOURCE_INDI = 7581,

@@ -236,6 +236,8 @@ void CSendController::Send(const sitesend::Target& target)
         return;
     }
     const QString where = TargetTitle(target);
+    const QString name = target.name.empty() ? QString::fromStdString(sitesend::FormatTarget(target))
+                                             : QString::fromStdString(target.name);
     m_sending = true;
     ShowBusy(true);
     m_frame.statusBar()->showMessage(Text(IDS_SEND_RUNNING).arg(where));
@@ -243,14 +245,22 @@ void CSendController::Send(const sitesend::Target& target)
     connect(watcher, &QFutureWatcherBase::progressTextChanged, this, [this, where](const QString& text) {
         if (m_sending) m_frame.statusBar()->showMessage(Text(IDS_SEND_STEP).arg(where, text));
     });
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, where] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, where, name] {
         const sitesend::SendResult result = watcher->result();
         watcher->deleteLater();
         m_sending = false;
         ShowBusy(false);
-        // What the target now holds, read back after the write.
-        const QString message = OneLine(result.message);
-        m_frame.statusBar()->showMessage(Text(IDS_SEND_RESULT).arg(where, message), 30000);
+        // What the target now holds, read back after the write; the whole
+        // story in the box when it is not simply done.
+        QString status = Text(IDS_SEND_RESULT).arg(name, OneLine(result.message));
+        if (result.readBack) {
+            QString holds = QString::fromStdString(
+                sitesend::DescribePosition(result.holds.latitude, result.holds.longitude, result.holds.elevation));
+            if (result.hasOffset)
+                holds += Text(IDS_SEND_HOLDS_OFFSET).arg(QString::asprintf("%+.2f h", result.offsetHours));
+            status = Text(result.status == sitesend::SendStatus::Done ? IDS_SEND_DONE : IDS_SEND_HOLDS).arg(name, holds);
+        }
+        m_frame.statusBar()->showMessage(status, 30000);
         if (result.status != sitesend::SendStatus::Done)
             platform::MessageBox((where + QStringLiteral("\n\n") + QString::fromStdString(result.message)).toStdString(),
                                  result.status == sitesend::SendStatus::Slaved ? platform::Icon::Information

@@ -245,8 +245,7 @@ TEST_F(SendWindow, ThePropertyBarsSendButtonPutsTheShownSiteIntoTheMountAndSaysW
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(finished.wait(20000));
     const QString status = frame_->statusBar()->currentMessage();
-    EXPECT_TRUE(status.contains(QStringLiteral("mount"))) << status.toStdString();
-    EXPECT_TRUE(status.contains(QStringLiteral("現在 24°37'38\"S 70°24'15\"W, 2635 m を保持しています")))
+    EXPECT_TRUE(status.contains(QStringLiteral("mount に送りました。現在 24°37'38\"S 70°24'15\"W, 2635 m、時差 -4.00 h を保持")))
         << status.toStdString();
     EXPECT_TRUE(prompt_.messages.empty()); // done: no box
     // What another client reads from the mount.
