@@ -221,10 +221,11 @@ CPropertyBar::CPropertyBar(CMarivaneDoc* doc, QWidget* parent) : QDockWidget(par
     };
     m_notifyExit = menuButton(IDS_CAPTION_NOTIFY_EXIT, IDC_PROP_NOTIFY_EXIT);
     m_notify = menuButton(IDS_CAPTION_NOTIFY, IDC_PROP_NOTIFY);
-    // The window gives the send button its text and menu (SetSendMenu).
+    m_exit = button(IDS_CAPTION_EXIT, IDC_PROP_EXIT);
+    // The window gives the send button its text and menu (SetSendMenu); it
+    // comes last so the other buttons keep their places.
     m_send = menuButton(IDS_CAPTION_NOTIFY, IDC_PROP_NOTIFY);
     m_send->hide();
-    m_exit = button(IDS_CAPTION_EXIT, IDC_PROP_EXIT);
     right->addStretch(1);
     outer->addLayout(right);
     setWidget(body);
