@@ -76,6 +76,8 @@ keys alt+t
 sleep 3
 keys Return
 sleep 0.5
+# Without a window manager the closed box leaves no window focused.
+xdotool windowfocus --sync "$(named_window '設定')"
 keys Escape
 sleep 1
 
