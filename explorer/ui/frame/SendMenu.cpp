@@ -15,7 +15,6 @@
 #include "explorer/ui/views/PropertyBar.h"
 #include "platform/CodePage.h"
 #include "platform/Prompt.h"
-#include "platform/QtCodePage.h"
 #include "platform/SettingKeys.h"
 #include "platform/Strings.h"
 #include "send/SitePosition.h"
