@@ -1,5 +1,7 @@
 #include "send/Deadline.h"
 
+#include "send/SendStrings.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +16,7 @@ bool ProbeTcp(const std::string& host, int port, int ms, std::string& why)
 {
     const std::string where = host + ":" + std::to_string(port);
     if (port <= 0 || port > 65535) {
-        why = where + ": not a port";
+        why = Say(IDS_SEND_NOT_PORT, {where});
         return false;
     }
     addrinfo hints{};
@@ -23,11 +25,11 @@ bool ProbeTcp(const std::string& host, int port, int ms, std::string& why)
     addrinfo* list = nullptr;
     const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
     if (rc != 0 || !list) {
-        why = host + ": unknown host (" + gai_strerror(rc) + ")";
+        why = Say(IDS_SEND_UNKNOWN_HOST, {host, gai_strerror(rc)});
         return false;
     }
     Deadline deadline(ms);
-    why = where + ": nothing answers";
+    why = Say(IDS_SEND_NOTHING_ANSWERS, {where});
     bool ok = false;
     for (addrinfo* a = list; a && !ok; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -49,7 +51,7 @@ bool ProbeTcp(const std::string& host, int port, int ms, std::string& why)
         }
         ::close(fd);
         if (err == 0) ok = true;
-        else why = where + ": " + (err == ETIMEDOUT ? std::string("no answer in time") : std::strerror(err));
+        else why = err == ETIMEDOUT ? Say(IDS_SEND_NO_ANSWER_IN_TIME, {where}) : where + ": " + std::strerror(err);
         if (deadline.Passed()) break;
     }
     ::freeaddrinfo(list);

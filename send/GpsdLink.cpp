@@ -1,6 +1,7 @@
 #include "send/GpsdLink.h"
 
 #include "send/Deadline.h"
+#include "send/SendStrings.h"
 
 #include <gps.h>
 
@@ -13,20 +14,20 @@ ReadResult ReadFix(const std::string& host, int port, int timeoutMs, const Progr
     ReadResult r;
     Deadline deadline(timeoutMs);
     const std::string where = host + ":" + std::to_string(port);
-    if (progress) progress("connecting to gpsd at " + where);
+    if (progress) progress(Say(IDS_GPSD_CONNECTING, {where}));
     // gps_open connects without a time limit of its own.
     std::string why;
     if (!ProbeTcp(host, port, deadline.LeftMs(), why)) {
-        r.message = "cannot reach gpsd at " + why;
+        r.message = Say(IDS_GPSD_CANNOT_REACH, {why});
         return r;
     }
     gps_data_t data{};
     if (gps_open(host.c_str(), std::to_string(port).c_str(), &data) != 0) {
-        r.message = "cannot connect to gpsd at " + where + " (" + gps_errstr(errno) + ")";
+        r.message = Say(IDS_GPSD_CANNOT_CONNECT, {where, gps_errstr(errno)});
         return r;
     }
     gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);
-    if (progress) progress("waiting for a fix from gpsd");
+    if (progress) progress(Say(IDS_GPSD_WAITING));
     bool have2d = false, have3d = false, lost = false;
     SitePosition best;
     while (!have3d && !deadline.Passed()) {
@@ -51,14 +52,13 @@ ReadResult ReadFix(const std::string& host, int port, int timeoutMs, const Progr
     gps_stream(&data, WATCH_DISABLE, nullptr);
     gps_close(&data);
     if (!have2d) {
-        r.message = lost ? "gpsd at " + where + " closed the connection before a fix"
-                         : "no fix from gpsd at " + where + " within the time limit";
+        r.message = Say(lost ? IDS_GPSD_CLOSED : IDS_GPSD_NO_FIX, {where});
         return r;
     }
     r.ok = true;
     r.position = best;
-    r.message = "gpsd reports " + DescribePosition(best.latitude, best.longitude, best.elevation) +
-                (have3d ? "" : " (a 2D fix: no elevation, 0 m taken)");
+    r.message = Say(IDS_GPSD_REPORTS, {DescribePosition(best.latitude, best.longitude, best.elevation),
+                                      have3d ? std::string() : Say(IDS_GPSD_2D)});
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "send/IndiLink.h"
 
 #include "send/Deadline.h"
+#include "send/SendStrings.h"
 
 #include <baseclient.h>
 #include <basedevice.h>
@@ -218,14 +219,14 @@ std::string Where(const std::string& host, int port) { return host + ":" + std::
 bool ConnectServer(Client& client, const std::string& host, int port, const Deadline& deadline, std::string& why)
 {
     if (!ProbeTcp(host, port, deadline.LeftMs(), why)) {
-        why = "cannot reach the INDI server at " + why;
+        why = Say(IDS_INDI_CANNOT_REACH, {why});
         return false;
     }
     client.setServer(host.c_str(), unsigned(port));
     const int left = std::max(deadline.LeftMs(), 1);
     client.setConnectionTimeout(uint32_t(left / 1000), uint32_t(left % 1000) * 1000);
     if (!client.connectServer()) {
-        why = "cannot connect to the INDI server at " + Where(host, port);
+        why = Say(IDS_INDI_CANNOT_CONNECT, {Where(host, port)});
         return false;
     }
     return true;
@@ -235,7 +236,7 @@ std::string JoinNames(const std::vector<std::string>& names)
 {
     std::string out;
     for (const auto& n : names) out += (out.empty() ? "\"" : ", \"") + PeerText(n, 80) + "\"";
-    return out.empty() ? "none" : out;
+    return out.empty() ? Say(IDS_INDI_NONE) : out;
 }
 
 std::string LastMessage(const Client& client, const std::string& device)
@@ -251,8 +252,8 @@ bool OpenDevice(Client& client, const std::string& device, const Deadline& deadl
 {
     connectedByUs = false;
     if (!client.WaitOrQuiet(deadline, [&] { return client.PropLocked(device, kConnection) != nullptr; })) {
-        if (client.Lost()) why = "the INDI server closed the connection";
-        else why = "the INDI server has no device \"" + device + "\" (devices: " + JoinNames(client.DeviceNames()) + ")";
+        if (client.Lost()) why = Say(IDS_INDI_CLOSED);
+        else why = Say(IDS_INDI_NO_SUCH_DEVICE, {device, JoinNames(client.DeviceNames())});
         return false;
     }
     bool connected;
@@ -261,7 +262,7 @@ bool OpenDevice(Client& client, const std::string& device, const Deadline& deadl
         connected = c && c->switches.count("CONNECT") && c->switches.at("CONNECT");
     }
     if (!connected) {
-        Tell(progress, "connecting " + device);
+        Tell(progress, Say(IDS_INDI_CONNECTING_DEVICE, {device}));
         const auto before = client.Prop(device, kConnection)->serial;
         client.connectDevice(device.c_str());
         connectedByUs = true;
@@ -272,7 +273,7 @@ bool OpenDevice(Client& client, const std::string& device, const Deadline& deadl
         const auto c = client.Prop(device, kConnection);
         if (!c || !c->switches.count("CONNECT") || !c->switches.at("CONNECT") || c->state == IPS_ALERT) {
             const std::string said = LastMessage(client, device);
-            why = "\"" + device + "\" did not connect" + (said.empty() ? std::string() : " (it said: " + said + ")");
+            why = Say(IDS_INDI_DID_NOT_CONNECT, {device, said.empty() ? std::string() : Say(IDS_INDI_IT_SAID, {said})});
             return false;
         }
     }
@@ -338,10 +339,10 @@ std::string UtcText(std::time_t t)
 bool OpenSession(Client& client, const std::string& host, int port, const std::string& device,
                  Deadline& deadline, const ProgressFn& progress, std::string& why, bool& connectedByUs)
 {
-    Tell(progress, "connecting to the INDI server at " + Where(host, port));
+    Tell(progress, Say(IDS_INDI_CONNECTING_SERVER, {Where(host, port)}));
     if (!ConnectServer(client, host, port, deadline, why)) return false;
     if (OpenDevice(client, device, deadline, progress, why, connectedByUs)) return true;
-    if (deadline.Passed()) why += " (time limit reached)";
+    if (deadline.Passed()) why += Say(IDS_INDI_TIME_LIMIT);
     return false;
 }
 
@@ -351,13 +352,12 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
                 std::time_t utcNow, int timeoutMs, const ProgressFn& progress)
 {
     SendResult r;
-    const std::string target = "\"" + device + "\" at " + Where(host, port);
+    const std::string target = "\"" + device + "\" (" + Where(host, port) + ")";
     const PeerValues values = ToPeer(Peer::Indi, site);
     // INDI drivers take 0°/0° for "no position" and drop it without a word.
     if (std::fabs(site.latitude) < 1e-9 && std::fabs(EastMinus180To180(site.longitude)) < 1e-9) {
         r.status = SendStatus::Refused;
-        r.message = "not sent: INDI devices take latitude 0\u00b0 and longitude 0\u00b0 for \"no position\" and "
-                    "ignore it; a site exactly there cannot be given to " + target;
+        r.message = Say(IDS_INDI_ZERO_ZERO, {target});
         return r;
     }
     Deadline deadline(timeoutMs);
@@ -371,12 +371,12 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
     const auto location = client.Prop(device, kLocation);
     if (!location) {
         r.status = SendStatus::Refused;
-        r.message = target + " has no " + kLocation + "; it cannot hold a site";
+        r.message = Say(IDS_INDI_NO_LOCATION, {target, kLocation});
         return r;
     }
     const std::string gps = SlavedTo(client, device, deadline);
 
-    Tell(progress, "writing " + std::string(kLocation) + " to " + device);
+    Tell(progress, Say(IDS_INDI_WRITING, {kLocation, device}));
     INDI::PropertyNumber coord(3);
     coord.setDeviceName(device.c_str());
     coord.setName(kLocation);
@@ -394,7 +394,7 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
     const auto after = client.Prop(device, kLocation);
     const auto held = after ? LocationOf(*after) : std::nullopt;
     if (client.Lost() && !answered) {
-        r.message = "the INDI server closed the connection while " + device + " was written";
+        r.message = Say(IDS_INDI_CLOSED_WHILE_WRITING, {device});
         return r;
     }
     if (held) {
@@ -404,35 +404,33 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
     std::vector<std::string> lines;
     if (!answered) {
         r.status = SendStatus::Failed;
-        lines.push_back(device + " did not answer the write of " + kLocation + " in time");
+        lines.push_back(Say(IDS_INDI_NO_ANSWER, {device, kLocation}));
     } else if (after->state == IPS_ALERT) {
         r.status = SendStatus::Refused;
         const std::string said = LastMessage(client, device);
-        lines.push_back(device + " refused the position" + (said.empty() ? std::string() : " (it said: " + said + ")"));
+        lines.push_back(Say(IDS_INDI_REFUSED_POSITION, {device, said.empty() ? std::string() : Say(IDS_INDI_IT_SAID, {said})}));
     } else if (!held || !SamePlace(*held, site, true)) {
         r.status = SendStatus::Ignored;
-        lines.push_back(device + " did not take the position: sent " + IndiNumbers(values));
+        lines.push_back(Say(IDS_INDI_IGNORED_POSITION, {device, IndiNumbers(values)}));
         const auto gpsLocation = gps.empty() ? std::nullopt : client.Prop(gps, kLocation);
         const auto gpsHeld = gpsLocation ? LocationOf(*gpsLocation) : std::nullopt;
         if (held && gpsHeld && SamePlace(*held, *gpsHeld, false)) {
             r.status = SendStatus::Slaved;
-            lines.push_back(device + " took the position of the GPS \"" + gps + "\" back");
+            lines.push_back(Say(IDS_INDI_TOOK_GPS_BACK, {device, gps}));
         }
     } else {
         r.status = gps.empty() ? SendStatus::Done : SendStatus::Slaved;
     }
     if (held)
-        lines.push_back(device + " now holds " + DescribePosition(held->latitude, held->longitude, held->elevation) +
-                        " (" + IndiNumbers(ToPeer(Peer::Indi, *held)) + ")");
+        lines.push_back(Say(IDS_INDI_NOW_HOLDS, {device, DescribePosition(held->latitude, held->longitude, held->elevation),
+                                                 IndiNumbers(ToPeer(Peer::Indi, *held))}));
     if (!gps.empty())
-        lines.push_back(device + " follows the GPS \"" + gps +
-                        "\" (ACTIVE_DEVICES.ACTIVE_GPS) and takes its position at each fix; clear ACTIVE_GPS or "
-                        "disconnect the GPS to keep this site");
+        lines.push_back(Say(IDS_INDI_FOLLOWS_GPS, {device, gps}));
 
     // The clock and the offset (daylight-saving time included, as INDI wants).
     const auto time = client.Prop(device, kTime);
     if (r.status != SendStatus::Failed && time) {
-        Tell(progress, "writing " + std::string(kTime) + " to " + device);
+        Tell(progress, Say(IDS_INDI_WRITING, {kTime, device}));
         const std::time_t now = utcNow ? utcNow : std::time(nullptr);
         char offsetText[32];
         std::snprintf(offsetText, sizeof offsetText, "%.2f", values.offsetHours);
@@ -463,23 +461,24 @@ SendResult Send(const std::string& host, int port, const std::string& device, co
         }
         if (!timeAnswered) {
             if (r.status == SendStatus::Done || r.status == SendStatus::Slaved) r.status = SendStatus::Failed;
-            lines.push_back(device + " did not answer the write of " + kTime + " in time");
+            lines.push_back(Say(IDS_INDI_NO_ANSWER, {device, kTime}));
         } else if (timeAfter->state == IPS_ALERT || !std::isfinite(offset) ||
                    std::fabs(offset - values.offsetHours) > 0.005) {
             if (r.status == SendStatus::Done) r.status = SendStatus::Ignored;
-            lines.push_back(device + " did not take the UTC offset " + Hours(values.offsetHours) + " (" +
-                            DescribeOffset(site.standardOffset) + " standard" +
-                            (site.dstBias ? " + " + DescribeOffset(site.dstBias).substr(1) + " daylight-saving" : "") +
-                            ")");
+            const std::string parts =
+                site.dstBias ? Say(IDS_INDI_OFFSET_DST, {DescribeOffset(site.standardOffset), DescribeOffset(site.dstBias).substr(1)})
+                             : Say(IDS_INDI_OFFSET_STANDARD, {DescribeOffset(site.standardOffset)});
+            lines.push_back(Say(IDS_INDI_IGNORED_OFFSET, {device, Hours(values.offsetHours), parts}));
         }
         if (std::isfinite(offset))
-            lines.push_back(device + " now holds UTC " +
-                            (timeAfter->texts.count("UTC") ? PeerText(timeAfter->texts.at("UTC"), 40) : std::string("?")) +
-                            ", offset " + Hours(offset));
+            lines.push_back(Say(IDS_INDI_NOW_HOLDS_TIME,
+                                {device,
+                                 timeAfter->texts.count("UTC") ? PeerText(timeAfter->texts.at("UTC"), 40) : std::string("?"),
+                                 Hours(offset)}));
     } else if (!time) {
-        lines.push_back(device + " has no " + kTime + "; its clock and UTC offset were left as they were");
+        lines.push_back(Say(IDS_INDI_NO_TIME, {device, kTime}));
     }
-    if (connectedByUs) lines.insert(lines.begin(), "connected " + device);
+    if (connectedByUs) lines.insert(lines.begin(), Say(IDS_INDI_CONNECTED, {device}));
     for (const auto& l : lines) r.message += (r.message.empty() ? "" : "\n") + l;
     return r;
 }
@@ -496,7 +495,7 @@ ReadResult ReadGps(const std::string& host, int port, const std::string& device,
         r.message = why;
         return r;
     }
-    Tell(progress, "waiting for a fix of " + device);
+    Tell(progress, Say(IDS_INDI_WAITING_FIX, {device}));
     // A position is good once the device marks it OK (a receiver keeps it
     // busy or idle until it has a fix) and it is not the 0°/0° of "none".
     auto good = [](const PropState* p) {
@@ -507,23 +506,23 @@ ReadResult ReadGps(const std::string& host, int port, const std::string& device,
     const bool fixed = client.WaitUntil(deadline.End(), [&] { return good(client.PropLocked(device, kLocation)); });
     const auto location = client.Prop(device, kLocation);
     if (!location) {
-        r.message = "\"" + device + "\" has no " + kLocation + "; it gives no position";
+        r.message = Say(IDS_INDI_GIVES_NO_POSITION, {device, kLocation});
         return r;
     }
     const auto position = LocationOf(*location);
     if (!fixed || !position) {
-        r.message = "\"" + device + "\" has no fix (" + kLocation + " is " + pstateStr(location->state) +
-                    (deadline.Passed() ? ", time limit reached)" : ")");
+        r.message = Say(deadline.Passed() ? IDS_INDI_NO_FIX_TIME : IDS_INDI_NO_FIX,
+                        {device, kLocation, pstateStr(location->state)});
         return r;
     }
     std::string plausible;
     if (!IsPlausible(*position, &plausible)) {
-        r.message = "\"" + device + "\" reports an impossible position: " + plausible;
+        r.message = Say(IDS_INDI_IMPOSSIBLE, {device, plausible});
         return r;
     }
     r.ok = true;
     r.position = *position;
-    r.message = device + " reports " + DescribePosition(position->latitude, position->longitude, position->elevation);
+    r.message = Say(IDS_INDI_REPORTS, {device, DescribePosition(position->latitude, position->longitude, position->elevation)});
     return r;
 }
 

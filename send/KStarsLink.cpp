@@ -1,5 +1,7 @@
 #include "send/KStarsLink.h"
 
+#include "send/SendStrings.h"
+
 #include <QAtomicInteger>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -45,6 +47,56 @@ std::string Hours(double h)
     return text;
 }
 
+// What KStars holds (location()); false and why when it does not say.
+bool ReadLocation(QDBusConnection& bus, int timeoutMs, PeerValues& held, QJsonObject& o, std::string& why)
+{
+    const QDBusMessage got = Call(bus, "location", {}, timeoutMs);
+    const QList<QVariant> text = got.arguments();
+    if (got.type() == QDBusMessage::ErrorMessage || text.size() != 1 || text[0].typeId() != QMetaType::QString) {
+        why = Say(IDS_KSTARS_NO_LOCATION);
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text[0].toString().toUtf8(), &parseError);
+    o = doc.object();
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || !o.value("latitude").isDouble() ||
+        !o.value("longitude").isDouble()) {
+        why = Say(IDS_KSTARS_BAD_LOCATION);
+        return false;
+    }
+    held.latitude = o.value("latitude").toDouble();
+    held.longitude = o.value("longitude").toDouble();
+    // location() gives no elevation (KStars keeps it but does not report it).
+    held.elevation = o.value("elevation").toDouble(NAN);
+    held.hasOffset = o.value("tz0").isDouble();
+    held.offsetHours = o.value("tz0").toDouble();
+    return true;
+}
+
+std::string Holds(const SitePosition& at, const PeerValues& held, const QJsonObject& o)
+{
+    return DescribePosition(at.latitude, at.longitude, held.elevation) +
+           (held.hasOffset ? Say(IDS_KSTARS_STANDARD_OFFSET, {Hours(held.offsetHours)}) : std::string()) +
+           (o.value("tz").isDouble() ? Say(IDS_KSTARS_OFFSET_NOW, {Hours(o.value("tz").toDouble())}) : std::string());
+}
+
+// Connects and finds KStars on the bus; false and why when it is not there.
+bool Reach(Bus& bus, std::string& why)
+{
+    if (!bus.Connection().isConnected()) {
+        why = Say(IDS_KSTARS_NO_BUS, {bus.Connection().lastError().isValid()
+                                          ? " (" + bus.Connection().lastError().message().toStdString() + ")"
+                                          : std::string()});
+        return false;
+    }
+    QDBusConnectionInterface* names = bus.Connection().interface();
+    if (!names || !names->isServiceRegistered(kService).value()) {
+        why = Say(IDS_KSTARS_NOT_RUNNING, {kService});
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SendResult Send(const std::string& busAddress, const SitePosition& site, int timeoutMs, const ProgressFn& progress)
@@ -55,61 +107,33 @@ SendResult Send(const std::string& busAddress, const SitePosition& site, int tim
         const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         return int(std::max<long long>(timeoutMs - used.count(), 0));
     };
-    if (progress) progress("connecting to the session bus");
+    if (progress) progress(Say(IDS_KSTARS_CONNECTING));
     Bus bus(busAddress);
-    if (!bus.Connection().isConnected()) {
-        r.message = "no session bus to reach KStars on" +
-                    (bus.Connection().lastError().isValid() ? " (" + bus.Connection().lastError().message().toStdString() + ")"
-                                                            : std::string());
-        return r;
-    }
-    QDBusConnectionInterface* names = bus.Connection().interface();
-    if (!names || !names->isServiceRegistered(kService).value()) {
-        r.message = "KStars is not running (no " + std::string(kService) + " on the session bus)";
-        return r;
-    }
+    if (!Reach(bus, r.message)) return r;
     // KStars takes the standard offset: it applies its own daylight-saving rule.
     const PeerValues v = ToPeer(Peer::KStars, site);
-    if (progress) progress("setting the location of KStars");
+    if (progress) progress(Say(IDS_KSTARS_SETTING));
     const QDBusMessage set = Call(bus.Connection(), "setGPSLocation",
                                   {v.longitude, v.latitude, v.elevation, v.offsetHours}, left());
     if (set.type() == QDBusMessage::ErrorMessage) {
-        r.message = "KStars did not take the location: " + PeerText(set.errorMessage().toStdString()) + " (" +
-                    PeerText(set.errorName().toStdString(), 80) + ")";
+        r.message = Say(IDS_KSTARS_SET_ERROR,
+                        {PeerText(set.errorMessage().toStdString()), PeerText(set.errorName().toStdString(), 80)});
         return r;
     }
     const QList<QVariant> answer = set.arguments();
     if (answer.size() != 1 || answer[0].typeId() != QMetaType::Bool) {
-        r.message = "KStars answered setGPSLocation with something other than yes or no";
+        r.message = Say(IDS_KSTARS_SET_ODD);
         return r;
     }
     if (!answer[0].toBool()) {
         r.status = SendStatus::Refused;
-        r.message = "KStars refused the location (setGPSLocation answered false)";
+        r.message = Say(IDS_KSTARS_REFUSED);
         return r;
     }
-    if (progress) progress("reading the location of KStars back");
-    const QDBusMessage got = Call(bus.Connection(), "location", {}, left());
-    const QList<QVariant> text = got.arguments();
-    if (got.type() == QDBusMessage::ErrorMessage || text.size() != 1 || text[0].typeId() != QMetaType::QString) {
-        r.message = "KStars took the location but did not say what it holds (location() failed)";
-        return r;
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text[0].toString().toUtf8(), &parseError);
-    const QJsonObject o = doc.object();
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject() || !o.value("latitude").isDouble() ||
-        !o.value("longitude").isDouble()) {
-        r.message = "KStars took the location but its location() answer is not a location";
-        return r;
-    }
+    if (progress) progress(Say(IDS_KSTARS_READING));
     PeerValues held;
-    held.latitude = o.value("latitude").toDouble();
-    held.longitude = o.value("longitude").toDouble();
-    // location() gives no elevation (KStars keeps it but does not report it).
-    held.elevation = o.value("elevation").toDouble(NAN);
-    held.hasOffset = o.value("tz0").isDouble();
-    held.offsetHours = o.value("tz0").toDouble();
+    QJsonObject o;
+    if (!ReadLocation(bus.Connection(), left(), held, o, r.message)) return r;
     r.readBack = true;
     r.holds = FromPeer(Peer::KStars, held);
     r.holds.name = PeerText(o.value("name").toString().toStdString(), 80);
@@ -118,11 +142,22 @@ SendResult Send(const std::string& busAddress, const SitePosition& site, int tim
     const bool samePlace = std::isfinite(held.latitude) && SamePlace(r.holds, site, false);
     const bool sameOffset = held.hasOffset && std::fabs(held.offsetHours - v.offsetHours) < 0.005;
     r.status = samePlace && sameOffset ? SendStatus::Done : SendStatus::Ignored;
-    r.message = std::string(samePlace ? "" : "KStars did not take the position\n") +
-                (sameOffset ? "" : "KStars did not take the standard UTC offset " + Hours(v.offsetHours) + "\n") +
-                "KStars now holds " + DescribePosition(r.holds.latitude, r.holds.longitude, held.elevation) +
-                (held.hasOffset ? ", standard offset " + Hours(held.offsetHours) : std::string()) +
-                (o.value("tz").isDouble() ? ", offset now " + Hours(o.value("tz").toDouble()) : std::string());
+    r.message = (samePlace ? std::string() : Say(IDS_KSTARS_POSITION_IGNORED) + "\n") +
+                (sameOffset ? std::string() : Say(IDS_KSTARS_OFFSET_IGNORED, {Hours(v.offsetHours)}) + "\n") +
+                Say(IDS_KSTARS_NOW_HOLDS, {Holds(r.holds, held, o)});
+    return r;
+}
+
+ProbeResult Probe(const std::string& busAddress, int timeoutMs)
+{
+    ProbeResult r;
+    Bus bus(busAddress);
+    if (!Reach(bus, r.message)) return r;
+    PeerValues held;
+    QJsonObject o;
+    if (!ReadLocation(bus.Connection(), timeoutMs, held, o, r.message)) return r;
+    r.ok = true;
+    r.message = Say(IDS_KSTARS_HOLDS, {Holds(FromPeer(Peer::KStars, held), held, o)});
     return r;
 }
 

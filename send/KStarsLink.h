@@ -11,5 +11,6 @@ inline constexpr const char* kInterface = "org.kde.kstars";
 
 // busAddress empty: the session bus.
 SendResult Send(const std::string& busAddress, const SitePosition& site, int timeoutMs, const ProgressFn& progress);
+ProbeResult Probe(const std::string& busAddress, int timeoutMs);
 
 } // namespace sitesend::kstars

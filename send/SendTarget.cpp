@@ -1,6 +1,7 @@
 #include "send/SendTarget.h"
 
 #include "platform/SettingKeys.h"
+#include "send/SendStrings.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -42,21 +43,21 @@ bool ParseHostPort(const std::string& text, int defaultPort, std::string& host, 
     std::string hostPort = text;
     if (device) {
         const size_t slash = text.find('/');
-        if (slash == std::string::npos) return fail("no device: write HOST:PORT/DEVICE");
+        if (slash == std::string::npos) return fail(Say(IDS_SEND_NO_DEVICE));
         hostPort = text.substr(0, slash);
         *device = PercentDecode(text.substr(slash + 1));
-        if (device->empty()) return fail("no device: write HOST:PORT/DEVICE");
-        if (device->find_first_of("\"<>&\r\n") != std::string::npos) return fail("not a device name: " + *device);
+        if (device->empty()) return fail(Say(IDS_SEND_NO_DEVICE));
+        if (device->find_first_of("\"<>&\r\n") != std::string::npos) return fail(Say(IDS_SEND_NOT_DEVICE, {*device}));
     }
     port = defaultPort;
     host = hostPort;
     size_t colon = std::string::npos;
     if (!hostPort.empty() && hostPort[0] == '[') {
         const size_t close = hostPort.find(']');
-        if (close == std::string::npos) return fail("not an address: " + hostPort);
+        if (close == std::string::npos) return fail(Say(IDS_SEND_NOT_ADDRESS, {hostPort}));
         host = hostPort.substr(1, close - 1);
         if (close + 1 < hostPort.size()) {
-            if (hostPort[close + 1] != ':') return fail("not an address: " + hostPort);
+            if (hostPort[close + 1] != ':') return fail(Say(IDS_SEND_NOT_ADDRESS, {hostPort}));
             colon = close + 1;
         }
     } else if (hostPort.find(':') != hostPort.rfind(':')) {
@@ -69,11 +70,11 @@ bool ParseHostPort(const std::string& text, int defaultPort, std::string& host, 
         const std::string p = hostPort.substr(colon + 1);
         char* end = nullptr;
         const long n = std::strtol(p.c_str(), &end, 10);
-        if (p.empty() || *end || n <= 0 || n > 65535) return fail("not a port: " + p);
+        if (p.empty() || *end || n <= 0 || n > 65535) return fail(Say(IDS_SEND_NOT_PORT, {p}));
         port = int(n);
     }
     if (host.empty()) host = kIndiDefaultHost;
-    if (host.find_first_of(" /\\\t\r\n") != std::string::npos) return fail("not a host: " + host);
+    if (host.find_first_of(" /\\\t\r\n") != std::string::npos) return fail(Say(IDS_SEND_NOT_HOST, {host}));
     return true;
 }
 
@@ -110,12 +111,12 @@ std::optional<Target> ParseTarget(const std::string& text, std::string* why)
         const QUrl url(QString::fromStdString(t.url), QUrl::StrictMode);
         if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty() ||
             !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
-            if (why) *why = "not a Stellarium address (http://HOST:PORT): " + t.url;
+            if (why) *why = Say(IDS_SEND_NOT_STELLARIUM, {t.url});
             return std::nullopt;
         }
         return t;
     }
-    if (why) *why = "not a target: " + text + " (indi://HOST:PORT/DEVICE, kstars or stellarium[=URL])";
+    if (why) *why = Say(IDS_SEND_NOT_TARGET, {text});
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "astro/TimeEx.h"
 #include "platform/CodePage.h"
 #include "platform/TimeZone.h"
+#include "send/SendStrings.h"
 #include "sitefile/LocationData.h"
 #include "sitefile/LocationFile.h"
 
@@ -115,17 +116,17 @@ void ToLocationData(const SitePosition& position, CLocationData& site)
 
 bool IsPlausible(const SitePosition& p, std::string* why)
 {
-    auto fail = [&](const char* text) {
-        if (why) *why = text;
+    auto fail = [&](unsigned id) {
+        if (why) *why = Say(id);
         return false;
     };
     if (!std::isfinite(p.latitude) || !std::isfinite(p.longitude) || !std::isfinite(p.elevation))
-        return fail("the position is not a number");
-    if (std::fabs(p.latitude) > 90.0) return fail("the latitude lies beyond the poles");
-    if (std::fabs(p.longitude) > 360.0) return fail("the longitude lies outside -360..360 degrees");
-    if (p.elevation < -11000.0 || p.elevation > 9000.0) return fail("the elevation lies outside -11000..9000 m");
+        return fail(IDS_SEND_NOT_A_NUMBER);
+    if (std::fabs(p.latitude) > 90.0) return fail(IDS_SEND_BEYOND_POLES);
+    if (std::fabs(p.longitude) > 360.0) return fail(IDS_SEND_LONGITUDE_RANGE);
+    if (p.elevation < -11000.0 || p.elevation > 9000.0) return fail(IDS_SEND_ELEVATION_RANGE);
     if (std::abs(p.standardOffset) > 14 * 3600 || std::abs(p.dstBias) > 3 * 3600)
-        return fail("the UTC offset lies outside -14..+14 hours");
+        return fail(IDS_SEND_OFFSET_RANGE);
     return true;
 }
 
@@ -139,7 +140,7 @@ std::string DescribePosition(double latitude, double longitude, double elevation
     std::snprintf(text, sizeof text, "%u\u00b0%02u'%02u\"%c %u\u00b0%02u'%02u\"%c", ld, lm, ls,
                   latitude < 0 ? 'S' : 'N', od, om, os, lon < 0 ? 'W' : 'E');
     std::string out = text;
-    if (!std::isfinite(elevation)) return out + ", elevation not given";
+    if (!std::isfinite(elevation)) return out + ", " + Say(IDS_SEND_NO_ELEVATION);
     std::snprintf(text, sizeof text, ", %.0f m", elevation);
     return out + text;
 }

@@ -56,4 +56,14 @@ struct IndiDevice {
 bool ListIndiDevices(const std::string& host, int port, int timeoutMs, std::vector<IndiDevice>& devices,
                      std::string& error);
 
+// Whether a target can be reached and what it holds now, without writing
+// anything: the INDI server lists the device, KStars and Stellarium say their
+// location.
+struct ProbeResult {
+    bool ok = false;
+    std::string message;
+};
+ProbeResult ProbeTarget(const Target& target, int timeoutMs);
+QFuture<ProbeResult> ProbeTargetAsync(const Target& target, int timeoutMs);
+
 } // namespace sitesend

@@ -1,6 +1,7 @@
 #include "send/StellariumLink.h"
 
 #include "send/Deadline.h"
+#include "send/SendStrings.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -53,8 +54,8 @@ Answer Exchange(QNetworkAccessManager& net, QNetworkRequest request, const QByte
     timer.start(std::max(deadline.LeftMs(), 1));
     if (!reply->isFinished()) loop.exec();
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) a.error = "no answer in time";
-    else if (tooLarge) a.error = "the answer is far too large";
+    if (timedOut) a.error = Say(IDS_SEND_NO_ANSWER_IN_TIME, {request.url().host().toStdString()});
+    else if (tooLarge) a.error = Say(IDS_STELLARIUM_TOO_LARGE);
     else if (reply->error() != QNetworkReply::NoError && a.status == 0) a.error = reply->errorString().toStdString();
     else {
         a.body = reply->read(kMaxAnswer);
@@ -64,25 +65,69 @@ Answer Exchange(QNetworkAccessManager& net, QNetworkRequest request, const QByte
     return a;
 }
 
+// The status URL under the base; false when base is not an http(s) address.
+bool Urls(const std::string& baseUrl, QUrl& setUrl, QUrl& statusUrl)
+{
+    QUrl base(QString::fromStdString(baseUrl));
+    if (!base.isValid() || (base.scheme() != "http" && base.scheme() != "https") || base.host().isEmpty()) return false;
+    QString path = base.path();
+    while (path.endsWith('/')) path.chop(1);
+    setUrl = base;
+    statusUrl = base;
+    setUrl.setPath(path + kSetPath);
+    statusUrl.setPath(path + kStatusPath);
+    setUrl.setQuery(QString());
+    statusUrl.setQuery(QString());
+    return true;
+}
+
+// Where Stellarium is now (its status); false and why when it does not say.
+bool ReadLocation(QNetworkAccessManager& net, const QUrl& statusUrl, const Deadline& deadline, PeerValues& held,
+                  SitePosition& at, std::string& why, std::string* unreachable = nullptr)
+{
+    const Answer got = Exchange(net, QNetworkRequest(statusUrl), nullptr, deadline);
+    if (!got.ok && unreachable) {
+        why = Say(IDS_STELLARIUM_CANNOT_REACH, {*unreachable, got.error});
+        return false;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(got.body, &parseError);
+    const QJsonObject where = doc.object().value("location").toObject();
+    if (!got.ok || got.status != 200 || parseError.error != QJsonParseError::NoError ||
+        !where.value("latitude").isDouble() || !where.value("longitude").isDouble()) {
+        why = Say(IDS_STELLARIUM_NO_STATUS, {got.ok ? std::string() : " (" + got.error + ")"});
+        return false;
+    }
+    held.latitude = where.value("latitude").toDouble();
+    held.longitude = where.value("longitude").toDouble();
+    held.elevation = where.value("altitude").toDouble(NAN);
+    at = FromPeer(Peer::Stellarium, held);
+    at.name = PeerText(where.value("name").toString().toStdString(), 80);
+    at.country = PeerText(where.value("country").toString().toStdString(), 80);
+    return true;
+}
+
+std::string NameOf(const SitePosition& at)
+{
+    return at.name.empty() ? std::string() : " (" + at.name + (at.country.empty() ? "" : ", " + at.country) + ")";
+}
+
+std::string PositionOf(const SitePosition& at, const PeerValues& held)
+{
+    return DescribePosition(at.latitude, at.longitude, std::isfinite(held.elevation) ? held.elevation : 0);
+}
+
 } // namespace
 
 SendResult Send(const std::string& baseUrl, const SitePosition& site, int timeoutMs, const ProgressFn& progress)
 {
     SendResult r;
     Deadline deadline(timeoutMs);
-    QUrl base(QString::fromStdString(baseUrl));
-    if (!base.isValid() || (base.scheme() != "http" && base.scheme() != "https") || base.host().isEmpty()) {
-        r.message = "not a Stellarium address: " + baseUrl;
+    QUrl setUrl, statusUrl;
+    if (!Urls(baseUrl, setUrl, statusUrl)) {
+        r.message = Say(IDS_STELLARIUM_NOT_ADDRESS, {baseUrl});
         return r;
     }
-    QString path = base.path();
-    while (path.endsWith('/')) path.chop(1);
-    QUrl setUrl = base, statusUrl = base;
-    setUrl.setPath(path + kSetPath);
-    statusUrl.setPath(path + kStatusPath);
-    setUrl.setQuery(QString());
-    statusUrl.setQuery(QString());
-
     QNetworkAccessManager net;
     // Only the address the user gave: no proxy from the environment.
     net.setProxy(QNetworkProxy::NoProxy);
@@ -97,45 +142,47 @@ SendResult Send(const std::string& baseUrl, const SitePosition& site, int timeou
     QNetworkRequest set(setUrl);
     set.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     set.setRawHeader("X-Requested-With", "XMLHttpRequest");
-    if (progress) progress("setting the location of Stellarium at " + baseUrl);
+    if (progress) progress(Say(IDS_STELLARIUM_SETTING, {baseUrl}));
     const Answer posted = Exchange(net, set, &body, deadline);
     if (!posted.ok) {
-        r.message = "cannot reach Stellarium's remote control at " + baseUrl + ": " + posted.error;
+        r.message = Say(IDS_STELLARIUM_CANNOT_REACH, {baseUrl, posted.error});
         return r;
     }
     if (posted.status != 200) {
         r.status = posted.status >= 400 && posted.status < 500 ? SendStatus::Refused : SendStatus::Failed;
-        r.message = "Stellarium answered HTTP " + std::to_string(posted.status) + " to the location" +
-                    (posted.status == 401 ? " (its remote control asks for a password)" : "");
+        r.message = Say(IDS_STELLARIUM_HTTP, {std::to_string(posted.status),
+                                              posted.status == 401 ? Say(IDS_STELLARIUM_PASSWORD) : std::string()});
         return r;
     }
-    if (progress) progress("reading the location of Stellarium back");
-    QNetworkRequest status(statusUrl);
-    const Answer got = Exchange(net, status, nullptr, deadline);
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(got.body, &parseError);
-    const QJsonObject where = doc.object().value("location").toObject();
-    if (!got.ok || got.status != 200 || parseError.error != QJsonParseError::NoError ||
-        !where.value("latitude").isDouble() || !where.value("longitude").isDouble()) {
-        r.message = "Stellarium took the location but its status does not say where it is" +
-                    (got.ok ? std::string() : " (" + got.error + ")");
-        return r;
-    }
+    if (progress) progress(Say(IDS_STELLARIUM_READING));
     PeerValues held;
-    held.latitude = where.value("latitude").toDouble();
-    held.longitude = where.value("longitude").toDouble();
-    held.elevation = where.value("altitude").toDouble(NAN);
+    if (!ReadLocation(net, statusUrl, deadline, held, r.holds, r.message)) return r;
     r.readBack = true;
-    r.holds = FromPeer(Peer::Stellarium, held);
-    r.holds.name = PeerText(where.value("name").toString().toStdString(), 80);
-    r.holds.country = PeerText(where.value("country").toString().toStdString(), 80);
     const bool same = SamePlace(r.holds, site, false) && std::isfinite(held.elevation) &&
                       std::fabs(held.elevation - v.elevation) < 0.5;
     r.status = same ? SendStatus::Done : SendStatus::Ignored;
-    r.message = std::string(same ? "" : "Stellarium did not take the location\n") + "Stellarium now holds " +
-                DescribePosition(r.holds.latitude, r.holds.longitude, std::isfinite(held.elevation) ? held.elevation : 0) +
-                (r.holds.name.empty() ? std::string() : " (" + r.holds.name +
-                                                         (r.holds.country.empty() ? "" : ", " + r.holds.country) + ")");
+    r.message = (same ? std::string() : Say(IDS_STELLARIUM_IGNORED) + "\n") +
+                Say(IDS_STELLARIUM_NOW_HOLDS, {PositionOf(r.holds, held), NameOf(r.holds)});
+    return r;
+}
+
+ProbeResult Probe(const std::string& baseUrl, int timeoutMs)
+{
+    ProbeResult r;
+    Deadline deadline(timeoutMs);
+    QUrl setUrl, statusUrl;
+    if (!Urls(baseUrl, setUrl, statusUrl)) {
+        r.message = Say(IDS_STELLARIUM_NOT_ADDRESS, {baseUrl});
+        return r;
+    }
+    QNetworkAccessManager net;
+    net.setProxy(QNetworkProxy::NoProxy);
+    PeerValues held;
+    SitePosition at;
+    std::string where = baseUrl;
+    if (!ReadLocation(net, statusUrl, deadline, held, at, r.message, &where)) return r;
+    r.ok = true;
+    r.message = Say(IDS_STELLARIUM_HOLDS, {PositionOf(at, held), NameOf(at)});
     return r;
 }
 

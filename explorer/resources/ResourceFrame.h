@@ -32,6 +32,7 @@ enum FrameCommandId : unsigned {
     ID_EDIT_SEARCH = 4038,
     ID_EDIT_HYPERLINK = 4039,
     ID_EDIT_CHECK_SITES = 4040,
+    ID_NEW_SITE_FROM_GPS = 4049,
     // View styles (right-pane modes 0-3) and the toggle
     ID_VIEW_LARGE_ICONS = 4050,
     ID_VIEW_SMALL_ICONS = 4051,

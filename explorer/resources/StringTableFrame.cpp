@@ -93,6 +93,8 @@ const CommandText kCommands[] = {
     {ID_APP_ABOUT, "バージョン情報(&A)...", "プログラムのバージョン情報を表示します。", "バージョン情報", "ﾊﾞｰｼﾞｮﾝ"},
     {ID_HELP_F1, "ヘルプ", "現在の作業のヘルプを表示します。", "ヘルプ", "ヘルプ"},
     {ID_EDIT_CHECK_SITES, "観測地の点検(&K)...", "選択されているフォルダの観測地を、位置のタイムゾーン・標高タイル・海・経度の符号について点検します。", "観測地の点検", "点検"},
+    {ID_NEW_SITE_FROM_GPS, "GPS から新規観測地(&G)...", "GPS 受信機の位置に新しい観測地情報を作成します。", "GPS から新規観測地",
+     "GPS"},
 };
 // clang-format on
 
@@ -174,6 +176,8 @@ const CommandText kCommandsEnglish[] = {
     {ID_APP_ABOUT, "&About Marivane...", "Shows the program's version.", "About", "About"},
     {ID_HELP_F1, "Help", "Shows help for what you are doing.", "Help", "Help"},
     {ID_EDIT_CHECK_SITES, "Chec&k Sites...", "Checks the sites of the selected folder against the zone at their position, the elevation tiles, the sea and the longitude's sign.", "Check sites", "Check"},
+    {ID_NEW_SITE_FROM_GPS, "New Site from &GPS...", "Creates a new site at the position of a GPS receiver.",
+     "New site from GPS", "GPS"},
 };
 // clang-format on
 
@@ -234,7 +238,7 @@ void RegisterFrameStrings()
             {IDS_KIND_FAVORITE, "よく行く観測地情報ファイル"},
             {IDS_KIND_BOTH, "標準および、よく行く観測地情報ファイル"},
             {IDS_SEND_MENU, "送信先(&T)"},
-            {IDS_SEND_NO_TARGETS, "送信先がありません (marivane-cli targets add で登録します)"},
+            {IDS_SEND_NO_TARGETS, "(送信先がありません。設定の［送信先］ページで登録します)"},
             {IDS_SEND_NO_SITE, "送る観測地が選択されていません。"},
             {IDS_SEND_RUNNING, "%1 に送信しています..."},
             {IDS_SEND_PROMPT, "選択されている観測地を %1 に送り、読み返して確かめます。"},
@@ -295,7 +299,7 @@ void RegisterFrameStrings()
             {IDS_KIND_FAVORITE, "Favourite sites file"},
             {IDS_KIND_BOTH, "Standard and favourite sites files"},
             {IDS_SEND_MENU, "Send &To"},
-            {IDS_SEND_NO_TARGETS, "No targets (add them with marivane-cli targets add)"},
+            {IDS_SEND_NO_TARGETS, "(No targets: add them on the Send To page of the settings)"},
             {IDS_SEND_NO_SITE, "No site is selected to send."},
             {IDS_SEND_RUNNING, "Sending to %1..."},
             {IDS_SEND_PROMPT, "Sends the selected site to %1 and reads it back."},

@@ -1,5 +1,8 @@
 // The text form of targets and their place in the settings store.
+#include "platform/Strings.h"
+#include "send/SendStrings.h"
 #include "send/SendTarget.h"
+#include "send/SitePosition.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,41 @@ TEST(Target, BadTextsAreRefusedWithAReason)
     const auto remote = sitesend::ParseTarget("indi://192.0.2.7:7624/Mount");
     ASSERT_TRUE(remote);
     EXPECT_FALSE(sitesend::IsLoopback(*remote));
+}
+
+TEST(Target, ReasonsReadInTheUsersLanguage)
+{
+    // Japanese is the program's own language, English its translation; every
+    // text of the table has both, with the same placeholders.
+    sitesend::RegisterSendStrings();
+    for (unsigned id : platform::StringIds(sitesend::kStringModule)) {
+        EXPECT_TRUE(platform::HasTranslation(platform::kLanguageEnglish, id, sitesend::kStringModule)) << id;
+        const std::string own = platform::LoadOwnString(id, sitesend::kStringModule);
+        platform::SetLanguage(platform::kLanguageEnglish);
+        const std::string english = platform::LoadString(id, sitesend::kStringModule);
+        for (const char* mark : {"%1", "%2", "%3"})
+            EXPECT_EQ(own.find(mark) == std::string::npos, english.find(mark) == std::string::npos) << id << " " << mark;
+    }
+    struct Case {
+        std::string_view language;
+        const char* port;
+        const char* plausible;
+    };
+    const Case cases[] = {
+        {platform::kLanguageJapanese, "ポート番号 (1～65535) として読めません: 0", "緯度が極を越えています"},
+        {platform::kLanguageEnglish, "not a port: 0", "the latitude lies beyond the poles"},
+    };
+    for (const Case& c : cases) {
+        platform::SetLanguage(c.language);
+        std::string why;
+        EXPECT_FALSE(sitesend::ParseTarget("indi://127.0.0.1:0/M", &why));
+        EXPECT_EQ(why, c.port);
+        sitesend::SitePosition beyond;
+        beyond.latitude = 91;
+        EXPECT_FALSE(sitesend::IsPlausible(beyond, &why));
+        EXPECT_EQ(why, c.plausible);
+    }
+    platform::SetLanguage(platform::kLanguageEnglish);
 }
 
 TEST(Target, ConfiguredTargetsLiveInTheSettingsStore)

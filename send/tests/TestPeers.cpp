@@ -1,6 +1,7 @@
 #include "send/tests/TestPeers.h"
 
 #include "send/Deadline.h"
+#include "platform/Strings.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,13 @@ extern char** environ;
 
 namespace sendtest {
 namespace {
+
+// The tests read the messages in their English form; one test asks for the
+// Japanese form itself.
+const bool kEnglishMessages = [] {
+    platform::SetLanguage(platform::kLanguageEnglish);
+    return true;
+}();
 
 bool WaitForPort(int port, int ms)
 {

@@ -2,6 +2,7 @@
 // placeholders, and no English form falls back to Japanese characters.
 #include "explorer/resources/ResourceClients.h"
 #include "explorer/resources/ResourceFrame.h"
+#include "explorer/resources/ResourceSend.h"
 #include "explorer/resources/StringTable.h"
 #include "explorer/resources/StringTableChecks.h"
 #include "explorer/resources/StringTableMap.h"
@@ -27,6 +28,7 @@ void RegisterEveryTable()
     RegisterWizardStrings();
     RegisterClientStrings();
     RegisterCheckStrings();
+    RegisterSendWindowStrings();
 }
 
 // printf-style and numbered (%1) placeholders, in order; a date format's

@@ -299,6 +299,7 @@ void CMainFrame::BuildCommandTable()
         {ID_APP_ABOUT, {}, none, {}, {}},
         {ID_HELP_F1, QKeySequence(Qt::Key_F1), none, {}, {}},
         {ID_EDIT_CHECK_SITES, {}, none, {}, {}},
+        {ID_NEW_SITE_FROM_GPS, {}, none, {}, {}},
     };
     // The map's commands: present, disabled until the map windows exist.
     const QKeySequence mapKeys[] = {QKeySequence(Qt::CTRL | Qt::Key_U), QKeySequence(Qt::CTRL | Qt::Key_D)};
@@ -427,8 +428,9 @@ void CMainFrame::BuildMenus()
     bar->addMenu(settings);
 
     QMenu* edit = NewMenu(IDS_MENU_EDIT, bar);
-    AddCommands(edit, {ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, 0, ID_EDIT_RENAME, 0, ID_EDIT_CUT, ID_EDIT_COPY,
-                       ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_SEARCH, ID_EDIT_HYPERLINK, 0, ID_EDIT_CHECK_SITES});
+    AddCommands(edit, {ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, ID_NEW_SITE_FROM_GPS, 0, ID_EDIT_RENAME, 0,
+                       ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_SEARCH, ID_EDIT_HYPERLINK, 0,
+                       ID_EDIT_CHECK_SITES});
     bar->addMenu(edit);
 
     QMenu* view = NewMenu(IDS_MENU_VIEW, bar);
@@ -465,7 +467,8 @@ void CMainFrame::BuildMenus()
     // The tree's short context menu: settings, edit commands, file commands, property bar.
     m_treeContextMenu = NewMenu(IDS_MENU_EDIT, this);
     AddCommands(m_treeContextMenu,
-                {ID_SETTINGS, 0, ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, 0, ID_EDIT_RENAME, 0, ID_EDIT_CUT,
+                {ID_SETTINGS, 0, ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, ID_NEW_SITE_FROM_GPS, 0, ID_EDIT_RENAME, 0,
+                 ID_EDIT_CUT,
                  ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_HYPERLINK, 0, ID_FILE_NEW, ID_FILE_OPEN,
                  ID_FILE_SAVE, ID_FILE_SAVE_ALL, ID_FILE_SAVE_AS, 0, ID_VIEW_PROPERTY_BAR});
     m_leftView->SetContextMenu(m_treeContextMenu);
@@ -480,7 +483,8 @@ void CMainFrame::BuildMenus()
                         ID_SORT_ELEVATION, ID_SORT_TIME_DIFFERENCE, ID_SORT_DST, 0, ID_VIEW_AUTO_ARRANGE});
     m_listContextMenu->addMenu(sorts);
     AddCommands(m_listContextMenu,
-                {ID_VIEW_LINE_UP, 0, ID_SETTINGS, 0, ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, 0, ID_EDIT_RENAME, 0,
+                {ID_VIEW_LINE_UP, 0, ID_SETTINGS, 0, ID_UP_FOLDER, ID_NEW_FOLDER, ID_NEW_SITE, ID_NEW_SITE_FROM_GPS, 0,
+                 ID_EDIT_RENAME, 0,
                  ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE, 0, ID_EDIT_HYPERLINK, 0, ID_FILE_NEW,
                  ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_ALL, ID_FILE_SAVE_AS, 0, ID_VIEW_PROPERTY_BAR});
 }

@@ -6,6 +6,9 @@
 // picture of the window to path once it has settled, then closes it;
 // MARIVANE_SCREENSHOT_AT_CLOSE=path saves one when the user closes the window;
 // MARIVANE_SCREENSHOT_DELAY=ms waits that long before the picture instead.
+// MARIVANE_SCREENSHOT_ON_SIGNAL=path saves a picture of the window (with its
+// dialogs and menus) to path each time the process gets SIGUSR1, for scripted
+// sessions that take pictures of dialogs.
 #include "explorer/bus/BusAttach.h"
 #include "explorer/core/MarivaneApp.h"
 #include "explorer/resources/ResourceFrame.h"
@@ -31,9 +34,13 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +96,15 @@ private:
     std::string m_path;
 };
 
+// SIGUSR1 reaches the window's thread through a pipe.
+int g_pictureSignal[2] = {-1, -1};
+
+void OnPictureSignal(int)
+{
+    const char one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_pictureSignal[1], &one, 1);
+}
+
 bool EnvFlag(const char* name)
 {
     const char* value = std::getenv(name);
@@ -137,9 +153,14 @@ int main(int argc, char** argv)
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
         AttachViews(*frame, app.Document());
         AttachWizard(*frame, app.Document());
-        AttachSendMenu(*frame, app.Document());
-        AttachSettings(*frame, app.Document(), AttachMap(*frame, app.Document()));
+        CMapView* map = AttachMap(*frame, app.Document());
+        AttachSettings(*frame, app.Document(), map);
         AttachChecks(*frame, app.Document());
+        CSendController* send = AttachSendMenu(*frame, app.Document());
+        QPointer<CMapView> mapView(map);
+        send->m_openTargetSettings = [&frame, &app, mapView] {
+            if (frame) OpenSettingsSheet(*frame, app.Document(), mapView, 3);
+        };
         prompt.SetOwner(frame);
         return AttachBus(*frame, app, busError);
     };
@@ -201,6 +222,20 @@ int main(int argc, char** argv)
                 frame->close();
             });
         });
+    }
+
+    if (const char* onSignal = std::getenv("MARIVANE_SCREENSHOT_ON_SIGNAL");
+        frame && onSignal && *onSignal && ::pipe2(g_pictureSignal, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_pictureSignal[0], QSocketNotifier::Read, frame);
+        const QString path = QString::fromLocal8Bit(onSignal);
+        QObject::connect(notifier, &QSocketNotifier::activated, frame, [&frame, path] {
+            char buffer[16];
+            while (::read(g_pictureSignal[0], buffer, sizeof buffer) > 0) {
+            }
+            if (frame && !Picture(frame).save(path, "PNG"))
+                std::fprintf(stderr, "marivane: could not save the picture to %s\n", qPrintable(path));
+        });
+        std::signal(SIGUSR1, OnPictureSignal);
     }
 
     int code = frame ? qapp.exec() : 0;

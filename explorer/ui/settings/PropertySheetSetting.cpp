@@ -12,6 +12,8 @@
 #include "explorer/ui/settings/ColorButton.h"
 #include "explorer/ui/settings/ColorSettingDialog.h"
 #include "explorer/ui/settings/FontSettingDialog.h"
+#include "explorer/ui/settings/SendTargetsPage.h"
+#include "explorer/resources/ResourceSend.h"
 #include "platform/Paths.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
@@ -81,6 +83,14 @@ QIcon TabIcon(int page)
         p.drawEllipse(QRectF(1, 1, 14, 14));
         p.setBrush(QColor(0, 255, 64));
         p.drawEllipse(QRectF(4, 4, 6, 5));
+    } else if (page == 3) {
+        // An arrow leaving a dish.
+        p.setPen(QPen(QColor(60, 60, 60), 1.5));
+        p.drawArc(QRectF(1, 5, 10, 10), 90 * 16, 180 * 16);
+        p.setPen(QPen(QColor(200, 40, 40), 2));
+        p.drawLine(QPointF(6, 10), QPointF(14, 2));
+        p.drawLine(QPointF(14, 2), QPointF(9, 2));
+        p.drawLine(QPointF(14, 2), QPointF(14, 7));
     } else {
         const QColor bands[4] = {QColor(0, 128, 0), QColor(190, 253, 104), QColor(216, 123, 39), Qt::white};
         for (int i = 0; i < 4; ++i) p.fillRect(QRect(1, 1 + i * 4, 14, 4), bands[i]);
@@ -567,10 +577,12 @@ CPropertySheetSetting::CPropertySheetSetting(int firstPage, CMarivaneDoc* doc, Q
     m_general = new CPropertyPageSetting1(this, doc);
     m_map = new CPropertyPageSetting3(this, doc);
     m_contour = new CPropertyPageSetting4(this, doc);
+    m_send = new CPropertyPageSendTargets(this, doc);
     m_tabs->addTab(m_general, TabIcon(0), Text(IDS_PAGE_GENERAL));
     m_tabs->addTab(m_map, TabIcon(1), Text(IDS_PAGE_MAP));
     m_tabs->addTab(m_contour, TabIcon(2), Text(IDS_PAGE_CONTOUR));
-    m_tabs->setCurrentIndex(std::clamp(firstPage, 0, 2));
+    m_tabs->addTab(m_send, TabIcon(3), Text(IDS_PAGE_SEND));
+    m_tabs->setCurrentIndex(std::clamp(firstPage, 0, m_tabs->count() - 1));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
     m_apply = buttons->button(QDialogButtonBox::Apply);
     m_apply->setText(Text(IDS_APPLY_TEXT));
@@ -578,7 +590,7 @@ CPropertySheetSetting::CPropertySheetSetting(int firstPage, CMarivaneDoc* doc, Q
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (CPropertyPageExt* page : {static_cast<CPropertyPageExt*>(m_general), static_cast<CPropertyPageExt*>(m_map),
-                                   static_cast<CPropertyPageExt*>(m_contour)})
+                                   static_cast<CPropertyPageExt*>(m_contour), static_cast<CPropertyPageExt*>(m_send)})
         connect(page, &CPropertyPageExt::modifiedChanged, this, &CPropertySheetSetting::UpdateApply);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -588,7 +600,8 @@ CPropertySheetSetting::CPropertySheetSetting(int firstPage, CMarivaneDoc* doc, Q
 
 void CPropertySheetSetting::UpdateApply()
 {
-    m_apply->setEnabled(m_general->IsModified() || m_map->IsModified() || m_contour->IsModified());
+    m_apply->setEnabled(m_general->IsModified() || m_map->IsModified() || m_contour->IsModified() ||
+                        m_send->IsModified());
 }
 
 void CPropertySheetSetting::Apply()
@@ -596,6 +609,7 @@ void CPropertySheetSetting::Apply()
     m_general->OnApply();
     m_map->OnApply();
     m_contour->OnApply();
+    m_send->OnApply();
 }
 
 void CPropertySheetSetting::accept()

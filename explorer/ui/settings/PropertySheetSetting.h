@@ -1,7 +1,7 @@
 // The settings sheet: the general page (the site files opened by default),
-// the map page (layers, markers, labels, colours and fonts) and the contour
+// the map page (layers, markers, labels, colours and fonts), the contour
 // page (the contour display, its colours and the elevation tiles installed
-// block by block). The pages edit the active document's settings object; the
+// block by block) and the page of the programs sites are sent to. The pages edit the active document's settings object; the
 // map pages' changes reach the map through the redraw notice.
 #pragma once
 
@@ -16,6 +16,7 @@
 class CColorButtonCtrl;
 class CMarivaneDoc;
 class CPropertySheetSetting;
+class CPropertyPageSendTargets;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -136,6 +137,7 @@ public:
     CPropertyPageSetting1* GeneralPage() const { return m_general; }
     CPropertyPageSetting3* MapPage() const { return m_map; }
     CPropertyPageSetting4* ContourPage() const { return m_contour; }
+    CPropertyPageSendTargets* SendPage() const { return m_send; }
     QTabWidget* Tabs() const { return m_tabs; }
     QPushButton* ApplyButton() const { return m_apply; }
     // Applies every page and clears their marks.
@@ -160,5 +162,6 @@ private:
     CPropertyPageSetting1* m_general;
     CPropertyPageSetting3* m_map;
     CPropertyPageSetting4* m_contour;
+    CPropertyPageSendTargets* m_send;
     QPushButton* m_apply;
 };

@@ -12,19 +12,23 @@
 
 #include <QPointer>
 
+void OpenSettingsSheet(CMainFrame& frame, CMarivaneDoc* doc, CMapView* map, int page)
+{
+    QPointer<CMapView> view(map);
+    CPropertySheetSetting sheet(page, doc, &frame);
+    sheet.m_releaseTiles = [view] {
+        if (view) view->ReleaseTiles();
+    };
+    sheet.exec();
+}
+
 void AttachSettings(CMainFrame& frame, CMarivaneDoc* doc, CMapView* map)
 {
     RegisterMapStrings();
     QPointer<CMapView> view(map);
     frame.SetCommandHandler(
         ID_SETTINGS,
-        [&frame, doc, view] {
-            CPropertySheetSetting sheet(0, doc, &frame);
-            sheet.m_releaseTiles = [view] {
-                if (view) view->ReleaseTiles();
-            };
-            sheet.exec();
-        },
+        [&frame, doc, view] { OpenSettingsSheet(frame, doc, view, 0); },
         [doc] { return doc->IsReady(); });
     frame.SetCommandHandler(ID_COLOR_SETTINGS, [&frame, doc] {
         CColorSettingDialog dialog(&frame, doc, 0);

@@ -8,3 +8,5 @@ class CMarivaneDoc;
 
 // map: the map view whose tiles the contour page releases (may be null).
 void AttachSettings(CMainFrame& frame, CMarivaneDoc* doc, CMapView* map);
+// Shows the settings sheet on page (0 general ... 3 send targets).
+void OpenSettingsSheet(CMainFrame& frame, CMarivaneDoc* doc, CMapView* map, int page);

@@ -250,6 +250,10 @@ CPropertyBar::CPropertyBar(CMarivaneDoc* doc, QWidget* parent) : QDockWidget(par
     m_notifyExit = menuButton(IDS_CAPTION_NOTIFY_EXIT, IDC_PROP_NOTIFY_EXIT);
     m_notify = menuButton(IDS_CAPTION_NOTIFY, IDC_PROP_NOTIFY);
     m_exit = button(IDS_CAPTION_EXIT, IDC_PROP_EXIT);
+    // The window gives the send button its text and menu (SetSendMenu); it
+    // comes last so the other buttons keep their places.
+    m_send = menuButton(IDS_CAPTION_NOTIFY, IDC_PROP_NOTIFY);
+    m_send->hide();
     right->addStretch(1);
     outer->addLayout(right);
     setWidget(body);
@@ -404,6 +408,15 @@ void CPropertyBar::SetNotifyMenus(QMenu* notifyAndExit, QMenu* notifyOnly)
     m_notify->setMenu(notifyOnly);
 }
 
+void CPropertyBar::SetSendMenu(QMenu* menu, const QString& text, const QString& toolTip)
+{
+    m_send->setMenu(menu);
+    m_send->setText(text);
+    m_send->setToolTip(toolTip);
+    m_send->setVisible(menu != nullptr);
+    UpdateButtons();
+}
+
 void CPropertyBar::SetNotifyEnabled(bool notify, bool notifyAndExit)
 {
     m_notifyEnabled = (notify ? 1 : 0) | (notifyAndExit ? 2 : 0);
@@ -505,6 +518,7 @@ void CPropertyBar::UpdateButtons()
         m_notifyExit->setEnabled(m_site && m_clients && m_byClient);
     }
     m_exit->setEnabled(true);
+    m_send->setEnabled(m_site && m_send->menu());
 }
 
 bool CPropertyBar::ReadField(Field f, int& value)

@@ -84,6 +84,8 @@ public:
     QToolButton* NotifyExitButton() const { return m_notifyExit; }
     QToolButton* NotifyButton() const { return m_notify; }
     QPushButton* ExitButton() const { return m_exit; }
+    // The send button: hidden until the window gives it its menu.
+    QToolButton* SendButton() const { return m_send; }
 
     // The Notify submenus (the frame owns them) and what enables them.
     void SetNotifyMenus(QMenu* notifyAndExit, QMenu* notifyOnly);
@@ -91,6 +93,9 @@ public:
     // The two Notify buttons as the frame's Notify commands are enabled (they
     // know the clients and the shown site).
     void SetNotifyEnabled(bool notify, bool notifyAndExit);
+    // The menu of the send targets, with the button's text and tooltip; the
+    // button is enabled while a site is shown.
+    void SetSendMenu(QMenu* menu, const QString& text, const QString& toolTip);
 
 public Q_SLOTS:
     // An item, kNoRecord or kSeveralRecords; unconfirmed edits are dropped.
@@ -150,5 +155,6 @@ private:
     QRadioButton *m_poleNorth, *m_poleSouth;
     QPushButton *m_textCopy, *m_undo, *m_confirm, *m_exit;
     QToolButton *m_notifyExit, *m_notify;
+    QToolButton* m_send = nullptr;
     int m_notifyEnabled = -1; // bit 0 notify, bit 1 notify and exit; -1: from SetNotifyState
 };
