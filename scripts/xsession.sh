@@ -66,3 +66,21 @@ close_tip() {
   done
   return 1
 }
+
+# For the Xvfb tests: a private sandbox folder ($sandbox, named after $1)
+# and, when the script exits, the program ($app_pid) and the X server
+# ($xvfb_pid) ended and the sandbox removed.
+test_sandbox() {
+  sandbox=$(mktemp -d "${TMPDIR:-/tmp}/marivane-$1.XXXXXX")
+  xvfb_pid= app_pid=
+  trap test_sandbox_cleanup EXIT
+}
+test_sandbox_cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$sandbox"
+}
+
+# Fails, through the script's own fail, when the program has ended.
+alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended during: $1"; }

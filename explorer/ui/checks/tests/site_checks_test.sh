@@ -14,25 +14,15 @@ for tool in Xvfb xdotool; do
 done
 [[ -f $build/share/marivane/zones/timezones.bin ]] || { echo "SKIP: no zone lookup file"; exit 77; }
 
-sandbox=$(mktemp -d "${TMPDIR:-/tmp}/marivane-checks.XXXXXX")
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$sandbox"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
+test_sandbox checks
 fail() {
   echo "FAIL: $*"
   echo "checks now: $("$cli" check-sites "$files/Favorite.obs" --folder Checks 2>&1)"
   echo "program said: $(cat "$sandbox/out.txt" 2>/dev/null)"
   exit 1
 }
-alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended during: $1"; }
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
 files=$sandbox/home/Documents/Marivane
 private_user "$sandbox" "$cli" || fail "no private user's folders and site files"
 cat >"$sandbox/in.csv" <<'CSV'

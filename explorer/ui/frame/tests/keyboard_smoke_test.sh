@@ -13,19 +13,10 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-sandbox=$(mktemp -d "${TMPDIR:-/tmp}/marivane-keys.XXXXXX")
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$sandbox"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
+test_sandbox keys
 fail() { echo "FAIL: $*"; exit 1; }
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
 files=$sandbox/home/Documents/Marivane
 private_user "$sandbox" "$cli" || fail "no private user's folders and site files"
 printf 'path,type,name1,name2,latitude,longitude,elevation,utc_offset,dst_code,url,notes\n,site,Fuji,,35.5,138.75,3776,+09:00,0,,\n,site,Kiso,,35.8,137.6,1130,+09:00,0,,\n' >"$sandbox/in.csv"
