@@ -53,6 +53,7 @@ using toolargs::TakeOptions;
 
 } // namespace cli
 
+class CLocationData;
 class CLocationFile;
 
 namespace cli {
@@ -78,6 +79,9 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
 // the rules file cannot be read.
 bool ZonesFromPosition(CLocationFile& file, int folder, const std::vector<int>& before, int& changed,
                        std::string& error);
+// Gives one site the time difference and rule of the zone at its position;
+// false (and why) when no zone is known there or the lookup cannot be read.
+bool TakeZoneOfPosition(CLocationData& site, std::string& error);
 // The records of folder's subtree, sorted.
 std::vector<int> SubtreeRecords(CLocationFile& file, int folder);
 

@@ -177,6 +177,18 @@ bool ZonesFromPosition(CLocationFile& file, int folder, const std::vector<int>& 
     return true;
 }
 
+bool TakeZoneOfPosition(CLocationData& site, std::string& error)
+{
+    World world;
+    if (!world.Open(DefaultRulesFile(), zonemap::DefaultFile(), error)) return false;
+    sitecheck::Context context;
+    context.zones = &world.zones;
+    context.rules = &world.table.m_arrayDstData;
+    if (sitecheck::TakeZone(context, site)) return true;
+    error = "no zone is known at the position";
+    return false;
+}
+
 } // namespace cli
 
 MV_CLI_COMMAND("check-sites", kUsage, RunCheckSites);

@@ -249,6 +249,9 @@ int RunGps(const cli::Args& original)
     position.name = name;
     CLocationData site(CLocationFile::GetNoteSize());
     sitesend::ToLocationData(position, site);
+    // The clock of the place, not of the computer, where the zone is known.
+    if (std::string why; !cli::TakeZoneOfPosition(site, why))
+        std::fprintf(stderr, "marivane-cli: %s: the computer's time difference is kept\n", why.c_str());
     std::string sjis;
     if (!platform::Utf8ToCp932(name, sjis))
         std::fprintf(stderr, "marivane-cli: the name holds characters Shift-JIS cannot represent; replaced by \"?\"\n");

@@ -87,9 +87,13 @@ gport=$(free_port)
 setsid gpsfake -q -c 0.05 -P "$gport" fix.nmea >"$work/gpsfake.log" 2>&1 &
 pids+=($!)
 wait_port "$gport" || fail "gpsfake did not start"
-out=$("$cli" gps --gpsd "127.0.0.1:$gport" --timeout 15 2>/dev/null); rc=$?
+out=$(TZ=UTC "$cli" gps --gpsd "127.0.0.1:$gport" --timeout 15 2>/dev/null); rc=$?
 [[ $rc -eq 0 ]] && grep -q '"longitude":{"east":true,"d":138,"m":28,"s":36},"latitude":{"north":true,"d":35,"m":56,"s":24},"elevation":1350' <<<"$out" ||
   fail "gps --gpsd: exit $rc: $out"
+# The new site keeps the clock of its place (Asia/Tokyo), not the computer's (UTC here).
+if [[ -f "$(dirname "$cli")/../share/marivane/zones/timezones.bin" ]]; then
+  grep -q '"timeDifference":{"plus":true,"h":9,"m":0}' <<<"$out" || fail "gps --gpsd: not the zone's time difference: $out"
+fi
 
 # Nothing listens: a clear failure, in time.
 out=$("$cli" send --to "indi://127.0.0.1:$(free_port)/M" --timeout 2 sites.obs Chile/Paranal 2>&1); rc=$?
