@@ -48,3 +48,12 @@ shoot ja_JP.UTF-8 map-japan-x4.png Down ctrl+d ctrl+d
 shoot en_US.UTF-8 map-japan-x4-en.png Down ctrl+d ctrl+d
 shoot ja_JP.UTF-8 map-europe-x4.png Down Down Down Down ctrl+d ctrl+d
 shoot en_US.UTF-8 map-europe-x4-en.png Down Down Down Down ctrl+d ctrl+d
+# The starter's Japan (383 entries) in each of the list's four styles (Ctrl+L moves on).
+japan=(Up Right Down Right Down)
+styles=(large small list details)
+for n in 0 1 2 3; do
+  step=()
+  for ((i = 0; i < n; ++i)); do step+=(ctrl+l); done
+  shoot ja_JP.UTF-8 "folder-${styles[n]}.png" "${japan[@]}" "${step[@]}"
+  shoot en_US.UTF-8 "folder-${styles[n]}-en.png" "${japan[@]}" "${step[@]}"
+done
