@@ -216,8 +216,12 @@ int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocation
     while (!error.set && (step = sqlite3_step(s)) == SQLITE_ROW) {
         ++row;
         const std::string name1 = ColumnText(s, 0);
+        // The message names the row as the database holds it (UTF-8), not as
+        // Shift-JIS would have kept it ("Alcal?? de Henares").
         auto fault = [&](unsigned field, std::string_view found) {
-            error.Set(true, row, platform::Utf8ToCp932Lossy(name1), field, platform::Utf8ToCp932Lossy(found));
+            if (error.set) return;
+            error.utf8 = true;
+            error.Set(true, row, name1, field, found);
         };
         City& c = cities.emplace_back();
         CLocationData& d = c.data;

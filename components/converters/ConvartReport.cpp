@@ -68,6 +68,32 @@ void CountReplaced() { ++t_llReplaced; }
 
 long long ReplacedCount() { return t_llReplaced; }
 
+namespace {
+
+// Text read as UTF-8 shown as it is; a byte that starts no valid sequence
+// (a damaged file) becomes "?".
+std::string ValidUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 && b >= 0xC2 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 && b <= 0xF4 ? 4 : 0;
+        bool ok = n > 0 && i + n <= text.size();
+        for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(text.substr(i, n));
+            i += n;
+        } else {
+            out += '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 bool ImportError::Set(bool isRecord, long long at, std::string_view name, unsigned fieldId, std::string_view text)
 {
     if (set) return false; // the first fault is the one to report
@@ -84,7 +110,7 @@ void ReportImportError(const ImportError& error, const std::string& foreignFile)
 {
     if (!error.set) return;
     // A damaged file may hold anything; show what is there, readable.
-    std::string found = platform::Cp932ToUtf8Lossy(error.found);
+    std::string found = error.utf8 ? ValidUtf8(error.found) : platform::Cp932ToUtf8Lossy(error.found);
     for (char& c : found)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     if (found.size() > 80) {
@@ -92,7 +118,8 @@ void ReportImportError(const ImportError& error, const std::string& foreignFile)
         while (cut > 0 && (static_cast<unsigned char>(found[cut]) & 0xC0) == 0x80) --cut;
         found = found.substr(0, cut) + "...";
     }
-    std::string entry = platform::Cp932ToUtf8Lossy(error.entry.substr(0, 240));
+    std::string entry =
+        error.utf8 ? ValidUtf8(error.entry.substr(0, 240)) : platform::Cp932ToUtf8Lossy(error.entry.substr(0, 240));
     for (char& c : entry)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
     if (entry.size() > 80) {

@@ -57,6 +57,7 @@ struct ImportError {
     std::string entry;
     unsigned field = 0;
     std::string found;
+    bool utf8 = false; // entry and found are UTF-8 as the file had them, not Shift-JIS
 
     // Always returns false, so that a reader can write `return error.Set(...)`.
     bool Set(bool isRecord, long long at, std::string_view name, unsigned fieldId, std::string_view text);

@@ -205,6 +205,8 @@ TEST_F(KStarsTest, BadRowsAreNamedAndNothingIsAdded)
         {"offset beyond 14 hours", {"Far", "", "X", "10:00:00", "10:00:00", 15.5, "--", 0}, "時差"},
         {"elevation in orbit", {"High", "", "X", "10:00:00", "10:00:00", 0, "--", 40000}, "標高"},
         {"name Shift-JIS cannot hold", {"Caf\xC3\xA9 \xF0\x9F\x94\xAD", "", "X", "1:0:0", "1:0:0", 0, "--", 0}, "名前"},
+        {"name shown as read", {"Alcal\xC3\xA1 \xF0\x9F\x94\xAD", "", "X", "1:0:0", "1:0:0", 0, "--", 0},
+         "Alcal\xC3\xA1 \xF0\x9F\x94\xAD"},
         {"empty name", {"", "", "X", "1:0:0", "1:0:0", 0, "--", 0}, "名前"},
     };
     for (const Case& c : cases) {
