@@ -207,7 +207,9 @@ void ReportOutput(const OutputTarget& target)
 
 TempFile::TempFile() : path_(platform::CreateUniqueTempFile("OBS", ".tmp"))
 {
-    if (path_.empty() && !platform::TempFolder(problem_).empty()) problem_ = std::strerror(errno);
+    if (!path_.empty()) return;
+    const int error = errno; // the file's failure, before the folder is looked at again
+    if (!platform::TempFolder(problem_).empty()) problem_ = std::strerror(error);
 }
 
 TempFile::TempFile(const std::string& name)
