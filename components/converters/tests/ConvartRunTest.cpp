@@ -9,7 +9,9 @@
 #include "components/converters/FileConvartTheSky32V1.h"
 #include "components/converters/tests/ConvartTestSupport.h"
 #include "platform/CodePage.h"
+#include "platform/SharedFile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -427,16 +429,37 @@ TEST_F(ConvartTest, ExportRefusesTheSiteFileItself)
     EXPECT_EQ(ReadBytes(self), before);
 }
 
-TEST_F(ConvartTest, ExportFailsWhenNoNewFileCanBeMadeBesideTheTarget)
+TEST_F(ConvartTest, ExportFailsWhenTheNewFileCannotBeMadeOrWritten)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+    // The new file beside the target fails at its first, second or third
+    // write (the disk is full, an I/O error, a short write), or cannot be made
+    // at all (a folder the user may not write; the superuser may, so that case
+    // runs only for others). Each time the old list stays as it was, one
+    // message says why, and nothing is left beside it.
     Add(0, Site("Tokyo"));
     std::filesystem::create_directory(Path("shut"));
     const std::string out = Path("shut/list.txt");
     WriteBytes(out, kSiteLines);
-    ::chmod(Path("shut").c_str(), 0555);
     auto c = Make<CFileConvartText>();
-    EXPECT_EQ(Export(c.Get(), out, 0), convart::kFailed);
-    EXPECT_EQ(ReadBytes(out), kSiteLines) << "the file is never rewritten in place";
-    EXPECT_EQ(hostMessages.size(), 1u);
+    const auto check = [&](const std::string& what) {
+        hostMessages.clear();
+        EXPECT_EQ(Export(c.Get(), out, 0), convart::kFailed) << what;
+        EXPECT_EQ(ReadBytes(out), kSiteLines) << what << ": the file is never rewritten in place";
+        EXPECT_EQ(hostMessages.size(), 1u) << what;
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Path("shut"))) ++entries;
+        EXPECT_EQ(entries, 1u) << what << ": something was left beside the list";
+    };
+    for (const int mode : {convart::kExportAppend, convart::kExportReplace})
+        for (const int error : {ENOSPC, EIO, 0}) {
+            exportMode = mode;
+            platform::FailWriteForTesting(1, error);
+            check("mode " + std::to_string(mode) + ", the write fails with errno " + std::to_string(error));
+            platform::FailWriteForTesting(0, 0);
+        }
+    if (::geteuid() != 0) {
+        ::chmod(Path("shut").c_str(), 0555);
+        check("the folder is not writable");
+        ::chmod(Path("shut").c_str(), 0755);
+    }
 }
