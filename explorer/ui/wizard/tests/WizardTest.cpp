@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <memory>
 
 namespace {
@@ -424,17 +425,21 @@ TEST_F(Wizard, StartNeedsAFileAndForAnImportAFolderName)
 
 TEST_F(Wizard, EveryTextHasItsEnglishForm)
 {
+    int texts = 0;
     for (unsigned id = 7000; id < 7500; ++id)
         if (!platform::LoadString(id).empty()) {
+            ++texts;
             EXPECT_TRUE(platform::HasTranslation(platform::kLanguageEnglish, id)) << id;
         }
+    EXPECT_GT(texts, 0) << "the wizard's table is not where the test looks";
 }
 
-// MARIVANE_WIZARD_SHOTS=folder saves a picture of each step (to look at).
-TEST_F(Wizard, PicturesOfEachStep)
+// Each step shows its own page with something drawn on it, and the last
+// step reports the import. MARIVANE_WIZARD_SHOTS=folder also saves a picture
+// of each step (to look at).
+TEST_F(Wizard, EachStepShowsItsPageAndTheLastOneTheResult)
 {
     const char* folder = std::getenv("MARIVANE_WIZARD_SHOTS");
-    if (!folder) GTEST_SKIP() << "MARIVANE_WIZARD_SHOTS is not set";
     Fill();
     std::ofstream(Path("in.csv")) << "name1,latitude,longitude\r\nKiso,35.79,137.63\r\n";
     auto imports = Manager(1);
@@ -442,7 +447,14 @@ TEST_F(Wizard, PicturesOfEachStep)
     w.show();
     auto shot = [&](int step) {
         QTest::qWait(50);
-        w.grab().save(QString::fromUtf8(folder) + QStringLiteral("/wizard-step%1.png").arg(step));
+        EXPECT_EQ(w.currentId(), step - 1);
+        const QImage picture = w.grab().toImage();
+        ASSERT_FALSE(picture.isNull());
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height() && colours.size() < 3; y += 7)
+            for (int x = 0; x < picture.width() && colours.size() < 3; x += 7) colours.insert(picture.pixel(x, y));
+        EXPECT_GE(colours.size(), 3u) << "step " << step << " draws nothing";
+        if (folder) picture.save(QString::fromUtf8(folder) + QStringLiteral("/wizard-step%1.png").arg(step));
     };
     shot(1);
     w.next();
@@ -452,6 +464,7 @@ TEST_F(Wizard, PicturesOfEachStep)
     Find<QLineEdit>(w.page(2), "IDC_WIZ_FILE_NAME")->setText(QString::fromStdString(Path("in.csv")));
     shot(3);
     w.next();
-    Finish(w);
+    const QString result = Finish(w);
+    EXPECT_FALSE(result.isEmpty());
     shot(4);
 }
