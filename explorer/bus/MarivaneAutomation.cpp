@@ -1,5 +1,7 @@
 #include "explorer/bus/MarivaneAutomation.h"
 
+#include "explorer/bus/BusProperties.h"
+
 #include "components/eventsource/BusNames.h"
 #include "components/eventsource/ObsEventSorce.h"
 #include "explorer/core/MarivaneDoc.h"
@@ -154,8 +156,13 @@ bool CMarivaneAutomation::Attach(std::string& error)
         return false;
     }
     m_busName = QString::fromLatin1(marivanebus::kExplorerServicePrefix) + QStringLiteral("p%1").arg(::getpid());
+    // The properties are answered by the program's own Properties interface
+    // (an adaptor found before QtDBus's), so a refused write is an error.
+    if (!m_properties)
+        m_properties = new CBusProperties(this, QString::fromLatin1(marivanebus::kExplorerInterface), bus);
     if (!bus.registerObject(QString::fromLatin1(marivanebus::kExplorerPath), this,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                QDBusConnection::ExportAdaptors)) {
         m_source->RevokeRunningObjectTable();
         error = "the automation object could not be exported";
         return false;

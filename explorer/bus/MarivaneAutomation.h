@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CBusProperties;
 class CMainFrame;
 class CMarivaneDoc;
 class ObsEventSorce;
@@ -189,6 +190,7 @@ private:
     CMainFrame* m_frame;
     std::unique_ptr<ObsEventSorce> m_source;
     bool m_attached = false;
+    CBusProperties* m_properties = nullptr; // a child: the object's Properties interface
     QString m_busName;
     QString m_sourceName;
     QString m_ownerName;

@@ -588,11 +588,31 @@ TEST_F(RealExplorers, MalformedCallsGetErrorsAndChangeNothing)
     EXPECT_TRUE(IsError(Property(x, "Get", {iface, QStringLiteral("NoSuchProperty")})));
     EXPECT_TRUE(IsError(Property(x, "Set", {iface, QStringLiteral("Name"), QVariant::fromValue(QDBusVariant(QStringLiteral("x")))})));
     EXPECT_TRUE(IsError(Property(x, "Set", {iface, QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(QStringLiteral("wide")))})));
-    // Values out of range: no effect.
+    // Values out of range: an error, and no effect.
     for (int bad : {-5, 0, 2147483647})
-        Property(x, "Set", {iface, QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(bad))});
-    Property(x, "Set", {iface, QStringLiteral("Left"), QVariant::fromValue(QDBusVariant(int(-2147483647 - 1)))});
+        EXPECT_TRUE(IsError(Property(x, "Set", {iface, QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(bad))})))
+            << bad;
+    EXPECT_TRUE(IsError(
+        Property(x, "Set", {iface, QStringLiteral("Left"), QVariant::fromValue(QDBusVariant(int(-2147483647 - 1)))})));
     EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Width")})).toInt(), width);
+    // A value in range is taken, on either interface name; GetAll has it, the
+    // interface's description names each interface once.
+    const QDBusMessage narrower =
+        Property(x, "Set", {QString(), QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(width - 10))});
+    EXPECT_FALSE(IsError(narrower)) << narrower.errorMessage().toStdString();
+    EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Width")})).toInt(), width - 10);
+    EXPECT_FALSE(IsError(Property(x, "Set", {iface, QStringLiteral("Width"), QVariant::fromValue(QDBusVariant(width))})));
+    const QVariantMap all =
+        qdbus_cast<QVariantMap>(Property(x, "GetAll", {iface}).arguments().value(0).value<QDBusArgument>());
+    EXPECT_EQ(all.value(QStringLiteral("Width")).toInt(), width);
+    EXPECT_TRUE(all.contains(QStringLiteral("OwnerName")));
+    EXPECT_FALSE(all.contains(QStringLiteral("objectName")));
+    EXPECT_TRUE(IsError(Property(x, "GetAll", {QStringLiteral("org.example.Other")})));
+    EXPECT_TRUE(IsError(Property(x, "Get", {iface, QStringLiteral("objectName")})));
+    const QString xml =
+        Call(x, marivanebus::kExplorerPath, "org.freedesktop.DBus.Introspectable", "Introspect", {}).arguments().value(0).toString();
+    EXPECT_EQ(xml.count(QStringLiteral("<interface name=\"org.freedesktop.DBus.Properties\"")), 1) << xml.toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<interface name=\"") + iface + QLatin1Char('"')), 1) << xml.toStdString();
     for (int index : {20, -1, 2147483647, -2147483647 - 1})
         EXPECT_EQ(Value(Explorer(x, "Notes", {index})).toInt(), 0) << index;
     EXPECT_EQ(Value(Explorer(x, "Notes", {19})).toInt(), 200);
@@ -690,9 +710,8 @@ TEST_F(RealExplorers, HostileBusClientChangesNothingAndPickTrustsOnlyItsExplorer
         const QString path = QString::fromStdString(bad);
         EXPECT_TRUE(IsError(Explorer(x, "Open", {QStringLiteral("Evil"), path, QString()})));
         EXPECT_TRUE(IsError(Explorer(x, "Open", {QStringLiteral("Evil"), QString(), path})));
-        // QtDBus (6.4) answers a property write itself: the bad path is
-        // refused without effect, though the caller hears no error.
-        Property(x, "Set", {iface, QStringLiteral("StandardFileName"), QVariant::fromValue(QDBusVariant(path))});
+        EXPECT_TRUE(IsError(
+            Property(x, "Set", {iface, QStringLiteral("StandardFileName"), QVariant::fromValue(QDBusVariant(path))})));
         ASSERT_TRUE(Running(x));
     }
     struct stat st {};
@@ -706,7 +725,8 @@ TEST_F(RealExplorers, HostileBusClientChangesNothingAndPickTrustsOnlyItsExplorer
     const int height = Value(Property(x, "Get", {iface, QStringLiteral("Height")})).toInt();
     for (const char* name : {"Width", "Height"})
         for (int bad : {-5, 0, 2147483647})
-            Property(x, "Set", {iface, QString::fromLatin1(name), QVariant::fromValue(QDBusVariant(bad))});
+            EXPECT_TRUE(IsError(
+                Property(x, "Set", {iface, QString::fromLatin1(name), QVariant::fromValue(QDBusVariant(bad))})));
     EXPECT_EQ(Value(Property(x, "Get", {iface, QStringLiteral("Height")})).toInt(), height);
 
     // An owner name shows without control characters, bidi marks or its tail.
