@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,15 +17,21 @@ namespace platform {
 
 bool CopyDescriptor(int from, int to)
 {
-    std::vector<char> buffer(256 * 1024);
+    // A buffer as large as the file (a small file is the common case) up to
+    // 256 KiB, left uninitialised: the read fills it.
+    size_t size = 256 * 1024;
+    struct stat st {};
+    if (::fstat(from, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && size_t(st.st_size) < size)
+        size = size_t(st.st_size) + 1; // one more byte, so the first read already sees the end
+    const std::unique_ptr<char[]> buffer(new char[size]);
     off_t offset = 0;
     for (;;) {
-        ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
+        ssize_t n = ::pread(from, buffer.get(), size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::pwrite(to, buffer.data() + done, size_t(n - done), offset + done);
+            ssize_t w = ::pwrite(to, buffer.get() + done, size_t(n - done), offset + done);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 if (w == 0) errno = EIO;

@@ -40,10 +40,15 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 rm -rf "$build/findings"
+scratch="${TMPDIR:-/tmp}"
+if [[ -d /dev/shm && -w /dev/shm ]]; then scratch=/dev/shm; fi
 passed=0
 failed=0
 for target in "${targets[@]}"; do
-  work="$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$target.XXXXXX")"
+  # The sandbox lives in memory where it can (tmpfs): the converters' and the
+  # site file's runs make and replace files, and a disk's sync would be most of
+  # each run's time.
+  work="$(mktemp -d "$scratch/fuzz-$target.XXXXXX")"
   mkdir -p "$work/corpus" "$work/run" "$work/config" "$work/data" "$work/home"
   if [[ -d "$root/fuzz/corpus/$target" ]]; then cp -R "$root/fuzz/corpus/$target/." "$work/corpus/"; fi
   log="$work/log"
@@ -54,9 +59,11 @@ for target in "${targets[@]}"; do
     -artifact_prefix="$work/" "$work/corpus" >"$log" 2>&1) 2>/dev/null
   rc=$?
   runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -n 1)
+  # libFuzzer's own figure: executions a second over the whole run.
+  rate=$(sed -n 's/.*DONE .* exec\/s: \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   if ((rc == 0)); then
     passed=$((passed + 1))
-    printf 'PASS %-26s %s runs in %s s\n' "$target" "${runs:-?}" "$seconds"
+    printf 'PASS %-26s %8s runs in %s s, %6s exec/s\n' "$target" "${runs:-?}" "$seconds" "${rate:-?}"
   else
     failed=$((failed + 1))
     keep="$build/findings/$target"
