@@ -110,7 +110,8 @@ install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(MARIVANE_TESTS)
   add_test(NAME install.layout
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-  set_tests_properties(install.layout PROPERTIES TIMEOUT 120 LABELS install)
+  # Compiling every installed header and a client takes most of its time.
+  set_tests_properties(install.layout PROPERTIES TIMEOUT 240 LABELS install)
   add_test(NAME install.package COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install.package PROPERTIES TIMEOUT 300 LABELS install SKIP_RETURN_CODE 77)
 endif()

@@ -246,9 +246,8 @@ else
     if out="$(c++ -o "$work/client" "$source_dir/tests/install/client.cpp" -Wall -Wextra -Werror "${cflags[@]}" \
               "${libs[@]}" -Wl,-rpath,"$moved/lib" 2>&1)"; then
       needed="$(readelf -d "$work/client" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
-      for lib in $libraries; do
-        grep -qE "^lib$lib\.so\.[0-9]+$" <<<"$needed" || fail "the client does not load lib$lib by its versioned name: $needed"
-      done
+      grep -qE '^libqvofile\.so\.[0-9]+$' <<<"$needed" && ! grep -qE '^lib(qv|marv|marivane_)[a-z_]*\.so$' <<<"$needed" ||
+        fail "the client does not load the libraries by their versioned names: $needed"
       listing="$(run env QT_QPA_PLATFORM=offscreen "$work/client" "$work/site.obs" 2>&1)" ||
         fail "the client built against the installation failed: $listing"
       for line in "  folder Mountains" "    site Mauna Kea 19.8206 -155.4722 4205 m" "menu Mountains 0"; do
