@@ -54,7 +54,7 @@ install(FILES ${CMAKE_BINARY_DIR}/marivane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR
 
 # Everything built into the program data folder (rules file, tips, ...). The
 # map data is large and built on the user's machine: it is a component of its
-# own that the Debian package leaves out (marivane-setup-data builds it there).
+# own that the Debian packages leave out (marivane-setup-data builds it there).
 install(DIRECTORY ${MARIVANE_DATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/marivane
   PATTERN "map" EXCLUDE
   PATTERN "map.*" EXCLUDE

@@ -201,17 +201,15 @@ else
   fi
 fi
 
-# The AppStream metadata: valid (offline), named like the desktop entry, and
-# its newest release is this version.
+# The AppStream metadata: valid (offline) together with the installed desktop
+# entry it launches, named like it, and its newest release is this version.
 metainfo="$prefix/share/metainfo/org.quorvel.Marivane.metainfo.xml"
 if command -v appstreamcli >/dev/null; then
-  out="$(appstreamcli validate --no-net "$metainfo" 2>&1)" || fail "appstreamcli validate: $out"
+  out="$(appstreamcli validate-tree --no-net "$prefix" 2>&1)" || fail "appstreamcli validate-tree: $out"
 else
   fail "appstreamcli is missing (Debian package appstream)"
 fi
 grep -qF "<id>org.quorvel.Marivane</id>" "$metainfo" || fail "the metainfo's id is not the desktop entry's name"
-grep -qF "<launchable type=\"desktop-id\">org.quorvel.Marivane.desktop</launchable>" "$metainfo" ||
-  fail "the metainfo does not launch the desktop entry"
 version="$(sed -n 's/^project(Marivane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")"
 newest="$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)"
 [[ "$newest" == "$version" ]] || fail "the metainfo's newest release is $newest, the program is $version"
