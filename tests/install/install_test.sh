@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and runs what was installed:
 # the layout, the programs finding their libraries, plug-ins and data from
-# their own path, the desktop entry, the man pages and the MIME type.
+# their own path, the desktop entry, the AppStream metadata, the man pages and
+# the MIME type; then, as another author's program would, builds a client
+# against the installed headers and libraries through pkg-config.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="${1:?build folder}"
@@ -15,17 +17,48 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 note() { echo "-- $*"; }
 
 # The map data is a component of its own (large, built on the machine); the
-# rest is what every installation holds.
-if ! cmake --install "$build" --prefix "$prefix" --component Unspecified >"$work/install.log" 2>&1; then
-  cat "$work/install.log" >&2
-  echo "FAIL: cmake --install" >&2
-  exit 1
-fi
+# rest is what every installation holds. The devel component (headers, the
+# libraries' plain .so links, pkg-config file) comes second, so the run-time
+# part is seen without it first.
+install_component() {
+  if ! cmake --install "$build" --prefix "$prefix" --component "$1" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    echo "FAIL: cmake --install --component $1" >&2
+    exit 1
+  fi
+}
+install_component Unspecified
+devel_files="$(cd "$prefix" && find include lib/pkgconfig lib/*.so 2>/dev/null)"
+[[ -z "$devel_files" ]] || fail "the run-time part holds development files: $devel_files"
+install_component devel
+
+# Every shared library under its versioned name (soname lib<name>.so.N, the
+# file the programs load); the plain .so link for the compiler, but not for
+# the event source, which only the explorer loads.
+libraries="qvofile qvacmn qvcmn qvaapcmn marvmng marivane_platform"
+for lib in $libraries marvsrc; do
+  so="$(ls "$prefix"/lib/lib$lib.so.[0-9]* 2>/dev/null | head -1)"
+  soname="$(readelf -d "$so" 2>/dev/null | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')"
+  [[ "$soname" =~ ^lib$lib\.so\.[0-9]+$ ]] || { fail "lib$lib: soname '$soname' is not versioned"; continue; }
+  [[ -f "$prefix/lib/$soname" && -L "$prefix/lib/$soname" ]] || fail "lib$lib: $soname is not a link to the library"
+  if [[ $lib == marvsrc ]]; then
+    [[ ! -e "$prefix/lib/lib$lib.so" ]] || fail "lib$lib.so is installed, but nothing builds against it"
+  else
+    [[ "$(readlink -f "$prefix/lib/lib$lib.so")" == "$(readlink -f "$prefix/lib/$soname")" ]] ||
+      fail "lib$lib.so does not lead to $soname"
+  fi
+done
+# The programs and the plug-in load the versioned names.
+for f in bin/marivane bin/marivane-cli lib/marivane/marvfcnv.so lib/libqvaapcmn.so.[0-9]; do
+  unversioned="$(readelf -d "$prefix"/$f | grep -oE '\[lib(qv|marv|marivane_)[a-z_]*\.so\]')"
+  [[ -z "$unversioned" ]] || fail "$f needs unversioned libraries: $unversioned"
+done
 
 for f in bin/marivane bin/marivane-cli bin/dstgen bin/marivane-setup-data \
-         lib/libqvofile.so lib/libqvacmn.so lib/libqvcmn.so lib/libqvaapcmn.so lib/libmarivane_platform.so \
-         lib/marivane/marvfcnv.so share/marivane/DstData.dst \
-         share/applications/marivane.desktop share/icons/hicolor/scalable/apps/marivane.svg \
+         lib/marivane/marvfcnv.so share/marivane/DstData.dst share/metainfo/org.quorvel.Marivane.metainfo.xml \
+         include/marivane/sitefile/LocationFile.h include/marivane/clientsupport/MarivaneWrappers.h \
+         lib/pkgconfig/marivane.pc \
+         share/applications/org.quorvel.Marivane.desktop share/icons/hicolor/scalable/apps/marivane.svg \
          share/mime/packages/marivane.xml share/man/man1/marivane.1.gz share/man/man1/marivane-cli.1.gz \
          share/man/man1/marivane-setup-data.1.gz bin/marivane-starter \
          share/marivane/help/ja/index.html share/marivane/help/en/index.html share/marivane/help/en/cli.html; do
@@ -108,7 +141,7 @@ done
 [[ "$(cat "$work/keep/notes.txt" 2>/dev/null)" == mine ]] || fail "marivane-setup-data touched a folder not its own"
 
 # The desktop entry.
-desktop="$prefix/share/applications/marivane.desktop"
+desktop="$prefix/share/applications/org.quorvel.Marivane.desktop"
 if command -v desktop-file-validate >/dev/null; then
   out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop-file-validate: $out"
   if grep -q "error:" <<<"$out"; then fail "desktop-file-validate: $out"; fi
@@ -165,6 +198,66 @@ else
     for f in x.obs empty.obs; do
       [[ "$(filetype "$f")" != application/x-marivane-sitefile ]] || fail "$f is taken for a site file"
     done
+  fi
+fi
+
+# The AppStream metadata: valid (offline) together with the installed desktop
+# entry it launches, named like it, and its newest release is this version.
+metainfo="$prefix/share/metainfo/org.quorvel.Marivane.metainfo.xml"
+if command -v appstreamcli >/dev/null; then
+  out="$(appstreamcli validate-tree --no-net "$prefix" 2>&1)" || fail "appstreamcli validate-tree: $out"
+else
+  fail "appstreamcli is missing (Debian package appstream)"
+fi
+grep -qF "<id>org.quorvel.Marivane</id>" "$metainfo" || fail "the metainfo's id is not the desktop entry's name"
+version="$(sed -n 's/^project(Marivane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")"
+newest="$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)"
+[[ "$newest" == "$version" ]] || fail "the metainfo's newest release is $newest, the program is $version"
+grep -q '<name xml:lang="ja">' "$metainfo" && grep -q '<summary xml:lang="ja">' "$metainfo" ||
+  fail "the metainfo lacks a Japanese name or summary"
+
+# Another author's program: every installed header compiles on its own with
+# what pkg-config gives (so everything a header includes is installed too),
+# and a client built the same way lists the site file made above through the
+# installed libraries, from a copy of the installation moved elsewhere.
+if ! command -v pkg-config >/dev/null; then
+  fail "pkg-config is missing (Debian package pkgconf)"
+else
+  moved="$work/moved"
+  cp -a "$prefix" "$moved"
+  export PKG_CONFIG_PATH="$moved/lib/pkgconfig"
+  if ! flags="$(pkg-config --cflags --libs marivane 2>&1)"; then
+    fail "pkg-config marivane: $flags"
+  else
+    [[ "$(pkg-config --modversion marivane)" == "$version" ]] || fail "marivane.pc gives version $(pkg-config --modversion marivane)"
+    [[ "$(realpath "$(pkg-config --variable=includedir marivane)")" == "$(realpath "$moved/include")" ]] ||
+      fail "marivane.pc does not follow the moved installation: $flags"
+    read -ra cflags <<<"$(pkg-config --cflags marivane)"
+    read -ra libs <<<"$(pkg-config --libs marivane)"
+    (cd "$moved/include/marivane" && find . -name '*.h' | sed 's|^\./||' | sort) >"$work/headers"
+    [[ -s "$work/headers" ]] || fail "no headers installed"
+    while read -r header; do
+      printf '#include "%s"\n#include "%s"\n' "$header" "$header" >"$work/one.cpp"
+      out="$(c++ -fsyntax-only -Wall -Wextra -Werror "${cflags[@]}" "$work/one.cpp" 2>&1)" ||
+        fail "the installed $header does not compile on its own: $(head -5 <<<"$out")"
+    done <"$work/headers"
+    if out="$(c++ -o "$work/client" "$source_dir/tests/install/client.cpp" -Wall -Wextra -Werror "${cflags[@]}" \
+              "${libs[@]}" -Wl,-rpath,"$moved/lib" 2>&1)"; then
+      needed="$(readelf -d "$work/client" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+      grep -qE '^libqvofile\.so\.[0-9]+$' <<<"$needed" && ! grep -qE '^lib(qv|marv|marivane_)[a-z_]*\.so$' <<<"$needed" ||
+        fail "the client does not load the libraries by their versioned names: $needed"
+      listing="$(run env QT_QPA_PLATFORM=offscreen "$work/client" "$work/site.obs" 2>&1)" ||
+        fail "the client built against the installation failed: $listing"
+      for line in "  folder Mountains" "    site Mauna Kea 19.8206 -155.4722 4205 m" "menu Mountains 0"; do
+        grep -qxF -- "$line" <<<"$listing" || fail "the client's listing lacks '$line': $listing"
+      done
+      manager="$(sed -n 's/^manager //p' <<<"$listing")"
+      [[ -n "$manager" && "$(realpath "$manager")" == "$(realpath "$moved/lib/libmarvmng.so")" ]] ||
+        fail "the client did not load the moved installation's manager library: $manager"
+      grep -qE '^  menu Mauna Kea 10[0-9]+$' <<<"$listing" || fail "the favourites menu lacks the site: $listing"
+    else
+      fail "a client does not build with pkg-config marivane: $(head -20 <<<"$out")"
+    fi
   fi
 fi
 

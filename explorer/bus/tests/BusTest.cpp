@@ -330,7 +330,7 @@ TEST(EventSource, SlotsAreReusedAndGetSinkFollowsThem)
     EXPECT_FALSE(second.RegisterRunningObjectTable("1aMarivane")); // the title is taken
     ASSERT_TRUE(second.RegisterRunningObjectTable("1bMarivane"));
     EXPECT_NE(source.RegisteredName(), second.RegisteredName());
-    EXPECT_EQ(ObsEventSorce::Name(), "libmarvsrc.so");
+    EXPECT_EQ(ObsEventSorce::Name(), MARVSRC_FILE_NAME); // the versioned name it is loaded by
 
     ClientProcess a({QStringLiteral("--name"), QStringLiteral("a")});
     ClientProcess b({QStringLiteral("--name"), QStringLiteral("b")});

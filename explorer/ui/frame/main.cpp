@@ -126,6 +126,9 @@ int main(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Marivane"));
+    // The desktop entry's name: Wayland desktops find the window's icon and
+    // name through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Marivane"));
     // Working copies that killed runs left behind go; a run ended by a signal
     // removes its own.
     platform::InstallTemporaryFileCleanup();

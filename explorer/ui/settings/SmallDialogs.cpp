@@ -228,10 +228,12 @@ QString CVersionDialog::BuildSystemText(QString* versionText)
     const QString own = QString::fromLatin1(MARIVANE_VERSION);
     module(QString::fromStdString(platform::JoinPath(platform::ExePath(), "marivane")), own);
     const std::filesystem::path lib = std::filesystem::path(platform::ExePath()).parent_path() / "lib";
+    // The libraries by their versioned names, the files the program loads.
     auto modulesIn = [&](std::initializer_list<const char*> names) {
         for (const char* name : names) {
+            const std::filesystem::path file = lib / (std::string(name) + "." MARIVANE_SOVERSION);
             std::error_code ec;
-            if (std::filesystem::exists(lib / name, ec)) module(QString::fromStdString((lib / name).string()), own);
+            if (std::filesystem::exists(file, ec)) module(QString::fromStdString(file.string()), own);
         }
     };
     modulesIn({"libqvofile.so", "libqvacmn.so", "libqvaapcmn.so", "libqvcmn.so"});

@@ -581,10 +581,13 @@ TEST_F(Settings, AboutBoxListsTheSectionsInOrderAndEachConverterModuleOnce)
         last = at;
     }
     EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
-    // The event source and the manager are built beside the program.
+    // The event source and the manager are built beside the program, named by
+    // the versioned files the program loads (an installation without the
+    // development package has no plain .so links).
     const int components = text.indexOf(QString::fromStdString(platform::LoadString(IDS_ABOUT_COMPONENTS_HEADING)));
-    EXPECT_GT(text.indexOf(QStringLiteral("libmarvsrc.so"), components), components);
-    EXPECT_GT(text.indexOf(QStringLiteral("libmarvmng.so"), components), components);
+    EXPECT_GT(text.indexOf(QStringLiteral("/libmarvsrc.so." MARIVANE_SOVERSION "\r\n"), components), components);
+    EXPECT_GT(text.indexOf(QStringLiteral("/libmarvmng.so." MARIVANE_SOVERSION "\r\n"), components), components);
+    EXPECT_GT(text.indexOf(QStringLiteral("/libqvofile.so." MARIVANE_SOVERSION "\r\n")), 0);
     const std::vector<std::string> modules = CVersionDialog::ConverterModules(1);
     ASSERT_FALSE(modules.empty()) << "the converter plug-in is built beside the tests";
     for (const std::string& m : modules) EXPECT_EQ(std::count(modules.begin(), modules.end(), m), 1);
