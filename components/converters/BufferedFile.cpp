@@ -29,7 +29,7 @@ bool CBufferedFile::Close()
         ok = Flush();
         m_File.Close();
     }
-    m_Read.clear();
+    m_ReadLength = 0;
     m_WriteLength = 0;
     return ok;
 }
@@ -66,14 +66,15 @@ bool CBufferedFile::ContinueAfterLastLine(std::string_view lineEnd)
 bool CBufferedFile::Fill()
 {
     if (!Flush()) return false;
-    m_Read.resize(kBufferSize);
-    ssize_t n = m_File.ReadAt(m_Read.data(), m_Read.size(), m_iPos);
+    // Allocated once and never cleared: a read fills what is used of it.
+    if (!m_Read) m_Read.reset(new char[kBufferSize]);
+    ssize_t n = m_File.ReadAt(m_Read.get(), kBufferSize, m_iPos);
     if (n < 0) {
         m_iError = m_File.LastError() ? m_File.LastError() : EIO;
-        m_Read.clear();
+        m_ReadLength = 0;
         return false;
     }
-    m_Read.resize(size_t(n));
+    m_ReadLength = size_t(n);
     m_iReadStart = m_iPos;
     return n > 0;
 }
@@ -84,12 +85,12 @@ size_t CBufferedFile::Read(void* buffer, size_t size)
     size_t done = 0;
     while (done < size) {
         int64_t offset = m_iPos - m_iReadStart;
-        if (m_Read.empty() || offset < 0 || offset >= int64_t(m_Read.size())) {
+        if (m_ReadLength == 0 || offset < 0 || offset >= int64_t(m_ReadLength)) {
             if (!Fill()) break;
             offset = 0;
         }
-        size_t take = std::min(size - done, m_Read.size() - size_t(offset));
-        std::memcpy(out + done, m_Read.data() + offset, take);
+        size_t take = std::min(size - done, m_ReadLength - size_t(offset));
+        std::memcpy(out + done, m_Read.get() + offset, take);
         done += take;
         m_iPos += int64_t(take);
     }
@@ -102,13 +103,13 @@ bool CBufferedFile::ReadLine(std::string& line)
     bool any = false;
     for (;;) {
         int64_t offset = m_iPos - m_iReadStart;
-        if (m_Read.empty() || offset < 0 || offset >= int64_t(m_Read.size())) {
+        if (m_ReadLength == 0 || offset < 0 || offset >= int64_t(m_ReadLength)) {
             if (!Fill()) break;
             offset = 0;
         }
         any = true;
-        const char* begin = m_Read.data() + offset;
-        size_t left = m_Read.size() - size_t(offset);
+        const char* begin = m_Read.get() + offset;
+        size_t left = m_ReadLength - size_t(offset);
         const void* lf = std::memchr(begin, '\n', left);
         if (lf) {
             size_t n = size_t(static_cast<const char*>(lf) - begin);
@@ -128,14 +129,14 @@ bool CBufferedFile::ReadLine(std::string& line)
 bool CBufferedFile::Write(const void* data, size_t size)
 {
     if (size == 0) return true;
-    m_Read.clear(); // whatever it held may be stale now
+    m_ReadLength = 0; // whatever it held may be stale now
     if (m_WriteLength && m_iWriteStart + int64_t(m_WriteLength) != m_iPos && !Flush()) return false;
     if (m_WriteLength == 0) m_iWriteStart = m_iPos;
-    if (m_Write.size() < kBufferSize) m_Write.resize(kBufferSize);
+    if (!m_Write) m_Write.reset(new char[kBufferSize]);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         size_t take = std::min(size, kBufferSize - m_WriteLength);
-        std::memcpy(m_Write.data() + m_WriteLength, p, take);
+        std::memcpy(m_Write.get() + m_WriteLength, p, take);
         m_WriteLength += take;
         m_iPos += int64_t(take);
         p += take;
@@ -151,7 +152,7 @@ bool CBufferedFile::Write(const void* data, size_t size)
 bool CBufferedFile::Flush()
 {
     if (m_WriteLength == 0) return true;
-    ssize_t n = m_File.WriteAt(m_Write.data(), m_WriteLength, m_iWriteStart);
+    ssize_t n = m_File.WriteAt(m_Write.get(), m_WriteLength, m_iWriteStart);
     bool ok = n == ssize_t(m_WriteLength);
     if (!ok) m_iError = m_File.LastError() ? m_File.LastError() : EIO;
     m_WriteLength = 0;

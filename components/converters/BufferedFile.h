@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +51,12 @@ private:
 
     platform::SharedFile m_File;
     int64_t m_iPos = 0;
-    // Read buffer: bytes of the file from m_iReadStart.
-    std::vector<char> m_Read;
+    // Read buffer: m_ReadLength bytes of the file from m_iReadStart.
+    std::unique_ptr<char[]> m_Read;
+    size_t m_ReadLength = 0;
     int64_t m_iReadStart = 0;
     // Write buffer: m_WriteLength bytes to go to the file at m_iWriteStart.
-    std::vector<char> m_Write;
+    std::unique_ptr<char[]> m_Write;
     size_t m_WriteLength = 0;
     int64_t m_iWriteStart = 0;
     int m_iError = 0;
