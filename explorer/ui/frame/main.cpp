@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -111,6 +112,53 @@ bool EnvFlag(const char* name)
     return value && std::strcmp(value, "1") == 0;
 }
 
+// MARIVANE_START_TIMES=1 prints, on standard error, how long the start's
+// phases took: from the process's start (the kernel's clock of it) to main,
+// then each step to the first painted window.
+class StartTimes {
+public:
+    StartTimes() : m_on(EnvFlag("MARIVANE_START_TIMES")), m_last(ProcessStartMs()) {}
+    void Mark(const char* phase)
+    {
+        if (!m_on) return;
+        const double now = NowMs();
+        std::fprintf(stderr, "marivane: start %-28s %7.1f ms (at %7.1f ms)\n", phase, now - m_last,
+                     now - ProcessStartMs());
+        m_last = now;
+    }
+
+private:
+    static double NowMs()
+    {
+        timespec t {};
+        ::clock_gettime(CLOCK_BOOTTIME, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    }
+    // Field 22 of /proc/self/stat: the start in clock ticks since boot.
+    static double ProcessStartMs()
+    {
+        static const double start = [] {
+            std::FILE* f = std::fopen("/proc/self/stat", "r");
+            if (!f) return NowMs();
+            char buffer[1024] = {};
+            const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+            std::fclose(f);
+            const char* p = std::strrchr(buffer, ')');
+            if (!p || n == 0) return NowMs();
+            unsigned long long ticks = 0;
+            int field = 2;
+            for (++p; *p && field < 22; ++p)
+                if (*p == ' ') ++field;
+            ticks = std::strtoull(p, nullptr, 10);
+            return double(ticks) * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+        }();
+        return start;
+    }
+
+    bool m_on;
+    double m_last;
+};
+
 } // namespace
 
 bool CloseShot::eventFilter(QObject* watched, QEvent* event)
@@ -124,7 +172,10 @@ bool CloseShot::eventFilter(QObject* watched, QEvent* event)
 
 int main(int argc, char** argv)
 {
+    StartTimes times;
+    times.Mark("to main (loading libraries)");
     QApplication qapp(argc, argv);
+    times.Mark("application object");
     QApplication::setApplicationName(QStringLiteral("Marivane"));
     // The desktop entry's name: Wayland desktops find the window's icon and
     // name through it.
@@ -142,6 +193,7 @@ int main(int argc, char** argv)
     RegisterFrameStrings();
     CQtPrompt prompt;
     prompt.Install();
+    times.Mark("texts");
 
     QPointer<CMainFrame> frame;
     CMarivaneApp app;
@@ -152,26 +204,34 @@ int main(int argc, char** argv)
     // The main window with every view, dialog and the bus; false when the
     // bus could not be reached (busError says why).
     auto buildWindow = [&](std::string& busError) {
+        times.Mark("site files opened");
         frame = new CMainFrame(app.Document());
         frame->m_closeCheck = [&app] { return app.OnCloseMainWindow(); };
+        times.Mark("frame");
         AttachViews(*frame, app.Document());
+        times.Mark("tree and list");
         AttachWizard(*frame, app.Document());
         CMapView* map = AttachMap(*frame, app.Document());
+        times.Mark("map");
         AttachSettings(*frame, app.Document(), map);
         AttachChecks(*frame, app.Document());
         CSendController* send = AttachSendMenu(*frame, app.Document());
+        times.Mark("wizard, settings, checks, send");
         QPointer<CMapView> mapView(map);
         send->m_openTargetSettings = [&frame, &app, mapView] {
             if (frame) OpenSettingsSheet(*frame, app.Document(), mapView, 3);
         };
         prompt.SetOwner(frame);
-        return AttachBus(*frame, app, busError);
+        const bool attached = AttachBus(*frame, app, busError);
+        times.Mark("bus");
+        return attached;
     };
     app.m_showMainWindow = [&] {
         std::string busError;
         if (!buildWindow(busError))
             std::fprintf(stderr, "marivane: %s; other programs cannot reach this window\n", busError.c_str());
         frame->show();
+        times.Mark("shown");
     };
     // A fatal error ends the program through the window's normal close.
     app.m_postExit = [&frame] {
@@ -207,7 +267,8 @@ int main(int argc, char** argv)
     const std::string shotPath = screenshot ? screenshot : "";
     const bool quitAfterPaint = EnvFlag("MARIVANE_QUIT_AFTER_PAINT");
     if (frame && (quitAfterPaint || !shotPath.empty())) {
-        new FirstPaintWatch(frame, [&frame, shotPath, quitAfterPaint] {
+        new FirstPaintWatch(frame, [&frame, shotPath, quitAfterPaint, &times] {
+            times.Mark("first paint");
             if (!frame) return;
             if (shotPath.empty()) {
                 frame->close();
