@@ -1,16 +1,21 @@
 // The whole explorer process, from its start to the first painted window, with
 // two site files of 10,000 sites each (100 folders of 100). Each iteration
 // starts bin/marivane on a private virtual X server with
-// MARIVANE_QUIT_AFTER_PAINT=1 and waits for it to end. Goal: under 300 ms.
+// MARIVANE_QUIT_AFTER_PAINT=1 and MARIVANE_START_TIMES=1 and waits for it to
+// end. The time is the first paint's, counted from the process's start as the
+// kernel recorded it (closing the window afterwards is not counted); the
+// counters give each phase of the start. Goal: under 200 ms.
 //
 // Needs Xvfb (package xvfb); skipped without it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,16 +119,43 @@ struct Session {
             ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
             ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
             ::setenv("MARIVANE_QUIT_AFTER_PAINT", "1", 1);
+            ::setenv("MARIVANE_START_TIMES", "1", 1);
+            const int log = ::open((root / "start-times.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (log >= 0) ::dup2(log, 2);
             const std::string program = (fs::path(MARIVANE_BUILD_DIR_PATH) / "bin" / "marivane").string();
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return ReadTimes();
         std::fprintf(stderr, "marivane ended with %s %d\n", WIFEXITED(status) ? "exit code" : "signal",
                      WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
         return false;
+    }
+
+    // The phases of the last start: "marivane: start <phase>  <ms> ms (at <ms> ms)".
+    std::vector<std::pair<std::string, double>> phases;
+    double firstPaint = 0;
+    bool ReadTimes()
+    {
+        phases.clear();
+        firstPaint = 0;
+        std::ifstream in(root / "start-times.txt");
+        std::string line;
+        const std::string mark = "marivane: start ";
+        while (std::getline(in, line)) {
+            if (line.rfind(mark, 0) != 0) continue;
+            const size_t ms = line.find(" ms (at ");
+            if (ms == std::string::npos) continue;
+            size_t number = line.rfind(' ', ms - 1);
+            while (number > 0 && line[number - 1] == ' ') --number;
+            const std::string phase = line.substr(mark.size(), number - mark.size());
+            const double took = std::atof(line.c_str() + line.rfind(' ', ms - 1) + 1);
+            phases.emplace_back(phase, took);
+            if (phase == "first paint") firstPaint = std::atof(line.c_str() + ms + 8);
+        }
+        return firstPaint > 0;
     }
 };
 
@@ -134,14 +166,27 @@ void BM_StartToFirstPaint(benchmark::State& state)
         state.SkipWithError(session.error.c_str());
         return;
     }
+    std::vector<std::pair<std::string, double>> sums;
     for (auto _ : state) {
         if (!session.StartOnce()) {
-            state.SkipWithError("the explorer did not end normally");
+            state.SkipWithError("the explorer did not end normally or reported no first paint");
             return;
         }
+        state.SetIterationTime(session.firstPaint / 1000.0);
+        for (const auto& [phase, took] : session.phases) {
+            auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == phase; });
+            if (it == sums.end()) sums.emplace_back(phase, took);
+            else it->second += took;
+        }
+    }
+    // Each phase's mean in milliseconds, in the order of the start.
+    for (size_t i = 0; i < sums.size(); ++i) {
+        std::string name = std::to_string(i) + " " + sums[i].first;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        state.counters[name] = sums[i].second / double(state.iterations());
     }
 }
-BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 } // namespace
 

@@ -303,10 +303,13 @@ int main(int argc, char** argv)
     }
 
     int code = frame ? qapp.exec() : 0;
+    times.Mark("event loop ended");
     platform::SettingsBatch batch; // the shutdown's settings in one write
     delete frame;
+    times.Mark("window gone");
     const int exitCode = app.ExitInstance();
     batch.Flush();
     CQtPrompt::Uninstall();
+    times.Mark("site files closed");
     return code != 0 ? code : exitCode;
 }
