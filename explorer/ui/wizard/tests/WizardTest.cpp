@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <map>
 #include <memory>
 
 namespace {
@@ -432,6 +434,38 @@ TEST_F(Wizard, EveryTextHasItsEnglishForm)
             EXPECT_TRUE(platform::HasTranslation(platform::kLanguageEnglish, id)) << id;
         }
     EXPECT_GT(texts, 0) << "the wizard's table is not where the test looks";
+}
+
+// On every step, in both languages, no two visible controls share an Alt
+// letter (the second could never be reached by it).
+TEST_F(Wizard, EachStepsAltLettersAreUnique)
+{
+    for (const auto language : {platform::kLanguageJapanese, platform::kLanguageEnglish}) {
+        platform::SetLanguage(language);
+        for (int direction : {0, 1}) {
+            auto manager = Manager(direction);
+            CWizardFileConvart w(direction, doc_, manager.get());
+            w.show();
+            for (int step = 0; step < 3; ++step) {
+                QTest::qWait(20);
+                std::map<int, QString> seen;
+                for (QWidget* widget : w.findChildren<QWidget*>()) {
+                    if (!widget->isVisibleTo(&w)) continue;
+                    QString text;
+                    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+                    else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy()) text = label->text();
+                    const QKeySequence key = QKeySequence::mnemonic(text);
+                    if (key.isEmpty()) continue;
+                    const auto [it, fresh] = seen.emplace(key[0].toCombined(), text);
+                    EXPECT_TRUE(fresh) << language << " direction " << direction << " step " << step + 1 << ": \""
+                                       << text.toStdString() << "\" and \"" << it->second.toStdString() << "\"";
+                }
+                if (step == 1) Find<QListWidget>(w.page(1), "IDC_WIZ_FORMAT_LIST")->setCurrentRow(0);
+                if (step < 2) w.next();
+            }
+        }
+    }
+    platform::SetLanguage(platform::kLanguageJapanese);
 }
 
 // Each step shows its own page with something drawn on it, and the last
