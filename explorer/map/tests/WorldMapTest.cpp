@@ -408,3 +408,34 @@ TEST_F(WorldMapTest, ViewFrameOfTheGuideMap)
     EXPECT_EQ(CountColor(Render(2, 135, 35), qRgb(255, 0, 0)), 0);
     EXPECT_TRUE(map.m_rectFrame.isEmpty());
 }
+
+// The grid's pictures stay what they were when it was drawn a cell at a time:
+// the same pixels (FNV-1a of each picture, recorded then) at each
+// magnification, on the globe's rim, across the date line and at the poles.
+TEST_F(WorldMapTest, TheGridDrawsTheSamePixelsAsBefore)
+{
+    Load(LandAt(135, 35));
+    map.m_iGrid = 1;
+    struct View {
+        double magnify, lon, lat;
+        uint64_t fnv;
+    } views[] = {
+        {1, 135, 35, 8467136098013429170ull},
+        {1, 0, -60, 12946499296108520354ull},
+        {1, 180, 89.9, 8752330841968385490ull},
+        {2.5, 250, -10, 7608378456834748225ull},
+        {8, 135, 35, 9058521113725388621ull},
+        {8, 179.5, 0, 13250197917240611629ull},
+        {64, 135, 35, 10688443724317071653ull},
+        {64, 0, 80, 5826246328170326132ull},
+    };
+    for (const View& v : views) {
+        const QImage image = Render(v.magnify, v.lon, v.lat);
+        uint64_t fnv = 14695981039346656037ull;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (int x = 0; x < image.width() * 4; ++x) fnv = (fnv ^ line[x]) * 1099511628211ull;
+        }
+        EXPECT_EQ(fnv, v.fnv) << "x" << v.magnify << " at " << v.lon << ", " << v.lat;
+    }
+}
