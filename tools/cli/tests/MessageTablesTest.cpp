@@ -1,7 +1,9 @@
-// The message tables of the site file library and of marivane-cli: every
+// The message tables of the site file library, of the JSON form and of
+// marivane-cli: every
 // Japanese text has an English one and every English text a Japanese one,
 // both carry the same numbered places, and the English never falls back to
 // Japanese characters.
+#include "components/converters/json/SiteJsonStrings.h"
 #include "platform/Strings.h"
 #include "sitefile/SiteFileStrings.h"
 #include "tools/cli/CliStrings.h"
@@ -52,6 +54,7 @@ struct Module {
 const Module kModules[] = {
     {sitefile::kModuleStrings, &sitefile::RegisterStrings},
     {cli::kModuleStrings, &cli::RegisterCliStrings},
+    {sitejson::kModuleStrings, &sitejson::RegisterStrings},
 };
 
 class MessageTables : public ::testing::TestWithParam<Module> {};
