@@ -1,8 +1,7 @@
 // The message tables of the site file library, of the JSON form and of
-// marivane-cli: every
-// Japanese text has an English one and every English text a Japanese one,
-// both carry the same numbered places, and the English never falls back to
-// Japanese characters.
+// marivane-cli: every Japanese text has an English one and every English text
+// a Japanese one, both carry the same numbered places, and the English never
+// falls back to Japanese characters.
 #include "components/converters/json/SiteJsonStrings.h"
 #include "platform/Strings.h"
 #include "sitefile/SiteFileStrings.h"
