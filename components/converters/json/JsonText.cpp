@@ -99,10 +99,10 @@ public:
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                unsigned cp;
+                unsigned cp = 0;
                 if (!Hex4(cp)) return false;
                 if (cp >= 0xD800 && cp < 0xDC00) {
-                    unsigned low;
+                    unsigned low = 0;
                     if (at + 2 > t_.size() || t_[at] != '\\' || t_[at + 1] != 'u') return Fail(IDS_LONE_SURROGATE);
                     at += 2;
                     if (!Hex4(low)) return false;

@@ -83,7 +83,9 @@ TEST_P(MessageTables, BothLanguagesCarryTheSamePlaces)
         EXPECT_FALSE(HasJapanese(english));
         // The own text is Japanese unless it is only places and marks ("%1: %2").
         const bool onlyPlaces = std::regex_match(own, std::regex(R"([%0-9:;. ]*)"));
-        if (!onlyPlaces) EXPECT_TRUE(HasJapanese(own)) << own;
+        if (!onlyPlaces) {
+            EXPECT_TRUE(HasJapanese(own)) << own;
+        }
     }
 }
 
