@@ -17,8 +17,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # like a site file, a CSV file with a refused row.
 cat >in.json <<'JSON'
 {"root":{"kind":"folder","name1":"r","children":[{"kind":"folder","name1":"F","children":[
-{"kind":"site","name1":"A","longitude":{"east":true,"d":139,"m":0,"s":0},"latitude":{"north":true,"d":35,"m":0,"s":0}},
-{"kind":"site","name1":"B","longitude":{"east":true,"d":139,"m":0,"s":0},"latitude":{"north":true,"d":35,"m":0,"s":0}}]}]}}
+{"kind":"site","name1":"A","name2":"","longitude":{"east":true,"d":139,"m":0,"s":0},"latitude":{"north":true,"d":35,"m":0,"s":0},"elevation":0,"timeDifference":{"plus":true,"h":9,"m":0},"dstCode":0,"url":"","notes":"0000000000000000000000000000000000000000"},
+{"kind":"site","name1":"B","name2":"","longitude":{"east":true,"d":139,"m":0,"s":0},"latitude":{"north":true,"d":35,"m":0,"s":0},"elevation":0,"timeDifference":{"plus":true,"h":9,"m":0},"dstCode":0,"url":"","notes":"0000000000000000000000000000000000000000"}]}]}}
 JSON
 LANG=C.UTF-8 "$CLI" new good.obs >/dev/null && LANG=C.UTF-8 "$CLI" import --format json in.json good.obs ||
     fail "the fixture cannot be made"
