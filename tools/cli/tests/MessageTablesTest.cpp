@@ -1,8 +1,9 @@
-// The message tables of the site file library, of the JSON form and of
-// marivane-cli: every Japanese text has an English one and every English text
-// a Japanese one, both carry the same numbered places, and the English never
-// falls back to Japanese characters.
+// The message tables of the site file library, of the JSON form, of the
+// manager's start and of marivane-cli: every Japanese text has an English one
+// and every English text a Japanese one, both carry the same numbered places,
+// and the English never falls back to Japanese characters.
 #include "components/converters/json/SiteJsonStrings.h"
+#include "components/manager/ManagerStrings.h"
 #include "platform/Strings.h"
 #include "sitefile/SiteFileStrings.h"
 #include "tools/cli/CliStrings.h"
@@ -54,6 +55,7 @@ const Module kModules[] = {
     {sitefile::kModuleStrings, &sitefile::RegisterStrings},
     {cli::kModuleStrings, &cli::RegisterCliStrings},
     {sitejson::kModuleStrings, &sitejson::RegisterStrings},
+    {marvmng::kModuleStrings, &marvmng::RegisterStrings},
 };
 
 class MessageTables : public ::testing::TestWithParam<Module> {};
