@@ -405,8 +405,9 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
         const int header = CheckHeader(m_File);
         if (header != headerOk) {
             Fail(CLocationFileStatus::notSiteFile,
-                 header == headerUnreadable ? sitefile::Text(sitefile::IDS_FAULT_NO_HEADER)
-                                             : sitefile::Text(sitefile::IDS_FAULT_HEADER_MISMATCH, {std::to_string(header)}));
+                 header == headerUnreadable
+                     ? sitefile::Text(sitefile::IDS_FAULT_NO_HEADER)
+                     : sitefile::Text(sitefile::IDS_FAULT_HEADER_MISMATCH, {std::to_string(header)}));
             return failWithCleanup(resultNotObsFile);
         }
         // Walks never go past the records the file really holds, whatever
@@ -536,7 +537,8 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
     if (!recovered.empty()) {
         if (m_Status.code == CLocationFileStatus::ok) m_Status.code = CLocationFileStatus::ioError;
         const std::string kept = sitefile::Text(sitefile::IDS_FAULT_EDITS_KEPT, {recovered});
-        m_Status.fault = m_Status.fault.empty() ? kept : sitefile::Text(sitefile::IDS_FAULT_AND, {m_Status.fault, kept});
+        m_Status.fault =
+            m_Status.fault.empty() ? kept : sitefile::Text(sitefile::IDS_FAULT_AND, {m_Status.fault, kept});
     }
     if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
         platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID) +

@@ -91,7 +91,8 @@ int CLocationFile::RemoveRecord(int record)
     else if (b.m_iNext == record)
         b.m_iNext = r.m_iNext;
     else // the back link does not lead to this record: a damaged tree
-        return Fail(CLocationFileStatus::damaged, sitefile::Text(sitefile::IDS_FAULT_WRONG_BACK_LINK, {std::to_string(record)}));
+        return Fail(CLocationFileStatus::damaged,
+                    sitefile::Text(sitefile::IDS_FAULT_WRONG_BACK_LINK, {std::to_string(record)}));
     if (r.m_iNext != -1) {
         Links s(r.m_iNext);
         if (!ReadPtr(&s)) return 0;
@@ -117,7 +118,8 @@ int CLocationFile::DoDeleteRecord(int record)
     for (;;) {
         while (r != -1) {
             if (--budget < 0 || !ValidRecord(r) || released(r))
-                return Fail(CLocationFileStatus::damaged, sitefile::Text(sitefile::IDS_FAULT_CANNOT_RELEASE, {std::to_string(r)}));
+                return Fail(CLocationFileStatus::damaged,
+                            sitefile::Text(sitefile::IDS_FAULT_CANNOT_RELEASE, {std::to_string(r)}));
             Links p(r);
             if (!ReadPtr(&p)) return 0;
             if (p.m_iChild != -1) {
@@ -212,7 +214,8 @@ int CLocationFile::DoCopyRecord(int sourceFirstChild, int newParent, CLocationFi
         }
         if (--*budget < 0 || !ValidRecord(level.next) || size_t(level.next) >= m_pCopyVisited->size() ||
             (*m_pCopyVisited)[size_t(level.next)])
-            return Fail(CLocationFileStatus::damaged, sitefile::Text(sitefile::IDS_FAULT_REACHED_TWICE, {std::to_string(level.next)}));
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_REACHED_TWICE, {std::to_string(level.next)}));
         (*m_pCopyVisited)[size_t(level.next)] = true;
         if (!ReadData(level.next, &data, &ptr)) return 0;
         int copy = -1;
@@ -241,7 +244,8 @@ int CLocationFile::CopyRecord(int source, int target, int position, CLocationFil
     }
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(source))
-        return Fail(CLocationFileStatus::noSuchRecord, sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(source)}));
+        return Fail(CLocationFileStatus::noSuchRecord,
+                    sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(source)}));
     // A file being edited knows its free records; a damaged one is still
     // read as far as it can be.
     if (IsEnableWriteAccess() && !m_bVerified) RunCheck();

@@ -29,9 +29,11 @@ std::string SiteValueFault(const CLocationData& d, int ruleCount)
 {
     if (d.IsFolder()) return {};
     const CLocationOnEarth& p = d.m_Position;
-    if (std::string f = AngleFault(IDS_VALUE_LONGITUDE, p.m_uiLongitudeD, p.m_uiLongitudeM, p.m_uiLongitudeS, 180); !f.empty())
+    if (std::string f = AngleFault(IDS_VALUE_LONGITUDE, p.m_uiLongitudeD, p.m_uiLongitudeM, p.m_uiLongitudeS, 180);
+        !f.empty())
         return f;
-    if (std::string f = AngleFault(IDS_VALUE_LATITUDE, p.m_uiLatitudeD, p.m_uiLatitudeM, p.m_uiLatitudeS, 90); !f.empty())
+    if (std::string f = AngleFault(IDS_VALUE_LATITUDE, p.m_uiLatitudeD, p.m_uiLatitudeM, p.m_uiLatitudeS, 90);
+        !f.empty())
         return f;
     if (p.m_iLandHeight < kMinElevation || p.m_iLandHeight > kMaxElevation)
         return Text(IDS_VALUE_ELEVATION_OUTSIDE,
