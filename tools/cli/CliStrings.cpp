@@ -249,6 +249,26 @@ const Text kTexts[] = {
     {IDS_BAD_TEMPERATURE, "気温が正しくありません：%1（摂氏の整数）", "bad temperature %1 (whole degrees Celsius)"},
     {IDS_BAD_PRESSURE, "気圧が正しくありません：%1（ヘクトパスカルの整数）", "bad pressure %1 (whole hectopascals)"},
     {IDS_BAD_JULIAN_DAY, "ユリウス日が正しくありません：%1", "bad Julian day %1"},
+
+    {IDS_DST_REBUILT, "%1: tzdata %2 から %3～%4 年について作り直しました。コード %5 個（追加 %6 個）",
+     "%1: rebuilt from tzdata %2 for %3-%4, %5 codes (%6 appended)"},
+    {IDS_RELEASE_UNKNOWN, "（版は不明）", "(release unknown)"},
+    {IDS_VERIFY_TZDATA_DIFFERS, "注意: 規則ファイルは tzdata %1 から作られました。インストールされている tzdata は %2 です",
+     "note: the rules file was made from tzdata %1, the installed tzdata is %2"},
+    {IDS_VERIFY_CODE_MISSING, "コード %1: 規則ファイルにありません（コード %2 個）",
+     "code %1: not in the rules file (%2 codes)"},
+    {IDS_VERIFY_ZONE_MISSING, "%1（コード %2）: インストールされている tzdata にありません",
+     "%1 (code %2): not in the installed tzdata"},
+    {IDS_VERIFY_KNOWN_LIMIT, "既知の限界: %1", "known limit: %1"},
+    {IDS_VERIFY_MISMATCH, "%1（コード %2）%3Z: 規則表 %4（%5%6）、zoneinfo %7（%8）",
+     "%1 (code %2) at %3Z: table %4 (%5%6), zoneinfo %7 (%8)"},
+    {IDS_VERIFY_MORE, "%1（コード %2）: ほかに %3 件", "%1 (code %2): %3 more"},
+    {IDS_VERIFY_MORE_KNOWN, "%1（コード %2）: ほかに %3 件。%4", "%1 (code %2): %3 more; %4"},
+    {IDS_VERIFY_SUMMARY, "tzdata %3 と比べたタイムゾーン %1 個（コード %2 個）、%4～%5 年: 食い違い %6 件",
+     "%1 zones of %2 codes against tzdata %3 over %4-%5: %6 disagreements"},
+    {IDS_VERIFY_SUMMARY_KNOWN,
+     "%1（ほかに、記録形式では時計を表せないタイムゾーンで %2 件。出典ファイルに記載）",
+     "%1 (and %2 at zones whose clock the record format cannot say, listed in the sources file)"},
 };
 
 } // namespace

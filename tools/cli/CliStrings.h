@@ -183,6 +183,18 @@ enum StringId : unsigned {
     IDS_BAD_TEMPERATURE,
     IDS_BAD_PRESSURE,
     IDS_BAD_JULIAN_DAY,
+    // dst update and dst verify reports
+    IDS_DST_REBUILT = 400,
+    IDS_RELEASE_UNKNOWN,
+    IDS_VERIFY_TZDATA_DIFFERS,
+    IDS_VERIFY_CODE_MISSING,
+    IDS_VERIFY_ZONE_MISSING,
+    IDS_VERIFY_KNOWN_LIMIT,
+    IDS_VERIFY_MISMATCH,
+    IDS_VERIFY_MORE,
+    IDS_VERIFY_MORE_KNOWN,
+    IDS_VERIFY_SUMMARY,
+    IDS_VERIFY_SUMMARY_KNOWN,
 };
 
 // Registers the tool's table (both languages); Msg() does it on first use.

@@ -352,9 +352,12 @@ int DstUpdate(Args& args)
     if (remember) CTimeEx::SetDefaultDstFileName(target);
     for (const auto& l : result.limits) std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NOTE, {l}).c_str());
     for (const auto& m : result.moved) std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NOTE, {m}).c_str());
-    std::printf("%s: rebuilt from tzdata %s for %d-%d, %zu codes (%zu appended)\n", target.c_str(),
-                result.tzdata.empty() ? "(release unknown)" : result.tzdata.c_str(), window.firstYear,
-                window.firstYear + window.years - 1, result.rows.size(), result.rows.size() - registry.size());
+    const std::string release = result.tzdata.empty() ? cli::Msg(cli::IDS_RELEASE_UNKNOWN) : result.tzdata;
+    std::printf("%s\n", cli::Msg(cli::IDS_DST_REBUILT, {target, release, std::to_string(window.firstYear),
+                                                  std::to_string(window.firstYear + window.years - 1),
+                                                  std::to_string(result.rows.size()),
+                                                  std::to_string(result.rows.size() - registry.size())})
+                            .c_str());
     return 0;
 }
 
@@ -383,12 +386,11 @@ int DstVerify(Args& args)
     const auto& rules = table.Rules();
     const std::string installed = zoneinfo::TzdataVersion(tzdir);
     if (!list.tzdata.empty() && !installed.empty() && list.tzdata != installed)
-        std::printf("note: the rules file was made from tzdata %s, the installed tzdata is %s\n", list.tzdata.c_str(),
-                    installed.c_str());
+        std::printf("%s\n", cli::Msg(cli::IDS_VERIFY_TZDATA_DIFFERS, {list.tzdata, installed}).c_str());
     long disagreements = 0, known = 0, zones = 0;
     for (const auto& [code, names] : list.zones) {
         if (size_t(code) >= rules.size()) {
-            std::printf("code %d: not in the rules file (%zu codes)\n", code, rules.size());
+            std::printf("%s\n", cli::Msg(cli::IDS_VERIFY_CODE_MISSING, {std::to_string(code), std::to_string(rules.size())}).c_str());
             ++disagreements;
             continue;
         }
@@ -399,7 +401,7 @@ int DstVerify(Args& args)
         for (const std::string& name : names) {
             zoneinfo::Zone zone;
             if (!zoneinfo::LoadZone(tzdir, name, zone)) {
-                std::printf("%s (code %d): not in the installed tzdata\n", name.c_str(), code);
+                std::printf("%s\n", cli::Msg(cli::IDS_VERIFY_ZONE_MISSING, {name, std::to_string(code)}).c_str());
                 ++disagreements;
                 continue;
             }
@@ -434,23 +436,30 @@ int DstVerify(Args& args)
                     ++more;
                     continue;
                 }
-                std::printf("%s%s (code %d) at %sZ: table %s (%s%s), zoneinfo %s (%s)\n", isKnown ? "known limit: " : "",
-                            name.c_str(), code,
-                            FormatMoment(t, 0).c_str(), FormatMoment(t, tableOffset).c_str(),
-                            dstrule::FormatOffset(tableOffset).c_str(), local.m_bDst ? " DST" : "",
-                            FormatMoment(t, offset).c_str(), dstrule::FormatOffset(offset).c_str());
+                const std::string line = cli::Msg(cli::IDS_VERIFY_MISMATCH,
+                                                  {name, std::to_string(code), FormatMoment(t, 0),
+                                                   FormatMoment(t, tableOffset), dstrule::FormatOffset(tableOffset),
+                                                   local.m_bDst ? " DST" : "", FormatMoment(t, offset),
+                                                   dstrule::FormatOffset(offset)});
+                std::printf("%s\n", (isKnown ? cli::Msg(cli::IDS_VERIFY_KNOWN_LIMIT, {line}) : line).c_str());
             }
-            if (more)
-                std::printf("%s%s (code %d): %ld more%s%s\n", isKnown ? "known limit: " : "", name.c_str(), code, more,
-                            isKnown ? "; " : "", isKnown ? limit->second.c_str() : "");
+            if (more) {
+                const std::string count = std::to_string(more), codeText = std::to_string(code);
+                const std::string line =
+                    isKnown ? cli::Msg(cli::IDS_VERIFY_KNOWN_LIMIT,
+                                       {cli::Msg(cli::IDS_VERIFY_MORE_KNOWN, {name, codeText, count, limit->second})})
+                            : cli::Msg(cli::IDS_VERIFY_MORE, {name, codeText, count});
+                std::printf("%s\n", line.c_str());
+            }
         }
     }
-    std::printf("%ld zones of %zu codes against tzdata %s over %d-%d: %ld disagreements", zones, list.zones.size(),
-                installed.empty() ? "(release unknown)" : installed.c_str(), w.firstYear, w.firstYear + w.years - 1,
-                disagreements);
-    if (known)
-        std::printf(" (and %ld at zones whose clock the record format cannot say, listed in the sources file)", known);
-    std::printf("\n");
+    std::string summary = cli::Msg(cli::IDS_VERIFY_SUMMARY,
+                                   {std::to_string(zones), std::to_string(list.zones.size()),
+                                    installed.empty() ? cli::Msg(cli::IDS_RELEASE_UNKNOWN) : installed,
+                                    std::to_string(w.firstYear), std::to_string(w.firstYear + w.years - 1),
+                                    std::to_string(disagreements)});
+    if (known) summary = cli::Msg(cli::IDS_VERIFY_SUMMARY_KNOWN, {summary, std::to_string(known)});
+    std::printf("%s\n", summary.c_str());
     return disagreements ? 1 : 0;
 }
 
