@@ -152,4 +152,48 @@ std::vector<unsigned> StringIds(std::string_view module)
     return ids;
 }
 
+std::vector<unsigned> TranslationIds(std::string_view language, std::string_view module)
+{
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    std::vector<unsigned> ids;
+    auto lang = t.translations.find(language);
+    if (lang == t.translations.end()) return ids;
+    auto m = lang->second.find(module);
+    if (m != lang->second.end()) {
+        ids.reserve(m->second.size());
+        for (const auto& entry : m->second) ids.push_back(entry.first);
+    }
+    return ids;
+}
+
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> arguments)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next >= '1' && next <= '9' && size_t(next - '1') < arguments.size()) {
+                out += *(arguments.begin() + (next - '1'));
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string LoadFormat(unsigned id, std::string_view module, std::initializer_list<std::string_view> arguments)
+{
+    return FormatText(LoadString(id, module), arguments);
+}
+
 } // namespace platform

@@ -50,5 +50,15 @@ void ChooseLanguageFromEnvironment();
 
 // The numbers a module's own table holds, in order.
 std::vector<unsigned> StringIds(std::string_view module = kProgramStrings);
+// The numbers a language's translation of a module holds, in order.
+std::vector<unsigned> TranslationIds(std::string_view language, std::string_view module = kProgramStrings);
+
+// Puts the arguments into a text at its numbered places %1 .. %9 (each may
+// come more than once and in any order, as the language needs); "%%" is a
+// percent sign. A place with no argument stays as it is.
+std::string FormatText(std::string_view text, std::initializer_list<std::string_view> arguments);
+
+// LoadString(id, module) with its places filled.
+std::string LoadFormat(unsigned id, std::string_view module, std::initializer_list<std::string_view> arguments);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // Opening, saving and closing site files, the identity record, the default
 // file paths and the messages the library shows.
 #include "sitefile/LocationFile.h"
+#include "sitefile/SiteFileStrings.h"
 
 #include "common/CmnLib.h"
 #include "platform/AtomicFile.h"
@@ -289,16 +290,16 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
         // Only a bare name: the file must stay inside the private folder.
         m_strFileName = platform::PathInTempFolder(name);
         if (m_strFileName.empty()) {
-            Fail(CLocationFileStatus::missing, "not a bare file name in the temporary folder");
+            Fail(CLocationFileStatus::missing, sitefile::Text(sitefile::IDS_FAULT_NOT_BARE_NAME));
             return resultFailed;
         }
         name = m_strFileName;
         break;
-    default: Fail(CLocationFileStatus::notOpen, "unknown access mode"); return resultFailed;
+    default: Fail(CLocationFileStatus::notOpen, sitefile::Text(sitefile::IDS_FAULT_UNKNOWN_MODE)); return resultFailed;
     }
 
     if (accessMode != modeNewUntitled && !platform::EndsWithNoCase(m_strFileName, ".obs")) {
-        Fail(CLocationFileStatus::notSiteFile, "the name does not end in .obs");
+        Fail(CLocationFileStatus::notSiteFile, sitefile::Text(sitefile::IDS_FAULT_NOT_OBS_NAME));
         return resultNotObsFile;
     }
 
@@ -404,7 +405,9 @@ int CLocationFile::DoInitOpen(std::string& name, int fileType, int accessMode)
         const int header = CheckHeader(m_File);
         if (header != headerOk) {
             Fail(CLocationFileStatus::notSiteFile,
-                 header == headerUnreadable ? "no site file header" : "the header does not match (code " + std::to_string(header) + ")");
+                 header == headerUnreadable
+                     ? sitefile::Text(sitefile::IDS_FAULT_NO_HEADER)
+                     : sitefile::Text(sitefile::IDS_FAULT_HEADER_MISMATCH, {std::to_string(header)}));
             return failWithCleanup(resultNotObsFile);
         }
         // Walks never go past the records the file really holds, whatever
@@ -533,7 +536,9 @@ int CLocationFile::Close(int save, int saveAs, std::string* savedPath)
 
     if (!recovered.empty()) {
         if (m_Status.code == CLocationFileStatus::ok) m_Status.code = CLocationFileStatus::ioError;
-        m_Status.fault += (m_Status.fault.empty() ? "" : "; ") + std::string("the edits were kept in ") + recovered;
+        const std::string kept = sitefile::Text(sitefile::IDS_FAULT_EDITS_KEPT, {recovered});
+        m_Status.fault =
+            m_Status.fault.empty() ? kept : sitefile::Text(sitefile::IDS_FAULT_AND, {m_Status.fault, kept});
     }
     if (!result && m_lfileInfo.m_uiSaveFailedMessageID != 0)
         platform::MessageBox(platform::LoadString(m_lfileInfo.m_uiSaveFailedMessageID) +

@@ -2,6 +2,8 @@
 // passes: a file is written only once it has passed the check.
 #include "sitefile/LocationFile.h"
 
+#include "sitefile/SiteFileStrings.h"
+
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
 
@@ -43,30 +45,36 @@ int CLocationFile::FailErrno(int error)
 std::string CLocationFile::StatusText(const CLocationFileStatus& status)
 {
     using S = CLocationFileStatus;
-    auto with = [&](const std::string& text) { return status.fault.empty() ? text : text + ": " + status.fault; };
+    using namespace sitefile;
+    auto with = [&](unsigned id) {
+        const std::string text = Text(id);
+        return status.fault.empty() ? text : Text(IDS_STATUS_WITH_FAULT, {text, status.fault});
+    };
     switch (status.code) {
-    case S::ok: return "no error";
-    case S::missing: return with("no such file");
-    case S::notSiteFile: return with("not a Marivane site file");
-    case S::damaged: return with("the file is damaged");
-    case S::locked: return with("in use by another program");
-    case S::readOnly: return with("the file is read-only");
-    case S::permissionDenied: return with("permission denied");
-    case S::diskFull: return with("the disk is full");
-    case S::isDirectory: return with("is a directory");
-    case S::notRegularFile: return with("not a regular file");
-    case S::ioError:
+    case S::ok: return Text(IDS_STATUS_OK);
+    case S::missing: return with(IDS_STATUS_MISSING);
+    case S::notSiteFile: return with(IDS_STATUS_NOT_SITE_FILE);
+    case S::damaged: return with(IDS_STATUS_DAMAGED);
+    case S::locked: return with(IDS_STATUS_LOCKED);
+    case S::readOnly: return with(IDS_STATUS_READ_ONLY);
+    case S::permissionDenied: return with(IDS_STATUS_PERMISSION);
+    case S::diskFull: return with(IDS_STATUS_DISK_FULL);
+    case S::isDirectory: return with(IDS_STATUS_IS_DIRECTORY);
+    case S::notRegularFile: return with(IDS_STATUS_NOT_REGULAR);
+    case S::ioError: {
         // A failure the system named otherwise ("File exists") is not called an input/output error.
-        return with(status.error && status.error != EIO ? platform::SystemErrorText(status.error)
-                                                        : std::string("input/output error"));
-    case S::notOpen: return with("no site file is open");
-    case S::openedForReading: return with("the file is open for reading only");
-    case S::noSuchRecord: return with("no such record");
-    case S::notAnEntry: return with("not an entry of the tree");
-    case S::doesNotFit: return with("the entry does not fit into a record");
-    case S::intoItself: return with("a folder cannot be copied into itself");
+        const std::string text =
+            status.error && status.error != EIO ? platform::SystemErrorText(status.error) : Text(IDS_STATUS_IO_ERROR);
+        return status.fault.empty() ? text : Text(IDS_STATUS_WITH_FAULT, {text, status.fault});
     }
-    return "unknown error";
+    case S::notOpen: return with(IDS_STATUS_NOT_OPEN);
+    case S::openedForReading: return with(IDS_STATUS_READING_ONLY);
+    case S::noSuchRecord: return with(IDS_STATUS_NO_SUCH_RECORD);
+    case S::notAnEntry: return with(IDS_STATUS_NOT_AN_ENTRY);
+    case S::doesNotFit: return with(IDS_STATUS_DOES_NOT_FIT);
+    case S::intoItself: return with(IDS_STATUS_INTO_ITSELF);
+    }
+    return Text(IDS_STATUS_UNKNOWN);
 }
 
 std::string CLocationFile::GetLastErrorText() const { return StatusText(m_Status); }
@@ -88,9 +96,10 @@ int CLocationFile::RequireEntry(int record)
 {
     if (IsEntry(record)) return 1;
     if (!ValidRecord(record))
-        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(record) + " is outside the file");
+        return Fail(CLocationFileStatus::noSuchRecord,
+                    sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(record)}));
     return Fail(CLocationFileStatus::notAnEntry,
-                "record " + std::to_string(record) + " is not an entry of the tree (it is free or holds a URL)");
+                sitefile::Text(sitefile::IDS_FAULT_RECORD_NOT_ENTRY, {std::to_string(record)}));
 }
 
 int64_t CLocationFile::WorkingSize()
@@ -143,46 +152,47 @@ CLocationFileStatus CLocationFile::ProbePath(const std::string& path)
     if (S_ISDIR(st.st_mode)) return {CLocationFileStatus::isDirectory, 0, {}};
     if (!S_ISREG(st.st_mode)) return {CLocationFileStatus::notRegularFile, 0, {}};
     if (!platform::EndsWithNoCase(path, ".obs"))
-        return {CLocationFileStatus::notSiteFile, 0, "the name does not end in .obs"};
+        return {CLocationFileStatus::notSiteFile, 0, sitefile::Text(sitefile::IDS_FAULT_NOT_OBS_NAME)};
     platform::SharedFile file;
     if (!file.Open(path, platform::ShareMode::ReadUnlocked, false, false, O_NOCTTY)) return why(file.LastError());
     // The name may lead elsewhere by now.
     if (::fstat(file.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode))
         return {CLocationFileStatus::notRegularFile, 0, {}};
     if (st.st_size == 0 || probe.CheckHeader(file) != headerOk)
-        return {CLocationFileStatus::notSiteFile, 0, "no site file header"};
+        return {CLocationFileStatus::notSiteFile, 0, sitefile::Text(sitefile::IDS_FAULT_NO_HEADER)};
     return {};
 }
 
 CLocationFileCheck CLocationFile::RunCheck()
 {
+    using namespace sitefile;
     CLocationFileCheck result;
     auto fault = [&](const std::string& what) {
         result.fault = what;
         return result;
     };
-    if (!m_File.IsOpen()) return fault("no site file is open");
+    if (!m_File.IsOpen()) return fault(Text(IDS_STATUS_NOT_OPEN));
     m_bVerified = false;
     const int slotCount = m_iSlotCount;
     const int64_t R = GetRecordSize(), H = GetHeaderLength();
     const int64_t size = WorkingSize();
-    if (slotCount < 1) return fault("the header's record count is " + std::to_string(slotCount));
-    if (size < 0) return fault("the size of the file cannot be read");
+    if (slotCount < 1) return fault(Text(IDS_CHECK_RECORD_COUNT, {std::to_string(slotCount)}));
+    if (size < 0) return fault(Text(IDS_CHECK_SIZE_UNREADABLE));
     const int64_t needed = H + int64_t(slotCount) * R;
     if (size < needed)
-        return fault("the file is truncated: " + std::to_string(slotCount) + " records need " + std::to_string(needed) +
-                     " bytes, it has " + std::to_string(size));
+        return fault(Text(IDS_CHECK_TRUNCATED,
+                          {std::to_string(slotCount), std::to_string(needed), std::to_string(size)}));
     const int firstFree = m_iFirstFree;
     if (firstFree < 0 || firstFree > slotCount)
-        return fault("the first free record " + std::to_string(firstFree) + " is out of range");
+        return fault(Text(IDS_CHECK_FIRST_FREE, {std::to_string(firstFree)}));
 
     // Every record is claimed once at most: by the tree, a URL chain or the
     // free list. That alone bounds the walks below.
     std::vector<uint8_t> seen(size_t(slotCount), stateLost);
     auto claim = [&](int record, uint8_t as, const std::string& from) -> std::string {
         if (record < 0 || record >= slotCount)
-            return from + " links to record " + std::to_string(record) + ", outside the file";
-        if (seen[size_t(record)]) return "record " + std::to_string(record) + " is reached twice (" + from + ")";
+            return Text(IDS_CHECK_LINK_OUTSIDE, {from, std::to_string(record)});
+        if (seen[size_t(record)]) return Text(IDS_CHECK_REACHED_TWICE_FROM, {std::to_string(record), from});
         seen[size_t(record)] = as;
         return {};
     };
@@ -190,7 +200,7 @@ CLocationFileCheck CLocationFile::RunCheck()
         p.m_iRecord = record;
         return ReadPtr(&p) != 0;
     };
-    std::string problem = claim(0, stateEntry, "the root");
+    std::string problem = claim(0, stateEntry, Text(IDS_CHECK_FROM_ROOT));
     int entries = 0;
     std::vector<int> stack{0};
     while (problem.empty() && !stack.empty()) {
@@ -199,29 +209,29 @@ CLocationFileCheck CLocationFile::RunCheck()
         ++entries;
         CLocationDataPtr p;
         if (!links(r, p)) {
-            problem = "record " + std::to_string(r) + " cannot be read";
+            problem = Text(IDS_CHECK_CANNOT_READ, {std::to_string(r)});
             break;
         }
         for (int u = p.m_iUrl, from = r; u != -1 && problem.empty();) {
-            problem = claim(u, stateUrl, "the URL of record " + std::to_string(from));
+            problem = claim(u, stateUrl, Text(IDS_CHECK_FROM_URL, {std::to_string(from)}));
             if (!problem.empty()) break;
             CLocationDataPtr up;
-            if (!links(u, up)) problem = "URL record " + std::to_string(u) + " cannot be read";
+            if (!links(u, up)) problem = Text(IDS_CHECK_URL_CANNOT_READ, {std::to_string(u)});
             from = u;
             u = up.m_iUrl;
         }
         int expectedBack = r;
         for (int c = p.m_iChild; c != -1 && problem.empty();) {
-            problem = claim(c, stateEntry, "record " + std::to_string(expectedBack));
+            problem = claim(c, stateEntry, Text(IDS_CHECK_FROM_RECORD, {std::to_string(expectedBack)}));
             if (!problem.empty()) break;
             CLocationDataPtr cp;
             if (!links(c, cp)) {
-                problem = "record " + std::to_string(c) + " cannot be read";
+                problem = Text(IDS_CHECK_CANNOT_READ, {std::to_string(c)});
                 break;
             }
             if (cp.m_iBack != expectedBack)
-                problem = "record " + std::to_string(c) + " has back link " + std::to_string(cp.m_iBack) +
-                          ", expected " + std::to_string(expectedBack);
+                problem = Text(IDS_CHECK_BACK_LINK,
+                               {std::to_string(c), std::to_string(cp.m_iBack), std::to_string(expectedBack)});
             stack.push_back(c);
             expectedBack = c;
             c = cp.m_iNext;
@@ -229,11 +239,11 @@ CLocationFileCheck CLocationFile::RunCheck()
     }
     if (problem.empty()) {
         for (int f = firstFree; f != slotCount && f != -1 && problem.empty();) {
-            problem = claim(f, stateFree, "the free list");
+            problem = claim(f, stateFree, Text(IDS_CHECK_FROM_FREE_LIST));
             if (!problem.empty()) break;
             CLocationDataPtr p;
             if (!links(f, p)) {
-                problem = "free record " + std::to_string(f) + " cannot be read";
+                problem = Text(IDS_CHECK_FREE_CANNOT_READ, {std::to_string(f)});
                 break;
             }
             f = p.m_iChild;
@@ -245,7 +255,7 @@ CLocationFileCheck CLocationFile::RunCheck()
         CLocationDataPtr p;
         for (int r = 0; r < slotCount && problem.empty(); ++r)
             if (seen[size_t(r)] == stateEntry && !ReadStoredData(r, &d, &p))
-                problem = "record " + std::to_string(r) + " cannot be read";
+                problem = Text(IDS_CHECK_CANNOT_READ, {std::to_string(r)});
     }
     if (!problem.empty()) return fault(problem);
     result.ok = true;

@@ -3,6 +3,7 @@
 // between the file and memory goes through IoRead / IoWrite, and every
 // transfer is judged by Transfer, which records why it failed.
 #include "sitefile/LocationFile.h"
+#include "sitefile/SiteFileStrings.h"
 
 #include "platform/Prompt.h"
 #include "platform/SharedFile.h"
@@ -58,7 +59,8 @@ int CLocationFile::Transfer(ssize_t done, size_t wanted, bool write, int64_t off
     if (write) return FailErrno(error ? error : EIO);
     // A short read: the file ends inside the record.
     const int record = int((offset - GetHeaderLength()) / GetRecordSize());
-    return Fail(CLocationFileStatus::damaged, "the file ends inside record " + std::to_string(record));
+    return Fail(CLocationFileStatus::damaged,
+                sitefile::Text(sitefile::IDS_FAULT_ENDS_INSIDE, {std::to_string(record)}));
 }
 
 // ---- batches ----
@@ -383,7 +385,8 @@ int CLocationFile::ReadPtr(CLocationDataPtr* ptr)
 {
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(ptr->m_iRecord))
-        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(ptr->m_iRecord) + " is outside the file");
+        return Fail(CLocationFileStatus::noSuchRecord,
+                    sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(ptr->m_iRecord)}));
     unsigned char block[kLinkBlockSize];
     const int64_t offset = RecordOffset(ptr->m_iRecord);
     if (!Transfer(IoRead(block, sizeof block, offset), sizeof block, false, offset)) return 0;
@@ -396,7 +399,8 @@ int CLocationFile::WritePtr(const CLocationDataPtr* ptr, const CLocationDataPtr*
 {
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(ptr->m_iRecord))
-        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(ptr->m_iRecord) + " is outside the file");
+        return Fail(CLocationFileStatus::noSuchRecord,
+                    sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(ptr->m_iRecord)}));
     unsigned char block[kLinkBlockSize], old[kLinkBlockSize];
     encodeLinks(block, ptr);
     if (before) encodeLinks(old, before);
@@ -432,7 +436,8 @@ int CLocationFile::DoReadData(int record, CLocationData* data, CLocationDataPtr*
 {
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(record))
-        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(record) + " is outside the file");
+        return Fail(CLocationFileStatus::noSuchRecord,
+                    sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(record)}));
     const int R = GetRecordSize();
     const int L = m_lfileInfo.m_iLabelLength;
     const int N = m_lfileInfo.m_iNoteSize;
@@ -494,10 +499,12 @@ int CLocationFile::ReadUrlData(int record, std::string& url, int firstUrlRecord)
     // record twice.
     for (int steps = 0; next != -1; ++steps) {
         if (steps >= bound || !ValidRecord(next) || guard.Repeats(next))
-            return Fail(CLocationFileStatus::damaged, "the URL of record " + std::to_string(record) + " is damaged");
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_URL_DAMAGED, {std::to_string(record)}));
         if (m_pCopyVisited) {
             if (size_t(next) >= m_pCopyVisited->size() || (*m_pCopyVisited)[size_t(next)])
-                return Fail(CLocationFileStatus::damaged, "record " + std::to_string(next) + " is reached twice");
+                return Fail(CLocationFileStatus::damaged,
+                            sitefile::Text(sitefile::IDS_FAULT_REACHED_TWICE, {std::to_string(next)}));
             (*m_pCopyVisited)[size_t(next)] = true;
         }
         if (!Transfer(IoRead(rec, size_t(R), RecordOffset(next)), size_t(R), false, RecordOffset(next))) return 0;
@@ -617,12 +624,14 @@ int CLocationFile::GetFreeRecord(int* record, uint8_t as)
     } else {
         if (m_bVerified && (!ValidRecord(taken) || size_t(taken) >= m_States.size() ||
                             m_States[size_t(taken)] != stateFree))
-            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_FREE_LIST_DAMAGED, {std::to_string(taken)}));
         // The whole record in one read: what an undo would save of it.
         CLocationDataPtr freePtr;
         freePtr.m_iRecord = taken;
         if (!ValidRecord(taken))
-            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_FREE_LIST_DAMAGED, {std::to_string(taken)}));
         unsigned char* rec = m_Buffer.data();
         if (!Transfer(IoRead(rec, size_t(GetRecordSize()), RecordOffset(taken)), size_t(GetRecordSize()), false,
                       RecordOffset(taken)))
@@ -631,7 +640,8 @@ int CLocationFile::GetFreeRecord(int* record, uint8_t as)
         RememberImage(taken, rec, true, true);
         const int next = freePtr.m_iChild == -1 ? m_iSlotCount : freePtr.m_iChild;
         if (next < 0 || next > m_iSlotCount)
-            return Fail(CLocationFileStatus::damaged, "the free list is damaged at record " + std::to_string(taken));
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_FREE_LIST_DAMAGED, {std::to_string(taken)}));
         m_iFirstFree = next;
     }
     CLocationDataPtr fresh;
@@ -648,7 +658,8 @@ int CLocationFile::ReleaseChain(int first, bool byUrlLinks, int* budget)
     for (int r = first; r != -1;) {
         if (--*budget < 0 || !ValidRecord(r) ||
             (m_bVerified && size_t(r) < m_States.size() && m_States[size_t(r)] == stateFree))
-            return Fail(CLocationFileStatus::damaged, "record " + std::to_string(r) + " cannot be released");
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_CANNOT_RELEASE, {std::to_string(r)}));
         CLocationDataPtr ptr;
         ptr.m_iRecord = r;
         if (!ReadPtr(&ptr)) return 0;
@@ -714,7 +725,7 @@ int CLocationFile::UpdateRecord(int record, CLocationData* data)
     m_Status = {};
     if (!PrepareWrite(record)) return 0;
     if (!fitsRecord(data, m_lfileInfo.m_iLabelLength))
-        return Fail(CLocationFileStatus::doesNotFit, "a name or a value does not fit into a record");
+        return Fail(CLocationFileStatus::doesNotFit, sitefile::Text(sitefile::IDS_FAULT_VALUE_DOES_NOT_FIT));
     UndoScope undo(*this);
     if (!WriteData(record, data)) return 0;
     undo.Commit();
@@ -727,7 +738,7 @@ int CLocationFile::AddRecord(int target, int* newRecord, CLocationData* data, in
     m_Status = {};
     if (!PrepareWrite(target)) return 0;
     if (!fitsRecord(data, m_lfileInfo.m_iLabelLength))
-        return Fail(CLocationFileStatus::doesNotFit, "a name or a value does not fit into a record");
+        return Fail(CLocationFileStatus::doesNotFit, sitefile::Text(sitefile::IDS_FAULT_VALUE_DOES_NOT_FIT));
     // A failure after the record was taken gives it back with everything
     // else the addition wrote.
     UndoScope undo(*this);

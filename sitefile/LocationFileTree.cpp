@@ -3,6 +3,7 @@
 // holds and stops at the first record it reaches twice, so links that a
 // damaged file makes circular end in a failure, never in a hang.
 #include "sitefile/LocationFile.h"
+#include "sitefile/SiteFileStrings.h"
 
 #include "sitefile/WalkGuard.h"
 
@@ -25,7 +26,7 @@ int CLocationFile::GetLastChildren(int first, int* last)
     RepeatGuard guard;
     for (int steps = 0;; ++steps) {
         if (steps > RecordBound() || guard.Repeats(r))
-            return Fail(CLocationFileStatus::damaged, "the children of a folder form a circle at record " + std::to_string(r));
+            return Fail(CLocationFileStatus::damaged, sitefile::Text(sitefile::IDS_FAULT_CIRCLE, {std::to_string(r)}));
         Links x(r);
         if (!ReadPtr(&x)) return 0;
         if (x.m_iNext == -1) break;
@@ -90,7 +91,8 @@ int CLocationFile::RemoveRecord(int record)
     else if (b.m_iNext == record)
         b.m_iNext = r.m_iNext;
     else // the back link does not lead to this record: a damaged tree
-        return Fail(CLocationFileStatus::damaged, "record " + std::to_string(record) + " has a wrong back link");
+        return Fail(CLocationFileStatus::damaged,
+                    sitefile::Text(sitefile::IDS_FAULT_WRONG_BACK_LINK, {std::to_string(record)}));
     if (r.m_iNext != -1) {
         Links s(r.m_iNext);
         if (!ReadPtr(&s)) return 0;
@@ -116,7 +118,8 @@ int CLocationFile::DoDeleteRecord(int record)
     for (;;) {
         while (r != -1) {
             if (--budget < 0 || !ValidRecord(r) || released(r))
-                return Fail(CLocationFileStatus::damaged, "record " + std::to_string(r) + " cannot be released");
+                return Fail(CLocationFileStatus::damaged,
+                            sitefile::Text(sitefile::IDS_FAULT_CANNOT_RELEASE, {std::to_string(r)}));
             Links p(r);
             if (!ReadPtr(&p)) return 0;
             if (p.m_iChild != -1) {
@@ -151,7 +154,7 @@ int CLocationFile::DeleteRecord(int record)
 {
     m_Status = {};
     if (!PrepareWrite()) return 0;
-    if (record == 0) return Fail(CLocationFileStatus::notAnEntry, "the root folder cannot be deleted");
+    if (record == 0) return Fail(CLocationFileStatus::notAnEntry, sitefile::Text(sitefile::IDS_FAULT_ROOT_DELETE));
     if (!RequireEntry(record)) return 0;
     UndoScope undo(*this);
     if (!RemoveRecord(record) || !DoDeleteRecord(record) || !WriteFreeHeader()) return 0;
@@ -211,7 +214,8 @@ int CLocationFile::DoCopyRecord(int sourceFirstChild, int newParent, CLocationFi
         }
         if (--*budget < 0 || !ValidRecord(level.next) || size_t(level.next) >= m_pCopyVisited->size() ||
             (*m_pCopyVisited)[size_t(level.next)])
-            return Fail(CLocationFileStatus::damaged, "record " + std::to_string(level.next) + " is reached twice");
+            return Fail(CLocationFileStatus::damaged,
+                        sitefile::Text(sitefile::IDS_FAULT_REACHED_TWICE, {std::to_string(level.next)}));
         (*m_pCopyVisited)[size_t(level.next)] = true;
         if (!ReadData(level.next, &data, &ptr)) return 0;
         int copy = -1;
@@ -240,7 +244,8 @@ int CLocationFile::CopyRecord(int source, int target, int position, CLocationFil
     }
     if (!m_File.IsOpen()) return Fail(CLocationFileStatus::notOpen);
     if (!ValidRecord(source))
-        return Fail(CLocationFileStatus::noSuchRecord, "record " + std::to_string(source) + " is outside the file");
+        return Fail(CLocationFileStatus::noSuchRecord,
+                    sitefile::Text(sitefile::IDS_FAULT_RECORD_OUTSIDE, {std::to_string(source)}));
     // A file being edited knows its free records; a damaged one is still
     // read as far as it can be.
     if (IsEnableWriteAccess() && !m_bVerified) RunCheck();
@@ -249,7 +254,7 @@ int CLocationFile::CopyRecord(int source, int target, int position, CLocationFil
         // Copying a folder into itself or below itself would copy its own copy.
         const bool into = position == posFirstChild || position == posLastChild || target == 0;
         if (target != source ? IsInSubtree(source, target) : into)
-            return Fail(CLocationFileStatus::intoItself, "a folder cannot be copied into itself");
+            return Fail(CLocationFileStatus::intoItself, sitefile::Text(sitefile::IDS_STATUS_INTO_ITSELF));
     }
     // A folder's copy appends entry after entry: gather them in one batch
     // unless the caller runs one already.
@@ -297,7 +302,7 @@ int CLocationFile::MoveRecord(int source, int target, int position, CLocationFil
 {
     m_Status = {};
     if (!PrepareWrite()) return 0;
-    if (source == 0) return Fail(CLocationFileStatus::notAnEntry, "the root folder cannot be moved");
+    if (source == 0) return Fail(CLocationFileStatus::notAnEntry, sitefile::Text(sitefile::IDS_FAULT_ROOT_MOVE));
     if (!RequireEntry(source)) return 0;
     if (!destination) return Fail(CLocationFileStatus::notOpen);
     // Either both the copy and the removal of the source, or neither.

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "sitefile/LocationFile.h"
+#include "sitefile/SiteFileStrings.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -30,17 +31,16 @@ StarterCopy CopyStarterFile(const std::string& path, std::string* message)
 
     const std::string starter = StarterFilePath();
     if (starter.empty() || ::stat(starter.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        say = starter.empty() ? "no starter site file: the standard site file starts empty"
-                              : "no starter site file (" + starter + "): the standard site file starts empty";
+        say = starter.empty() ? Text(IDS_STARTER_NONE) : Text(IDS_STARTER_NONE_AT, {starter});
         return StarterCopy::noStarter;
     }
     if (const CLocationFileCheck check = CLocationFile::CheckPath(starter); !check.ok) {
-        say = "the starter site file " + starter + " is damaged (" + check.fault + "): the standard site file starts empty";
+        say = Text(IDS_STARTER_DAMAGED, {starter, check.fault});
         return StarterCopy::noStarter;
     }
     const int from = ::open(starter.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
-        say = "the starter site file " + starter + " cannot be read: the standard site file starts empty";
+        say = Text(IDS_STARTER_UNREADABLE, {starter});
         return StarterCopy::noStarter;
     }
     // A fresh file beside the target, linked in under the target's name only
@@ -50,7 +50,7 @@ StarterCopy CopyStarterFile(const std::string& path, std::string* message)
     if (to < 0) {
         const int error = errno;
         ::close(from);
-        say = path + ": cannot be created (" + std::strerror(error) + ")";
+        say = Text(IDS_STARTER_CANNOT_CREATE, {path, std::strerror(error)});
         return StarterCopy::failed;
     }
     const mode_t mask = ::umask(0);
@@ -70,7 +70,7 @@ StarterCopy CopyStarterFile(const std::string& path, std::string* message)
         result = error == EEXIST ? StarterCopy::exists : StarterCopy::failed;
     }
     ::unlink(temp.c_str());
-    if (result == StarterCopy::failed) say = path + ": cannot be created (" + std::strerror(error) + ")";
+    if (result == StarterCopy::failed) say = Text(IDS_STARTER_CANNOT_CREATE, {path, std::strerror(error)});
     return result;
 }
 

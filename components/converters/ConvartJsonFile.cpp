@@ -5,6 +5,7 @@
 #include "components/converters/ConvartResources.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "components/converters/json/SiteJson.h"
+#include "components/converters/json/SiteJsonStrings.h"
 #include "sitefile/LocationFile.h"
 
 #include <unistd.h>
@@ -24,10 +25,11 @@ int CConvartJsonFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFi
     };
     sitejson::Document doc;
     std::string error;
-    if (!doc.Parse(text, error)) return refuse("not valid JSON (" + error + ")");
+    if (!doc.Parse(text, error)) return refuse(sitejson::Reason(sitejson::IDS_NOT_VALID_JSON, {error}));
     text = std::string();
     const int rootNode = doc.Member(doc.Root(), "root");
-    if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object) return refuse("expected {\"root\": ENTRY}");
+    if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object)
+        return refuse(sitejson::Reason(sitejson::IDS_EXPECTED_ROOT));
     sitejson::JsonReader reader(doc, sitejson::RuleCount());
     reader.replaceUnknown = ReplaceUnknown();
     if (!reader.ReadTree(rootNode)) return refuse(reader.error);

@@ -133,7 +133,7 @@ bool CConvartKStarsFile::CreateInMemory(std::string& why)
 {
     Close();
     if (sqlite3_open_v2(":memory:", &m_pDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        why = m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
+        why = m_pDb ? std::string(sqlite3_errmsg(m_pDb)) : convart::LoadModuleString(convart::IDS_OUT_OF_MEMORY);
         return false;
     }
     PrepareConnection();
@@ -145,7 +145,7 @@ bool CConvartKStarsFile::OpenDatabase(const std::string& path, bool write, std::
     Close();
     const int flags = write || ::access(path.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     if (sqlite3_open_v2(path.c_str(), &m_pDb, flags, nullptr) != SQLITE_OK) {
-        why = m_pDb ? sqlite3_errmsg(m_pDb) : "out of memory";
+        why = m_pDb ? std::string(sqlite3_errmsg(m_pDb)) : convart::LoadModuleString(convart::IDS_OUT_OF_MEMORY);
         return false;
     }
     PrepareConnection();
@@ -163,7 +163,9 @@ bool CConvartKStarsFile::HasCityTable(std::string& why)
                            nullptr) == SQLITE_OK &&
         (step = sqlite3_step(s)) == SQLITE_ROW)
         table = ColumnText(s, 0) == "table";
-    if (!table) why = step == SQLITE_ROW || step == SQLITE_DONE ? "no table \"city\"" : sqlite3_errmsg(m_pDb);
+    if (!table)
+        why = step == SQLITE_ROW || step == SQLITE_DONE ? convart::LoadModuleString(convart::IDS_KSTARS_NO_CITY_TABLE)
+                                                        : std::string(sqlite3_errmsg(m_pDb));
     sqlite3_finalize(s);
     return table;
 }

@@ -151,6 +151,8 @@ const MarivaneStringEntry kStrings[] = {
     {IDS_KSTARS_TRIGGERS,
      "%s\n\n　このデータベースの city 表にはトリガー（%s）があり、行を足すとそれが動きます。追加できません。"
      "何も書き込んでいません。"},
+    {IDS_KSTARS_NO_CITY_TABLE, "city 表がありません"},
+    {IDS_OUT_OF_MEMORY, "メモリーが足りません"},
 };
 
 const MarivaneModuleInfo kModule = {

@@ -107,6 +107,8 @@ void RegisterEnglishModuleStrings()
             {IDS_KSTARS_TRIGGERS,
              "%s\n\nThe city table of this database has triggers (%s), which adding rows would run. "
              "Nothing was written."},
+            {IDS_KSTARS_NO_CITY_TABLE, "no table \"city\""},
+            {IDS_OUT_OF_MEMORY, "out of memory"},
         });
 }
 

@@ -79,6 +79,9 @@ enum StringId : unsigned {
     IDS_KSTARS_LEFTOVER = 172,
     IDS_KSTARS_CANNOT_OPEN = 173,
     IDS_KSTARS_TRIGGERS = 174,
+    // Reasons placed into the KStars messages.
+    IDS_KSTARS_NO_CITY_TABLE = 200,
+    IDS_OUT_OF_MEMORY = 201,
 };
 
 } // namespace convart

@@ -2,6 +2,7 @@
 
 #include "components/eventsource/BusNames.h"
 #include "components/manager/BusCall.h"
+#include "components/manager/ManagerStrings.h"
 #include "sitefile/LocationFile.h"
 
 #include <QCoreApplication>
@@ -381,9 +382,9 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
         return false;
     };
     QDBusConnection bus = marvmng::Bus();
-    if (!bus.isConnected() || !bus.interface()) return fail("no session bus");
+    if (!bus.isConnected() || !bus.interface()) return fail(marvmng::Reason(marvmng::IDS_NO_SESSION_BUS));
     const std::string program = d.ExplorerProgram();
-    if (program.empty()) return fail("the marivane program was not found");
+    if (program.empty()) return fail(marvmng::Reason(marvmng::IDS_PROGRAM_NOT_FOUND));
     qint64 pid = 0;
     // The explorer gets standard streams of its own: one inherited from the
     // client would keep the client's pipe open (a shell's $(...) would wait
@@ -394,7 +395,7 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
     starter.setStandardInputFile(QProcess::nullDevice());
     starter.setStandardOutputFile(QProcess::nullDevice());
     starter.setStandardErrorFile(QProcess::nullDevice());
-    if (!starter.startDetached(&pid) || pid <= 0) return fail("could not run " + program);
+    if (!starter.startDetached(&pid) || pid <= 0) return fail(marvmng::Reason(marvmng::IDS_COULD_NOT_RUN, {program}));
     // Waits for the explorer's bus name, as long as the program runs and
     // the time limit allows.
     const QString name = QString::fromLatin1(marivanebus::kExplorerServicePrefix) + QStringLiteral("p%1").arg(pid);
@@ -405,10 +406,10 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
         const QDBusReply<bool> has = bus.interface()->isServiceRegistered(name);
         up = has.isValid() && has.value();
         if (up) break;
-        if (::kill(pid_t(pid), 0) != 0) return fail(program + " ended before it reached the session bus");
+        if (::kill(pid_t(pid), 0) != 0) return fail(marvmng::Reason(marvmng::IDS_ENDED_BEFORE_BUS, {program}));
         if (clock.elapsed() > d.startTimeoutMs) {
             ::kill(pid_t(pid), SIGTERM);
-            return fail(program + " did not reach the session bus in time");
+            return fail(marvmng::Reason(marvmng::IDS_BUS_NOT_IN_TIME, {program}));
         }
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
@@ -418,7 +419,7 @@ bool MarivaneManager::CreateMarivane(const std::string& appName, const std::stri
     // word), not to a program that took it first.
     const QString owner = marvmng::NameOwner(name);
     if (owner.isEmpty() || marvmng::NamePid(owner) != uint(pid))
-        return fail("another program holds the bus name of the explorer that was started");
+        return fail(marvmng::Reason(marvmng::IDS_BUS_NAME_TAKEN));
     d.startedPid = pid;
     d.explorerOwner = owner;
     d.sourceOwner.clear();

@@ -140,6 +140,24 @@ TEST(Strings, TranslationsFallBackToTheProgramsOwnText)
     EXPECT_EQ(LoadString(200), "観測地");
 }
 
+TEST(Strings, NumberedPlacesTakeTheArgumentsInAnyOrder)
+{
+    // Japanese puts the path first where English puts it last.
+    EXPECT_EQ(FormatText("%2 の %1 行目", {"3", "a.csv"}), "a.csv の 3 行目");
+    EXPECT_EQ(FormatText("line %1 of %2", {"3", "a.csv"}), "line 3 of a.csv");
+    // An argument is never read again for places: "%1" in a path stays.
+    EXPECT_EQ(FormatText("%1: %2", {"50%1.obs", "x"}), "50%1.obs: x");
+    EXPECT_EQ(FormatText("100%% %1 %3", {"a"}), "100% a %3");
+    EXPECT_EQ(FormatText("%", {}), "%");
+    RegisterTranslation(kLanguageEnglish, "formattest", {{7, "%1 sites"}});
+    RegisterStrings("formattest", {{7, "%1 件"}, {8, "only"}});
+    EXPECT_EQ(TranslationIds(kLanguageEnglish, "formattest"), std::vector<unsigned>{7});
+    SetLanguage(kLanguageEnglish);
+    EXPECT_EQ(LoadFormat(7, "formattest", {"12"}), "12 sites");
+    SetLanguage(kLanguageJapanese);
+    EXPECT_EQ(LoadFormat(7, "formattest", {"12"}), "12 件");
+}
+
 TEST(Strings, LanguageFollowsTheLocale)
 {
     struct Case {

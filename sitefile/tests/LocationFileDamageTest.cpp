@@ -1,5 +1,6 @@
 // Damaged and special files, refused writes, failing writes and the reasons
 // the engine gives.
+#include "platform/Strings.h"
 #include "platform/SharedFile.h"
 #include "platform/TempFolder.h"
 #include "sitefile/RecordLayout.h"
@@ -274,22 +275,29 @@ TEST_F(DamageTest, ReasonsOfFailedOpens)
         int mode;
         Status::Code code;
         const char* text;
+        const char* japanese; // the same reason in the program's own language
     } cases[] = {
-        {Path("garbage.obs"), 2, Status::notSiteFile, "not a Marivane site file"},
-        {Path("name.txt"), 0, Status::notSiteFile, "not a Marivane site file"},
-        {Path("held.obs"), 0, Status::locked, "in use by another program"},
-        {Path("held.obs"), 2, Status::locked, "in use by another program"},
-        {Path("no/such/folder/x.obs"), 0, Status::missing, "no such file"},
+        {Path("garbage.obs"), 2, Status::notSiteFile, "not a Marivane site file: ",
+         "Marivane の観測地情報ファイルではありません（"},
+        {Path("name.txt"), 0, Status::notSiteFile, "not a Marivane site file", "Marivane の観測地情報ファイルではありません"},
+        {Path("held.obs"), 0, Status::locked, "in use by another program", "ほかのプログラムが使用中です"},
+        {Path("held.obs"), 2, Status::locked, "in use by another program", "ほかのプログラムが使用中です"},
+        {Path("no/such/folder/x.obs"), 0, Status::missing, "no such file", "ファイルがありません"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        CLocationFile f;
-        std::string name = c.path;
-        f.Open(name, 0, c.mode);
-        EXPECT_EQ(f.GetLastStatus().code, c.code);
-        EXPECT_EQ(f.GetLastErrorText().rfind(c.text, 0), 0u) << f.GetLastErrorText();
-        f.Close(0, 0);
+    for (const char* language : {platform::kLanguageEnglish.data(), platform::kLanguageJapanese.data()}) {
+        platform::SetLanguage(language);
+        const bool english = language == platform::kLanguageEnglish;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.path + " " + language);
+            CLocationFile f;
+            std::string name = c.path;
+            f.Open(name, 0, c.mode);
+            EXPECT_EQ(f.GetLastStatus().code, c.code);
+            EXPECT_EQ(f.GetLastErrorText().rfind(english ? c.text : c.japanese, 0), 0u) << f.GetLastErrorText();
+            f.Close(0, 0);
+        }
     }
+    platform::SetLanguage(platform::kLanguageEnglish);
     holder.Close(0, 0);
 }
 

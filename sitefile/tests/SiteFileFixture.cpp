@@ -1,5 +1,7 @@
 #include "sitefile/tests/SiteFileFixture.h"
 
+#include "platform/Strings.h"
+
 #include "explorer/resources/StringTable.h"
 #include "platform/CodePage.h"
 
@@ -10,6 +12,8 @@
 void SiteFileTest::SetUp()
 {
     ASSERT_TRUE(InstallProgramIdentity());
+    // The library's reasons are checked in their English form.
+    platform::SetLanguage(platform::kLanguageEnglish);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = (std::filesystem::temp_directory_path() /
            ("marivane-test-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name()))
@@ -22,6 +26,7 @@ void SiteFileTest::SetUp()
 void SiteFileTest::TearDown()
 {
     usePrompt.reset();
+    platform::SetLanguage(platform::kLanguageJapanese);
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(dir);
 }

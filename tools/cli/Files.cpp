@@ -1,5 +1,7 @@
 #include "tools/cli/Files.h"
 
+#include "tools/cli/CliStrings.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/TempFolder.h"
 #include "sitefile/RecordLayout.h"
@@ -24,12 +26,12 @@ bool ReadAll(int fd, const std::string& name, std::string& bytes, std::string& e
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            error = name + ": cannot be read (" + std::strerror(errno) + ")";
+            error = Msg(IDS_CANNOT_BE_READ, {name, std::strerror(errno)});
             return false;
         }
         if (n == 0) return true;
         if (bytes.size() + size_t(n) > limit) {
-            error = name + ": larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB; not a site list";
+            error = Msg(IDS_LARGER_THAN, {name, std::to_string(kMaxInputBytes >> 20)});
             return false;
         }
         bytes.append(buffer, size_t(n));
@@ -41,13 +43,13 @@ bool WriteInto(const std::string& path, int flags, const std::string& bytes, boo
 {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
-        error = path + ": cannot be opened for writing (" + std::strerror(errno) + ")";
+        error = Msg(IDS_CANNOT_OPEN_FOR_WRITING, {path, std::strerror(errno)});
         return false;
     }
     const bool ok = WriteAll(fd, bytes) && (!sync || ::fsync(fd) == 0);
     const int saved = errno;
     ::close(fd);
-    if (!ok) error = path + ": " + std::strerror(saved);
+    if (!ok) error = Msg(IDS_PATH_REASON, {path, std::strerror(saved)});
     return ok;
 }
 
@@ -68,27 +70,27 @@ bool IsSiteFile(const std::string& path)
 bool ReadInput(const std::string& in, std::string& bytes, std::string& error)
 {
     bytes.clear();
-    if (in == "-") return ReadAll(STDIN_FILENO, "standard input", bytes, error);
+    if (in == "-") return ReadAll(STDIN_FILENO, Msg(IDS_STANDARD_INPUT), bytes, error);
     struct stat st {};
     if (::stat(in.c_str(), &st) != 0) {
-        error = in + ": " + (errno == ENOENT ? std::string("no such file") : std::strerror(errno));
+        error = Msg(IDS_PATH_REASON, {in, errno == ENOENT ? Msg(IDS_NO_SUCH_FILE) : std::string(std::strerror(errno))});
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = in + ": is a folder, not a file";
+        error = Msg(IDS_IS_FOLDER_NOT_FILE, {in});
         return false;
     }
     if (S_ISBLK(st.st_mode)) {
-        error = in + ": is a block device, not a file";
+        error = Msg(IDS_IS_BLOCK_DEVICE, {in});
         return false;
     }
     if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > kMaxInputBytes) {
-        error = in + ": larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB; not a site list";
+        error = Msg(IDS_LARGER_THAN, {in, std::to_string(kMaxInputBytes >> 20)});
         return false;
     }
     const int fd = ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = in + ": cannot be opened (" + std::strerror(errno) + ")";
+        error = Msg(IDS_CANNOT_BE_OPENED, {in, std::strerror(errno)});
         return false;
     }
     const bool ok = ReadAll(fd, in, bytes, error);
@@ -101,7 +103,7 @@ bool ReadOwnFile(const std::string& path, const std::string& shownAs, std::strin
     bytes.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        error = shownAs + ": the converted file cannot be read (" + std::strerror(errno) + ")";
+        error = Msg(IDS_CONVERTED_UNREADABLE, {shownAs, std::strerror(errno)});
         return false;
     }
     const bool ok = ReadAll(fd, shownAs, bytes, error, UINT64_MAX);
@@ -114,11 +116,11 @@ bool PlanOutput(const std::string& source, const std::string& out, bool append, 
 {
     target.path = out;
     if (append && force) {
-        error = "--append and --force exclude each other";
+        error = Msg(IDS_APPEND_AND_FORCE);
         return false;
     }
     if (append && !canAppend) {
-        error = "this format cannot be appended to; use --force to replace " + out;
+        error = Msg(IDS_CANNOT_APPEND, {out});
         return false;
     }
     if (out == "-") {
@@ -128,12 +130,12 @@ bool PlanOutput(const std::string& source, const std::string& out, bool append, 
     struct stat st {};
     if (::stat(out.c_str(), &st) != 0) {
         if (errno != ENOENT) {
-            error = out + ": " + std::strerror(errno);
+            error = Msg(IDS_PATH_REASON, {out, std::strerror(errno)});
             return false;
         }
         struct stat link {};
         if (::lstat(out.c_str(), &link) == 0) {
-            error = out + ": is a link to a missing file";
+            error = Msg(IDS_LINK_TO_MISSING_FILE, {out});
             return false;
         }
         target.kind = OutputTarget::NewFile;
@@ -141,11 +143,11 @@ bool PlanOutput(const std::string& source, const std::string& out, bool append, 
     }
     struct stat src {};
     if (!source.empty() && ::stat(source.c_str(), &src) == 0 && src.st_dev == st.st_dev && src.st_ino == st.st_ino) {
-        error = out + ": is the site file being exported; choose another output";
+        error = Msg(IDS_IS_THE_SOURCE, {out});
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = out + ": is a folder; give a file name";
+        error = Msg(IDS_IS_FOLDER_GIVE_NAME, {out});
         return false;
     }
     if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
@@ -153,7 +155,7 @@ bool PlanOutput(const std::string& source, const std::string& out, bool append, 
         return true;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = out + ": is a device; refusing to write to it";
+        error = Msg(IDS_IS_DEVICE, {out});
         return false;
     }
     if (append) {
@@ -165,11 +167,11 @@ bool PlanOutput(const std::string& source, const std::string& out, bool append, 
         return true;
     }
     if (IsSiteFile(out))
-        error = out + ": is a Marivane site file; use --force to replace it";
+        error = Msg(IDS_IS_SITE_FILE_FORCE, {out});
     else if (canAppend)
-        error = out + ": already exists; use --append to add to it or --force to replace it";
+        error = Msg(IDS_EXISTS_APPEND_OR_FORCE, {out});
     else
-        error = out + ": already exists; use --force to replace it";
+        error = Msg(IDS_EXISTS_FORCE, {out});
     return false;
 }
 
@@ -178,7 +180,7 @@ bool WriteOutput(const OutputTarget& target, const std::string& bytes, std::stri
     switch (target.kind) {
     case OutputTarget::Stdout:
         if (!WriteAll(STDOUT_FILENO, bytes)) {
-            error = std::string("standard output: ") + std::strerror(errno);
+            error = Msg(IDS_PATH_REASON, {Msg(IDS_STANDARD_OUTPUT), std::strerror(errno)});
             return false;
         }
         return true;
@@ -188,7 +190,7 @@ bool WriteOutput(const OutputTarget& target, const std::string& bytes, std::stri
     case OutputTarget::Replace: {
         const int failed = platform::ReplaceFile(target.path, [&bytes](int fd) { return WriteAll(fd, bytes); });
         if (failed) {
-            error = target.path + ": cannot be written (" + std::strerror(failed) + "); it was left as it was";
+            error = Msg(IDS_CANNOT_BE_WRITTEN_LEFT, {target.path, std::strerror(failed)});
             return false;
         }
         return true;
@@ -200,9 +202,9 @@ bool WriteOutput(const OutputTarget& target, const std::string& bytes, std::stri
 void ReportOutput(const OutputTarget& target)
 {
     if (target.kind == OutputTarget::Replace)
-        std::fprintf(stderr, "marivane-cli: replaced %s\n", target.path.c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_REPLACED, {target.path}).c_str());
     else if (target.kind == OutputTarget::Append)
-        std::fprintf(stderr, "marivane-cli: appended to %s\n", target.path.c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_APPENDED, {target.path}).c_str());
 }
 
 TempFile::TempFile() : path_(platform::CreateUniqueTempFile("OBS", ".tmp"))
@@ -217,13 +219,13 @@ TempFile::TempFile(const std::string& name)
     const std::string base = platform::TempFolder(problem_);
     if (base.empty()) return;
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        problem_ = "'" + name + "' is not a file name";
+        problem_ = Msg(IDS_NOT_A_FILE_NAME, {name});
         return;
     }
     // Named like the platform's temporary files, with the process id.
     std::string folder = base + "/OBS" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(folder.data())) {
-        problem_ = base + ": " + std::strerror(errno);
+        problem_ = Msg(IDS_PATH_REASON, {base, std::strerror(errno)});
         return;
     }
     folder_ = folder;
@@ -243,7 +245,7 @@ bool WriteWhole(const std::string& path, const std::string& bytes, std::string& 
     bool ok = fd >= 0 && WriteAll(fd, bytes);
     const int saved = errno;
     if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok) error = path + ": " + std::strerror(saved);
+    if (!ok) error = Msg(IDS_PATH_REASON, {path, std::strerror(saved)});
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // great-circle distance, refraction and Julian days. Times are
 // YYYY-MM-DDTHH:MM:SS with the year in astronomical numbering (0, -1000, ...).
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 
 #include "astro/Astro.h"
 #include "astro/DaylightSavingTime.h"
@@ -102,7 +103,7 @@ std::string ZoneInfoFolder()
 bool ZoneRule(const std::string& zone, CDaylightSavingTimeData& rule, std::string& error)
 {
     if (zone.empty() || zone[0] == '/' || zone.find("..") != std::string::npos) {
-        error = "not a zone name: " + zone;
+        error = cli::Msg(cli::IDS_NOT_A_ZONE_NAME, {zone});
         return false;
     }
     std::ifstream in(ZoneInfoFolder() + "/" + zone, std::ios::binary);
@@ -110,11 +111,11 @@ bool ZoneRule(const std::string& zone, CDaylightSavingTimeData& rule, std::strin
     bytes << in.rdbuf();
     const std::string posix = in ? platform::PosixRuleFromTzif(bytes.str()) : std::string();
     if (posix.empty()) {
-        error = "unknown zone: " + zone;
+        error = cli::Msg(cli::IDS_UNKNOWN_ZONE, {zone});
         return false;
     }
     if (!dstrule::FromPosix(posix, rule, &error)) {
-        error = zone + " (" + posix + "): " + error;
+        error = cli::Msg(cli::IDS_ZONE_RULE_FAULT, {zone, posix, error});
         return false;
     }
     return true;
@@ -165,11 +166,11 @@ public:
         std::string why = dstrecord::ReadRulesFile(file, bytes);
         if (why.empty()) why = dstrecord::CheckRecords(bytes);
         if (!why.empty()) {
-            cli::Fail(file + ": cannot be read as a rules file (" + why + ")");
+            cli::Fail(cli::Msg(cli::IDS_RULES_UNREADABLE, {file, why}));
             return false;
         }
         if (!CTimeEx::Create(file, kGapMessage, kOverlapMessage, 0, 0, 0)) {
-            cli::Fail("cannot read the rules file " + file);
+            cli::Fail(cli::Msg(cli::IDS_RULES_FILE_CANNOT_READ, {file}));
             return false;
         }
         return true;
@@ -187,12 +188,11 @@ public:
     platform::Answer Message(const std::string&, platform::Icon, platform::Buttons buttons, const std::string&) override
     {
         if (buttons == platform::Buttons::YesNo) {
-            std::fprintf(stderr, "marivane-cli: %s occurs twice as clocks go back; taken as the %s\n", reading.c_str(),
-                         first_ ? "first (daylight-saving time)" : "second (standard time)");
+            const std::string taken = cli::Msg(first_ ? cli::IDS_REPEATED_FIRST : cli::IDS_REPEATED_SECOND);
+            std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_REPEATED_HOUR, {reading, taken}).c_str());
             return first_ ? platform::Answer::Yes : platform::Answer::No;
         }
-        std::fprintf(stderr, "marivane-cli: %s is skipped as clocks go forward; read on the standard clock\n",
-                     reading.c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_SKIPPED_HOUR, {reading}).c_str());
         return platform::Answer::Ok;
     }
     bool SavePath(const platform::FileDialogRequest&, std::string&) override { return false; }
@@ -238,13 +238,13 @@ int DstZone(Args& args)
     if (args.size() != 1) return cli::Usage(kDstUsage);
     zoneinfo::Zone zone;
     std::string error;
-    if (!zoneinfo::LoadZone(ZoneInfoFolder(), args[0], zone, &error)) return cli::Fail("unknown zone: " + args[0]);
+    if (!zoneinfo::LoadZone(ZoneInfoFolder(), args[0], zone, &error)) return cli::Fail(cli::Msg(cli::IDS_UNKNOWN_ZONE, {args[0]}));
     dstzones::ZoneList list;
     dstzones::ReadZoneList(dstzones::ZonesFileFor(table.file), list);
     const dstzones::ZoneCode code = dstzones::CodeForZone(args[0], zone, table.Rules(), list,
                                                           dstzones::YearsWindow(dstzones::CurrentYear(), 2));
     if (code.code < 0) {
-        std::fprintf(stderr, "marivane-cli: no rule of the file says the clock of %s\n", args[0].c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NO_RULE_FOR_CLOCK, {args[0]}).c_str());
         return 1;
     }
     std::printf("%d %s\n", code.code, dstrule::FormatOffset(code.timeDifference).c_str());
@@ -290,7 +290,7 @@ bool TakeYear(Args& args, int& year, int& years)
 bool WriteReplacing(const std::string& path, const std::string& bytes, std::string& error)
 {
     const int rc = platform::ReplaceFile(path, [&](int fd) { return platform::WriteAll(fd, bytes); });
-    if (rc != 0) error = path + ": " + std::strerror(rc);
+    if (rc != 0) error = cli::Msg(cli::IDS_PATH_REASON, {path, std::strerror(rc)});
     return rc == 0;
 }
 
@@ -312,14 +312,15 @@ int DstUpdate(Args& args)
             remember = true;
         }
     }
-    if (zoneinfo::ListedZones(tzdir).empty()) return cli::Fail(tzdir + " holds no time-zone data (zone1970.tab)");
+    if (zoneinfo::ListedZones(tzdir).empty()) return cli::Fail(cli::Msg(cli::IDS_NO_TIME_ZONE_DATA, {tzdir}));
 
     const std::string registryPath = platform::JoinPath(platform::ProgramDataFolder(), "dst-rules.tsv");
     std::ifstream in(registryPath);
     std::vector<dsttsv::Row> registry;
     std::string error;
     if (!in || !dsttsv::Read(in, registry, error))
-        return cli::Fail(registryPath + ": the program's rules table cannot be read" + (error.empty() ? "" : " (" + error + ")"));
+        return cli::Fail(error.empty() ? cli::Msg(cli::IDS_RULES_TABLE_UNREADABLE, {registryPath})
+                                       : cli::Msg(cli::IDS_RULES_TABLE_UNREADABLE_WHY, {registryPath, error}));
     // Codes this file had beyond the program's table were appended here
     // earlier: they keep their meaning too.
     std::string bytes;
@@ -334,7 +335,7 @@ int DstUpdate(Args& args)
     } else {
         struct stat st{};
         if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            return cli::Fail(target + " is not a regular file");
+            return cli::Fail(cli::Msg(cli::IDS_NOT_REGULAR_FILE_PATH, {target}));
     }
 
     const dstzones::Window window = dstzones::YearsWindow(year, years);
@@ -347,13 +348,16 @@ int DstUpdate(Args& args)
     // The zones file first: whoever finds the new rules file finds its zones.
     if (!WriteReplacing(dstzones::ZonesFileFor(target), dstzones::FormatZoneList(result, window), error) ||
         !WriteReplacing(target, bytes, error))
-        return cli::Fail("cannot write the rules file: " + error);
+        return cli::Fail(cli::Msg(cli::IDS_RULES_FILE_NOT_WRITTEN, {error}));
     if (remember) CTimeEx::SetDefaultDstFileName(target);
-    for (const auto& l : result.limits) std::fprintf(stderr, "marivane-cli: note: %s\n", l.c_str());
-    for (const auto& m : result.moved) std::fprintf(stderr, "marivane-cli: note: %s\n", m.c_str());
-    std::printf("%s: rebuilt from tzdata %s for %d-%d, %zu codes (%zu appended)\n", target.c_str(),
-                result.tzdata.empty() ? "(release unknown)" : result.tzdata.c_str(), window.firstYear,
-                window.firstYear + window.years - 1, result.rows.size(), result.rows.size() - registry.size());
+    for (const auto& l : result.limits) std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NOTE, {l}).c_str());
+    for (const auto& m : result.moved) std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NOTE, {m}).c_str());
+    const std::string release = result.tzdata.empty() ? cli::Msg(cli::IDS_RELEASE_UNKNOWN) : result.tzdata;
+    std::printf("%s\n", cli::Msg(cli::IDS_DST_REBUILT, {target, release, std::to_string(window.firstYear),
+                                                  std::to_string(window.firstYear + window.years - 1),
+                                                  std::to_string(result.rows.size()),
+                                                  std::to_string(result.rows.size() - registry.size())})
+                            .c_str());
     return 0;
 }
 
@@ -377,18 +381,16 @@ int DstVerify(Args& args)
     if (!args.empty()) return cli::Usage(kDstUsage);
     dstzones::ZoneList list;
     if (!dstzones::ReadZoneList(dstzones::ZonesFileFor(table.file), list))
-        return cli::Fail("no readable zones file beside " + table.file + " (" + dstzones::ZonesFileFor(table.file) +
-                         "); marivane-cli dst update makes one");
+        return cli::Fail(cli::Msg(cli::IDS_NO_ZONES_FILE_BESIDE, {table.file, dstzones::ZonesFileFor(table.file)}));
     const dstzones::Window w = dstzones::YearsWindow(year, years);
     const auto& rules = table.Rules();
     const std::string installed = zoneinfo::TzdataVersion(tzdir);
     if (!list.tzdata.empty() && !installed.empty() && list.tzdata != installed)
-        std::printf("note: the rules file was made from tzdata %s, the installed tzdata is %s\n", list.tzdata.c_str(),
-                    installed.c_str());
+        std::printf("%s\n", cli::Msg(cli::IDS_VERIFY_TZDATA_DIFFERS, {list.tzdata, installed}).c_str());
     long disagreements = 0, known = 0, zones = 0;
     for (const auto& [code, names] : list.zones) {
         if (size_t(code) >= rules.size()) {
-            std::printf("code %d: not in the rules file (%zu codes)\n", code, rules.size());
+            std::printf("%s\n", cli::Msg(cli::IDS_VERIFY_CODE_MISSING, {std::to_string(code), std::to_string(rules.size())}).c_str());
             ++disagreements;
             continue;
         }
@@ -399,7 +401,7 @@ int DstVerify(Args& args)
         for (const std::string& name : names) {
             zoneinfo::Zone zone;
             if (!zoneinfo::LoadZone(tzdir, name, zone)) {
-                std::printf("%s (code %d): not in the installed tzdata\n", name.c_str(), code);
+                std::printf("%s\n", cli::Msg(cli::IDS_VERIFY_ZONE_MISSING, {name, std::to_string(code)}).c_str());
                 ++disagreements;
                 continue;
             }
@@ -434,23 +436,30 @@ int DstVerify(Args& args)
                     ++more;
                     continue;
                 }
-                std::printf("%s%s (code %d) at %sZ: table %s (%s%s), zoneinfo %s (%s)\n", isKnown ? "known limit: " : "",
-                            name.c_str(), code,
-                            FormatMoment(t, 0).c_str(), FormatMoment(t, tableOffset).c_str(),
-                            dstrule::FormatOffset(tableOffset).c_str(), local.m_bDst ? " DST" : "",
-                            FormatMoment(t, offset).c_str(), dstrule::FormatOffset(offset).c_str());
+                const std::string line = cli::Msg(cli::IDS_VERIFY_MISMATCH,
+                                                  {name, std::to_string(code), FormatMoment(t, 0),
+                                                   FormatMoment(t, tableOffset), dstrule::FormatOffset(tableOffset),
+                                                   local.m_bDst ? " DST" : "", FormatMoment(t, offset),
+                                                   dstrule::FormatOffset(offset)});
+                std::printf("%s\n", (isKnown ? cli::Msg(cli::IDS_VERIFY_KNOWN_LIMIT, {line}) : line).c_str());
             }
-            if (more)
-                std::printf("%s%s (code %d): %ld more%s%s\n", isKnown ? "known limit: " : "", name.c_str(), code, more,
-                            isKnown ? "; " : "", isKnown ? limit->second.c_str() : "");
+            if (more) {
+                const std::string count = std::to_string(more), codeText = std::to_string(code);
+                const std::string line =
+                    isKnown ? cli::Msg(cli::IDS_VERIFY_KNOWN_LIMIT,
+                                       {cli::Msg(cli::IDS_VERIFY_MORE_KNOWN, {name, codeText, count, limit->second})})
+                            : cli::Msg(cli::IDS_VERIFY_MORE, {name, codeText, count});
+                std::printf("%s\n", line.c_str());
+            }
         }
     }
-    std::printf("%ld zones of %zu codes against tzdata %s over %d-%d: %ld disagreements", zones, list.zones.size(),
-                installed.empty() ? "(release unknown)" : installed.c_str(), w.firstYear, w.firstYear + w.years - 1,
-                disagreements);
-    if (known)
-        std::printf(" (and %ld at zones whose clock the record format cannot say, listed in the sources file)", known);
-    std::printf("\n");
+    std::string summary = cli::Msg(cli::IDS_VERIFY_SUMMARY,
+                                   {std::to_string(zones), std::to_string(list.zones.size()),
+                                    installed.empty() ? cli::Msg(cli::IDS_RELEASE_UNKNOWN) : installed,
+                                    std::to_string(w.firstYear), std::to_string(w.firstYear + w.years - 1),
+                                    std::to_string(disagreements)});
+    if (known) summary = cli::Msg(cli::IDS_VERIFY_SUMMARY_KNOWN, {summary, std::to_string(known)});
+    std::printf("%s\n", summary.c_str());
     return disagreements ? 1 : 0;
 }
 
@@ -467,15 +476,15 @@ int DstConvert(Args& args, bool toLocal)
     if (!cli::TakeOption(args, "--code", codeText) || !cli::TakeOption(args, "--offset", offsetText))
         return cli::Usage(kDstUsage);
     if (!cli::ParseInt(codeText, code) || code < 0 || size_t(code) >= table.Rules().size())
-        return cli::Fail("no rule code " + codeText + " in the rules file");
-    if (!dstrule::ParseOffset(offsetText, offset)) return cli::Fail("bad offset " + offsetText + " (+HH:MM)");
+        return cli::Fail(cli::Msg(cli::IDS_NO_RULE_CODE, {codeText}));
+    if (!dstrule::ParseOffset(offsetText, offset)) return cli::Fail(cli::Msg(cli::IDS_BAD_OFFSET, {offsetText}));
 
     ReadingPrompt prompt(!second);
     platform::ScopedPrompt use(prompt);
     return ForEachItem(args, [&](const std::string& item) {
         CTimeEx t;
         if (!ParseTime(item, t)) {
-            cli::Fail("bad time " + item + " (YYYY-MM-DDTHH:MM:SS)");
+            cli::Fail(cli::Msg(cli::IDS_BAD_TIME, {item}));
             return false;
         }
         int dst;
@@ -514,10 +523,10 @@ int RunDistance(const Args& args)
     double v[4];
     if (args.size() != 4) return cli::Usage(kDistanceUsage);
     for (int i = 0; i < 4; ++i)
-        if (!cli::ParseDouble(args[size_t(i)], v[i]) || !std::isfinite(v[i])) return cli::Fail("not a number: " + args[size_t(i)]);
+        if (!cli::ParseDouble(args[size_t(i)], v[i]) || !std::isfinite(v[i])) return cli::Fail(cli::Msg(cli::IDS_NOT_A_NUMBER, {args[size_t(i)]}));
     for (int i = 0; i < 4; i += 2) {
-        if (v[i] < -180.0 || v[i] > 360.0) return cli::Fail("longitude out of range: " + args[size_t(i)]);
-        if (std::fabs(v[i + 1]) > 90.0) return cli::Fail("latitude out of range: " + args[size_t(i + 1)]);
+        if (v[i] < -180.0 || v[i] > 360.0) return cli::Fail(cli::Msg(cli::IDS_LONGITUDE_OUT_OF_RANGE, {args[size_t(i)]}));
+        if (std::fabs(v[i + 1]) > 90.0) return cli::Fail(cli::Msg(cli::IDS_LATITUDE_OUT_OF_RANGE, {args[size_t(i + 1)]}));
     }
     const CLocationOnEarth a(v[0], v[1], 0), b(v[2], v[3], 0);
     double km = 0, azimuth = 0;
@@ -539,11 +548,11 @@ int RunRefraction(const Args& original)
     double altitude;
     long long temperature, pressure;
     if (!cli::ParseDouble(altitudeText, altitude) || !std::isfinite(altitude))
-        return cli::Fail("bad altitude " + altitudeText);
+        return cli::Fail(cli::Msg(cli::IDS_BAD_ALTITUDE, {altitudeText}));
     if (!cli::ParseInt(temperatureText, temperature) || temperature < -100 || temperature > 100)
-        return cli::Fail("bad temperature " + temperatureText + " (whole degrees Celsius)");
+        return cli::Fail(cli::Msg(cli::IDS_BAD_TEMPERATURE, {temperatureText}));
     if (!cli::ParseInt(pressureText, pressure) || pressure < 0 || pressure > 2000)
-        return cli::Fail("bad pressure " + pressureText + " (whole hectopascals)");
+        return cli::Fail(cli::Msg(cli::IDS_BAD_PRESSURE, {pressureText}));
     const CRefraction r;
     const int mode = method == "series" ? CRefraction::ExtermelyPrecise : CRefraction::QueryTable;
     const double degrees = apparent ? r.CalculateApparent(mode, altitude, 0.0, int(temperature), unsigned(pressure))
@@ -561,7 +570,7 @@ int RunJd(const Args& original)
             double jd;
             // Far beyond any calendar the conversion can carry.
             if (!cli::ParseDouble(item, jd) || !std::isfinite(jd) || std::fabs(jd) > 1e9) {
-                cli::Fail("bad Julian day " + item);
+                cli::Fail(cli::Msg(cli::IDS_BAD_JULIAN_DAY, {item}));
                 return false;
             }
             CJulianDay day;
@@ -572,7 +581,7 @@ int RunJd(const Args& original)
         } else {
             CTimeEx t;
             if (!ParseTime(item, t)) {
-                cli::Fail("bad time " + item + " (YYYY-MM-DDTHH:MM:SS)");
+                cli::Fail(cli::Msg(cli::IDS_BAD_TIME, {item}));
                 return false;
             }
             std::printf("%.6f\n", CJulianDay(1, &t).GetJD());

@@ -2,6 +2,7 @@
 // at its position, the elevation tiles and the sea; and the zone lookup that
 // an import's --zones-from-position uses.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 
 #include "astro/DaylightSavingTime.h"
 #include "astro/DstFromZones.h"
@@ -41,13 +42,13 @@ struct World {
         std::string why = dstrecord::ReadRulesFile(rules, bytes);
         if (why.empty()) why = dstrecord::CheckRecords(bytes);
         if (!why.empty()) {
-            error = rules + ": cannot be read as a rules file (" + why + ")";
+            error = cli::Msg(cli::IDS_RULES_UNREADABLE, {rules, why});
             return false;
         }
         table.Create(rules, 0, 0);
         dstzones::ReadZoneList(dstzones::ZonesFileFor(rules), list);
         if (!zones.Open(zonesFile, table.m_arrayDstData, list, zoneinfo::Folder(), &error)) {
-            error = zonesFile + ": " + error + " (the set-up builds the zone lookup file)";
+            error = cli::Msg(cli::IDS_ZONES_UNREADABLE, {zonesFile, error});
             return false;
         }
         return true;
@@ -64,7 +65,7 @@ int RunCheckSites(const Args& original)
     cli::TakeOption(args, "--zones", zonesFile);
     cli::TakeOption(args, "--data", data);
     const bool fixing = cli::TakeOption(args, "--fix", fixText);
-    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return cli::Fail("unknown option " + unknown);
+    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return cli::Fail(cli::Msg(cli::IDS_UNKNOWN_OPTION, {unknown}));
     if (args.size() != 1) return cli::Usage("check-sites");
 
     std::set<std::string> fixKinds;
@@ -76,7 +77,7 @@ int RunCheckSites(const Args& original)
                               sitecheck::Kind::LongitudeSign, sitecheck::Kind::OutOfRange})
                 known |= k == sitecheck::KindName(kind);
             if (!known)
-                return cli::Fail("--fix takes all or time-difference, rule, elevation, longitude-sign, out-of-range");
+                return cli::Fail(cli::Msg(cli::IDS_FIX_KINDS));
             fixKinds.insert(k);
         }
     }
@@ -87,7 +88,7 @@ int RunCheckSites(const Args& original)
     CElevationTiles tiles;
     tiles.OpenTiles(data, "");
     if (tiles.AvailableTiles() == 0)
-        std::fprintf(stderr, "marivane-cli: no elevation tiles in %s: elevations not checked\n", data.c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NO_ELEVATION_TILES, {data}).c_str());
     sitecheck::Context context;
     context.zones = &world.zones;
     context.rules = &world.table.m_arrayDstData;
@@ -104,19 +105,19 @@ int RunCheckSites(const Args& original)
     std::vector<sitecheck::Finding> findings;
     if (!sitecheck::CheckTree(file, folder, context, findings, error)) {
         file.Close(0, 0);
-        return cli::Fail(args[0] + ": " + error + "; run 'marivane-cli check'");
+        return cli::Fail(cli::Msg(cli::IDS_CHECK_TREE_FAILED, {args[0], error}));
     }
     int fixed = 0;
     for (const auto& f : findings) {
         const bool fixThis = f.fixable && (fixKinds.count("all") || fixKinds.count(sitecheck::KindName(f.kind)));
         std::printf("%s: %s: %s%s\n", f.path.c_str(), sitecheck::KindName(f.kind), f.text.c_str(),
-                    fixThis ? " [fixed]" : "");
+                    fixThis ? cli::Msg(cli::IDS_FINDING_FIXED).c_str() : "");
         if (!fixThis) continue;
         CLocationData d(CLocationFile::GetNoteSize());
         CLocationDataPtr p;
         if (!file.ReadRecord(f.record, &p, &d) || !sitecheck::ApplyFix(f, d) || !file.UpdateRecord(f.record, &d)) {
             file.Close(0, 0);
-            return cli::Fail(args[0] + ": the fix of " + f.path + " could not be made; nothing was saved");
+            return cli::Fail(cli::Msg(cli::IDS_FIX_FAILED, {args[0], f.path}));
         }
         ++fixed;
     }
@@ -126,8 +127,9 @@ int RunCheckSites(const Args& original)
     } else {
         file.Close(0, 0);
     }
-    std::fprintf(stderr, "marivane-cli: %zu findings%s\n", findings.size(),
-                 fixing ? (", " + std::to_string(fixed) + " fixed").c_str() : "");
+    const std::string count = std::to_string(findings.size());
+    std::fprintf(stderr, "marivane-cli: %s\n",
+                 (fixing ? cli::Msg(cli::IDS_FINDINGS_FIXED, {count, std::to_string(fixed)}) : cli::Msg(cli::IDS_FINDINGS, {count})).c_str());
     return findings.size() > size_t(fixed) ? 1 : 0;
 }
 
@@ -169,7 +171,7 @@ bool ZonesFromPosition(CLocationFile& file, int folder, const std::vector<int>& 
         if (!file.ReadRecord(r, &p, &d) || d.IsFolder()) continue;
         if (!sitecheck::TakeZone(context, d)) continue;
         if (!file.UpdateRecord(r, &d)) {
-            error = "a site could not be updated";
+            error = cli::Msg(cli::IDS_SITE_NOT_UPDATED);
             return false;
         }
         ++changed;
@@ -185,7 +187,7 @@ bool TakeZoneOfPosition(CLocationData& site, std::string& error)
     context.zones = &world.zones;
     context.rules = &world.table.m_arrayDstData;
     if (sitecheck::TakeZone(context, site)) return true;
-    error = "no zone is known at the position";
+    error = cli::Msg(cli::IDS_NO_ZONE_AT_POSITION);
     return false;
 }
 

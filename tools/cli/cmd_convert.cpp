@@ -3,6 +3,7 @@
 // stellarium, kstars and tarvo95 of import / export run a converter directly, as the
 // explorer's wizard does.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 #include "tools/cli/Files.h"
 
 #include "components/converters/host/FileConvartNotify.h"
@@ -97,7 +98,7 @@ mvcom::ComPtr<IMarivaneFileConvart> Converter(const char* format, const char* pr
     mvcom::ComPtr<IMarivaneFileConvart> converter;
     if (info) converter = Registry().Create(*info);
     if (!converter)
-        error = std::string("the ") + format + " converter (" + progId + ") is not in the plug-in folders";
+        error = cli::Msg(cli::IDS_CONVERTER_MISSING, {format, progId});
     return converter;
 }
 
@@ -143,9 +144,9 @@ std::string Reasons(const std::vector<std::string>& messages)
         std::string line = m;
         for (char& c : line)
             if (c == '\n') c = ' ';
-        text += (text.empty() ? " (" : "; ") + line;
+        text += (text.empty() ? std::string() : cli::Msg(cli::IDS_REASON_SEPARATOR)) + line;
     }
-    return text.empty() ? " (not a file of that format, or damaged)" : text + ")";
+    return text.empty() ? cli::Msg(cli::IDS_REASONS_NONE) : text;
 }
 
 bool Available(const char* progId) { return Registry().Find(progId) != nullptr; }
@@ -164,9 +165,9 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
     if (in == "-" || ::stat(in.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::string bytes;
         if (!cli::ReadInput(in, bytes, error)) return cli::Fail(error);
-        if (!copy.Ok()) return cli::Fail("the private temporary folder cannot be written: " + copy.Problem());
+        if (!copy.Ok()) return cli::Fail(cli::Msg(cli::IDS_TEMP_UNWRITABLE, {copy.Problem()}));
         if (!cli::WriteWhole(copy.Path(), bytes, error))
-            return cli::Fail("the private temporary folder cannot be written: " + error);
+            return cli::Fail(cli::Msg(cli::IDS_TEMP_UNWRITABLE, {error}));
         in = copy.Path();
     }
 
@@ -186,20 +187,18 @@ int ImportWith(const char* format, const char* progId, const cli::TransferReques
     if (result != 0) {
         file.Close(0, 0);
         if (result == 1) {
-            std::fprintf(stderr, "marivane-cli: import cancelled; %s was left unchanged\n", r.siteFile.c_str());
+            std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_IMPORT_CANCELLED, {r.siteFile}).c_str());
             return 1;
         }
-        return cli::Fail(r.in + ": could not be imported as " + format + Reasons(messages) + "; " + r.siteFile +
-                         " was left unchanged");
+        return cli::Fail(cli::Msg(cli::IDS_IMPORT_FAILED, {r.in, format, Reasons(messages), r.siteFile}));
     }
     if (r.zonesFromPosition) {
         int changed = 0;
         if (!cli::ZonesFromPosition(file, target, before, changed, error)) {
             file.Close(0, 0);
-            return cli::Fail(error + "; " + r.siteFile + " was left unchanged");
+            return cli::Fail(cli::Msg(cli::IDS_ERROR_LEFT_UNCHANGED, {error, r.siteFile}));
         }
-        std::fprintf(stderr, "marivane-cli: %d imported sites took the time difference and rule of their zone\n",
-                     changed);
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_ZONES_TAKEN, {std::to_string(changed)}).c_str());
     }
     if (!file.Close(1, 0)) return cli::Fail(cli::SaveFailure(file, r.siteFile));
     return 0;
@@ -226,12 +225,10 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
     if (target.kind != cli::OutputTarget::Append && std::string_view(format) == "kstars") {
         const std::string leftover = platform::SqliteLeftoverBeside(r.out);
         if (!leftover.empty())
-            return cli::Fail(r.out + ": SQLite left " + leftover +
-                             " beside it (another program's write was not finished); open the database once with "
-                             "KStars or sqlite3 so that SQLite finishes it, then try again; nothing was written");
+            return cli::Fail(cli::Msg(cli::IDS_SQLITE_LEFTOVER, {r.out, leftover}));
     }
     if (target.kind != cli::OutputTarget::Append) {
-        if (!fresh.Ok()) return cli::Fail("the private temporary folder cannot be written: " + fresh.Problem());
+        if (!fresh.Ok()) return cli::Fail(cli::Msg(cli::IDS_TEMP_UNWRITABLE, {fresh.Problem()}));
         written = fresh.Path();
     }
     CLocationFile file;
@@ -243,14 +240,14 @@ int ExportWith(const char* format, const char* progId, const cli::TransferReques
     std::vector<std::string> messages;
     const int result = Convert(
         file, start, messages, [&](CFileConvartNotify& notify) { return converter->Export(&notify, written); }, false,
-        written == r.out ? std::string() : written, r.out == "-" ? std::string("standard output") : r.out);
+        written == r.out ? std::string() : written, r.out == "-" ? cli::Msg(cli::IDS_STANDARD_OUTPUT) : r.out);
     file.Close(0, 0);
     if (result == 1) {
-        std::fprintf(stderr, "marivane-cli: export cancelled; %s was left as it was\n", r.out.c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_EXPORT_CANCELLED, {r.out}).c_str());
         return 1;
     }
     if (result != 0)
-        return cli::Fail(r.out + ": the " + format + " export failed" + Reasons(messages) + "; the file was left as it was");
+        return cli::Fail(cli::Msg(cli::IDS_EXPORT_FAILED, {r.out, format, Reasons(messages)}));
     if (target.kind != cli::OutputTarget::Append) {
         std::string bytes;
         // The converted file can be larger than any input the tool reads.

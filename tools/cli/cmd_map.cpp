@@ -1,5 +1,6 @@
 // marivane-cli map render|project|elevation: the world map without a window.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 #include "tools/cli/Files.h"
 
 #include "explorer/map/MapDataFolder.h"
@@ -83,9 +84,9 @@ int Render(cli::Args args)
     if (const std::string error = TakeView(args, view); !error.empty()) return cli::Fail(error);
     const bool contour = cli::TakeFlag(args, "--contour");
     const bool withNames = cli::TakeOption(args, "--names", names);
-    if (withNames && names != "en" && names != "ja") return cli::Fail("--names takes en or ja");
+    if (withNames && names != "en" && names != "ja") return cli::Fail(cli::Msg(cli::IDS_MAP_NAMES));
     const std::vector<std::string> sites = cli::TakeOptions(args, "--site");
-    if (!cli::TakeOption(args, "--out", out)) return cli::Fail("--out FILE.png is required");
+    if (!cli::TakeOption(args, "--out", out)) return cli::Fail(cli::Msg(cli::IDS_MAP_OUT_REQUIRED));
     if (!args.empty()) return cli::Usage(kUsage);
     // Where the PNG goes is settled before the drawing: an existing file is
     // replaced, a folder refused, a pipe or device written into.
@@ -99,14 +100,14 @@ int Render(cli::Args args)
         CMapSite site;
         if (second == std::string::npos || !cli::ParseDouble(text.substr(0, first), site.m_dLongitude) ||
             !cli::ParseDouble(text.substr(first + 1, second - first - 1), site.m_dLatitude))
-            return cli::Fail("--site takes LON,LAT,NAME: " + text);
+            return cli::Fail(cli::Msg(cli::IDS_MAP_SITE_FORM, {text}));
         site.m_strName = platform::Utf8ToCp932Lossy(text.substr(second + 1));
         parsed.push_back(site);
     }
 
     auto app = MakeApplication();
     CWorldMapData data;
-    if (!data.Load(folder, folder, "")) return cli::Fail("cannot load the map files in " + folder);
+    if (!data.Load(folder, folder, "")) return cli::Fail(cli::Msg(cli::IDS_MAP_FILES_UNLOADABLE, {folder}));
     CWorldMap map(&data);
     map.m_iContour = contour ? 1 : 0;
     map.m_iLabel = withNames ? 1 : 0;
@@ -134,13 +135,12 @@ int Render(cli::Args args)
     // The map window's whole sequence, into memory; the file is then replaced
     // at once, so it is never half a PNG.
     QImage image(view.width, view.height, QImage::Format_RGB32);
-    if (image.isNull()) return cli::Fail("not enough memory for a " + std::to_string(view.width) + " x " +
-                                         std::to_string(view.height) + " image");
+    if (image.isNull()) return cli::Fail(cli::Msg(cli::IDS_MAP_NO_MEMORY, {std::to_string(view.width), std::to_string(view.height)}));
     if (map.Render(image) == CWorldMap::kRenderElevationFailed)
         std::fprintf(stderr, "marivane-cli: %s\n", map.ErrorText().c_str());
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return cli::Fail("cannot encode the PNG");
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return cli::Fail(cli::Msg(cli::IDS_MAP_CANNOT_ENCODE));
     if (!cli::WriteOutput(target, std::string(png.constData(), size_t(png.size())), error)) return cli::Fail(error);
     return 0;
 }
@@ -161,7 +161,7 @@ int Project(cli::Args args)
         double a, b;
         if (!(fields >> a >> b)) {
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            return cli::Fail("not a coordinate pair: " + line);
+            return cli::Fail(cli::Msg(cli::IDS_NOT_COORDINATE_PAIR, {line}));
         }
         if (inverse) {
             double lon, lat;
@@ -187,12 +187,12 @@ int Elevation(cli::Args args)
     double lon, lat;
     if (args.size() != 2 || !cli::ParseDouble(args[0], lon) || !cli::ParseDouble(args[1], lat))
         return cli::Usage(kUsage);
-    if (!(lon >= -180.0 && lon <= 180.0)) return cli::Fail("longitude " + args[0] + " is outside -180..180");
-    if (!(lat >= -90.0 && lat <= 90.0)) return cli::Fail("latitude " + args[1] + " is outside -90..90");
+    if (!(lon >= -180.0 && lon <= 180.0)) return cli::Fail(cli::Msg(cli::IDS_LONGITUDE_OUTSIDE, {args[0]}));
+    if (!(lat >= -90.0 && lat <= 90.0)) return cli::Fail(cli::Msg(cli::IDS_LATITUDE_OUTSIDE, {args[1]}));
     CElevationTiles tiles;
     tiles.OpenTiles(folder, CElevationTiles::FindCdRomDataFolder());
     if (tiles.AvailableTiles() == 0)
-        return cli::Fail("no elevation tiles in " + folder + " (give the map data folder with --data)");
+        return cli::Fail(cli::Msg(cli::IDS_NO_ELEVATION_TILES_DATA, {folder}));
     unsigned char sample = 255;
     if (!tiles.Sample(lon, lat, &sample)) return cli::Fail(tiles.ErrorText());
     // The sample byte is the tiles' own code (255: no data), the metres its meaning.

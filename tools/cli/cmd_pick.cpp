@@ -4,6 +4,7 @@
 // as JSON on standard output, 1 when the user closed the explorer without
 // sending one, 2 on a time-out or an error.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 #include "components/converters/json/JsonText.h"
 
 #include "components/manager/MarivaneManager.h"
@@ -75,7 +76,7 @@ public:
         bool ok = false;
         site = SiteJson(explorer, ok);
         if (!ok) {
-            error = "the site could not be read: " + explorer.LastError();
+            error = cli::Msg(cli::IDS_PICK_SITE_UNREADABLE, {explorer.LastError()});
             Finish(2);
             return;
         }
@@ -113,7 +114,7 @@ void CloseStartedExplorer(MarivaneManager& manager)
     if (!explorer.IsValid()) return;
     long modified = 0;
     if (explorer.GetProperty("Modified", modified) && modified) {
-        std::fprintf(stderr, "marivane-cli: the explorer stays open: its site files have changes not saved\n");
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_PICK_EXPLORER_STAYS).c_str());
         return;
     }
     if (manager.Destroy() == 0) {
@@ -137,13 +138,13 @@ int RunPick(const cli::Args& argsIn)
     if (!args.empty()) return cli::Usage("pick");
     double seconds = 0;
     if (hasTimeout && (!cli::ParseDouble(timeoutText, seconds) || !(seconds > 0) || seconds > 86400))
-        return cli::Fail("--timeout wants seconds between 0 and 86400");
+        return cli::Fail(cli::Msg(cli::IDS_PICK_TIMEOUT_RANGE));
 
     static int argc = 1;
     static char program[] = "marivane-cli";
     static char* argv[] = {program, nullptr};
     QCoreApplication app(argc, argv);
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return cli::Fail("cannot watch for Ctrl-C");
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return cli::Fail(cli::Msg(cli::IDS_PICK_CANNOT_WATCH));
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
@@ -171,13 +172,11 @@ int RunPick(const cli::Args& argsIn)
     if (hasTimeout) manager.SetStartTimeout(int(std::min<qint64>(limitMs, 30000)));
     if (!manager.CreateMarivane(client.name, standardFile, favoriteFile)) {
         CloseStartedExplorer(manager);
-        // The client library's message is Japanese, as its callers show it;
-        // this tool speaks the user's language.
+        // The client library's message is its message box's (Japanese, over
+        // several lines); this tool says it in one line of the user's language.
         std::string error = manager.LastError();
-        const std::string japanese = MarivaneManager::kStartFailedMessage;
-        if (platform::CurrentLanguage() != platform::kLanguageJapanese && error.rfind(japanese, 0) == 0)
-            error = "the Marivane explorer could not be started: it is not installed or not set up correctly" +
-                    error.substr(japanese.size());
+        const std::string boxText = MarivaneManager::kStartFailedMessage;
+        if (error.rfind(boxText, 0) == 0) error = cli::Msg(cli::IDS_PICK_START_FAILED) + error.substr(boxText.size());
         return cli::Fail(error);
     }
     bool timedOut = false;
@@ -198,18 +197,18 @@ int RunPick(const cli::Args& argsIn)
         return 0;
     }
     if (client.result == 1) {
-        std::fprintf(stderr, "marivane-cli: the explorer was closed without sending a site\n");
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_PICK_CLOSED_WITHOUT_SITE).c_str());
         return 1;
     }
     ::signal(SIGINT, SIG_DFL);
     if (interrupted) {
-        std::fprintf(stderr, "marivane-cli: pick was interrupted; no site was chosen\n");
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_PICK_INTERRUPTED).c_str());
         CloseStartedExplorer(manager);
         return 130;
     }
     CloseStartedExplorer(manager);
-    if (timedOut) return cli::Fail("no site was sent in time");
-    return cli::Fail(client.error.empty() ? "the explorer could not be reached" : client.error);
+    if (timedOut) return cli::Fail(cli::Msg(cli::IDS_PICK_NOT_IN_TIME));
+    return cli::Fail(client.error.empty() ? cli::Msg(cli::IDS_PICK_UNREACHABLE) : client.error);
 }
 
 } // namespace

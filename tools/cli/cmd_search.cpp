@@ -1,6 +1,7 @@
 // marivane-cli search: the explorer's site search walk over one or two site
 // files, printing the path of the entry found (or of every match with --all).
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 
 #include "explorer/resources/Resource.h"
 #include "explorer/search/SiteSearch.h"
@@ -51,7 +52,7 @@ bool Resolve(Files& f, const std::string& path, SearchPosition& at, std::string&
 {
     const size_t start = path.find_first_not_of('/');
     if (start == std::string::npos) {
-        error = "an empty path";
+        error = cli::Msg(cli::IDS_EMPTY_PATH);
         return false;
     }
     const size_t slash = path.find('/', start);
@@ -66,7 +67,7 @@ bool Resolve(Files& f, const std::string& path, SearchPosition& at, std::string&
             return true;
         }
     }
-    error = "no entry \"" + path + "\" (paths start with a root folder's name)";
+    error = cli::Msg(cli::IDS_NO_ENTRY_FROM_ROOT, {path});
     return false;
 }
 
@@ -84,7 +85,7 @@ int RunSearch(cli::Args args)
     const bool backward = cli::TakeFlag(args, "--backward");
     const bool haveStart = cli::TakeOption(args, "--start", start);
     const bool all = cli::TakeFlag(args, "--all");
-    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return cli::Fail("unknown option " + unknown);
+    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return cli::Fail(cli::Msg(cli::IDS_UNKNOWN_OPTION, {unknown}));
     if (args.size() != 1) return cli::Usage("search");
 
     SearchCriteria c;
@@ -92,32 +93,32 @@ int RunSearch(cli::Args args)
     c.anyCriterion = any;
     long long v = 0;
     if (byName) {
-        if (name.empty()) return cli::Fail("--name needs a text");
-        if (!platform::Utf8ToCp932(name, c.text)) return cli::Fail("--name holds a character Shift-JIS cannot represent");
+        if (name.empty()) return cli::Fail(cli::Msg(cli::IDS_NAME_NEEDS_TEXT));
+        if (!platform::Utf8ToCp932(name, c.text)) return cli::Fail(cli::Msg(cli::IDS_NAME_NOT_SHIFT_JIS));
         c.byText = true;
         c.wholeName = whole;
     } else if (whole) {
-        return cli::Fail("--whole goes with --name");
+        return cli::Fail(cli::Msg(cli::IDS_WHOLE_WITH_NAME));
     }
     if (byMin) {
-        if (!cli::ParseInt(minText, v) || v < 0 || v > 9999) return cli::Fail("--min-elevation takes 0 to 9999 metres");
+        if (!cli::ParseInt(minText, v) || v < 0 || v > 9999) return cli::Fail(cli::Msg(cli::IDS_MIN_ELEVATION_RANGE));
         c.byHeight = true;
         c.height = int(v);
     }
     if (byMax) {
         if (!cli::ParseInt(maxText, v) || v < -500 || v > 9999)
-            return cli::Fail("--max-elevation takes -500 to 9999 metres");
+            return cli::Fail(cli::Msg(cli::IDS_MAX_ELEVATION_RANGE));
         c.byMaxHeight = true;
         c.maxHeight = int(v);
     }
-    if (byNear != haveFrom) return cli::Fail("--near-km and --from go together");
+    if (byNear != haveFrom) return cli::Fail(cli::Msg(cli::IDS_NEAR_AND_FROM));
     if (byNear) {
-        if (!cli::ParseInt(nearText, v) || v < 1 || v > 5000) return cli::Fail("--near-km takes 1 to 5000 km");
+        if (!cli::ParseInt(nearText, v) || v < 1 || v > 5000) return cli::Fail(cli::Msg(cli::IDS_NEAR_RANGE));
         c.byNear = true;
         c.nearKm = int(v);
     }
     if (!c.byText && !c.byHeight && !c.byMaxHeight && !c.byNear)
-        return cli::Fail("give at least one criterion: --name, --min-elevation, --max-elevation or --near-km");
+        return cli::Fail(cli::Msg(cli::IDS_NO_CRITERION));
 
     Files f;
     std::string error;
@@ -135,7 +136,7 @@ int RunSearch(cli::Args args)
         CLocationData d(CLocationFile::GetNoteSize());
         CLocationDataPtr p;
         if (!f.files[origin.file].ReadData(origin.record, &d, &p) || d.IsFolder())
-            return cli::Fail("--from must name a site");
+            return cli::Fail(cli::Msg(cli::IDS_FROM_MUST_BE_SITE));
         c.haveOrigin = true;
         c.origin = d.m_Position;
     }
@@ -147,7 +148,7 @@ int RunSearch(cli::Args args)
         return all;
     });
     if (outcome == CSiteSearchWalk::kFailed)
-        return cli::Fail("a site file's folder tree is damaged; run 'marivane-cli check'");
+        return cli::Fail(cli::Msg(cli::IDS_SEARCH_TREE_DAMAGED));
     const bool any_found = outcome == CSiteSearchWalk::kFound;
     if (!any_found) {
         std::fprintf(stderr, "marivane-cli: %s\n", platform::LoadString(IDS_SEARCH_NOT_FOUND).c_str());

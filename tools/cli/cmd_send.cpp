@@ -8,6 +8,7 @@
 // reached but holds something else (refused, ignored, follows a GPS), 2 it
 // was not reached or the command was wrong.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 
 #include "astro/DstRecord.h"
 #include "astro/TimeEx.h"
@@ -48,7 +49,7 @@ bool TakeTimeout(cli::Args& args, int& ms)
     if (!cli::TakeOption(args, "--timeout", text)) return true;
     double seconds = 0;
     if (!cli::ParseDouble(text, seconds) || !(seconds > 0) || seconds > 600) {
-        cli::Fail("--timeout wants seconds between 0 and 600");
+        cli::Fail(cli::Msg(cli::IDS_SEND_TIMEOUT_RANGE));
         return false;
     }
     ms = int(seconds * 1000);
@@ -67,7 +68,7 @@ bool LoadRules(const std::string& given, std::string& error)
     std::string why = dstrecord::ReadRulesFile(file, bytes);
     if (why.empty()) why = dstrecord::CheckRecords(bytes);
     if (!why.empty() || !CTimeEx::Create(file, 0, 0, 0, 0, 0)) {
-        error = file + ": cannot be read as a rules file" + (why.empty() ? std::string() : " (" + why + ")");
+        error = why.empty() ? cli::Msg(cli::IDS_RULES_FILE_UNREADABLE, {file}) : cli::Msg(cli::IDS_RULES_UNREADABLE, {file, why});
         return false;
     }
     return true;
@@ -88,7 +89,7 @@ int RunSend(const cli::Args& original)
     std::string why;
     auto target = sitesend::ParseTarget(to, &why);
     if (!target) target = sitesend::FindTarget(to);
-    if (!target) return cli::Fail(why + "; no configured target is named so either");
+    if (!target) return cli::Fail(cli::Msg(cli::IDS_NO_TARGET_NAMED_EITHER, {why}));
 
     CLocationFile file;
     std::string error;
@@ -102,8 +103,8 @@ int RunSend(const cli::Args& original)
     CLocationDataPtr ptr;
     const bool read = file.ReadData(record, &data, &ptr);
     file.Close(0, 0);
-    if (!read) return cli::Fail(args[0] + ": the entry cannot be read");
-    if (data.IsFolder()) return cli::Fail(args[1] + " is a folder, not a site");
+    if (!read) return cli::Fail(cli::Msg(cli::IDS_ENTRY_UNREADABLE, {args[0]}));
+    if (data.IsFolder()) return cli::Fail(cli::Msg(cli::IDS_IS_FOLDER_NOT_SITE, {args[1]}));
     if (data.m_iDstCode != 0 && !LoadRules(rules, error)) return cli::Fail(error);
 
     const std::time_t now = std::time(nullptr);
@@ -140,7 +141,7 @@ int RunTargets(const cli::Args& original)
         auto t = sitesend::ParseTarget(args[1], &why);
         if (!t) return cli::Fail(why);
         if (args[0].empty() || args[0].find_first_of("\t\r\n") != std::string::npos)
-            return cli::Fail("a target's name must not be empty nor hold tabs or line breaks");
+            return cli::Fail(cli::Msg(cli::IDS_TARGET_NAME_INVALID));
         t->name = args[0];
         auto targets = sitesend::LoadTargets();
         bool replaced = false;
@@ -150,18 +151,17 @@ int RunTargets(const cli::Args& original)
                 replaced = true;
             }
         if (!replaced) targets.push_back(*t);
-        if (!sitesend::SaveTargets(targets)) return cli::Fail("the targets could not be saved");
+        if (!sitesend::SaveTargets(targets)) return cli::Fail(cli::Msg(cli::IDS_TARGETS_NOT_SAVED));
         if (!sitesend::IsLoopback(*t))
-            std::fprintf(stderr, "marivane-cli: note: %s is not on this computer; sites will go over the network\n",
-                         sitesend::FormatTarget(*t).c_str());
+            std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_TARGET_OVER_NETWORK, {sitesend::FormatTarget(*t)}).c_str());
         return 0;
     }
     if (sub == "remove" && args.size() == 1) {
         auto targets = sitesend::LoadTargets();
         const size_t before = targets.size();
         std::erase_if(targets, [&](const sitesend::Target& t) { return t.name == args[0]; });
-        if (targets.size() == before) return cli::Fail("no target is named " + args[0]);
-        if (!sitesend::SaveTargets(targets)) return cli::Fail("the targets could not be saved");
+        if (targets.size() == before) return cli::Fail(cli::Msg(cli::IDS_NO_TARGET_NAMED, {args[0]}));
+        if (!sitesend::SaveTargets(targets)) return cli::Fail(cli::Msg(cli::IDS_TARGETS_NOT_SAVED));
         return 0;
     }
     if (sub == "devices" && (args.size() == 1 || args.size() == 3)) {
@@ -251,10 +251,10 @@ int RunGps(const cli::Args& original)
     sitesend::ToLocationData(position, site);
     // The clock of the place, not of the computer, where the zone is known.
     if (std::string why; !cli::TakeZoneOfPosition(site, why))
-        std::fprintf(stderr, "marivane-cli: %s: the computer's time difference is kept\n", why.c_str());
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_COMPUTER_TIME_KEPT, {why}).c_str());
     std::string sjis;
     if (!platform::Utf8ToCp932(name, sjis))
-        std::fprintf(stderr, "marivane-cli: the name holds characters Shift-JIS cannot represent; replaced by \"?\"\n");
+        std::fprintf(stderr, "marivane-cli: %s\n", cli::Msg(cli::IDS_NAME_CHARACTERS_REPLACED).c_str());
     if (!siteFile.empty()) {
         CLocationFile file;
         std::string error;
@@ -267,7 +267,7 @@ int RunGps(const cli::Args& original)
         if (!file.AddRecord(target, &record, &site, CLocationFile::posLastChild)) {
             error = file.GetLastErrorText();
             file.Close(0, 0);
-            return cli::Fail(siteFile + ": the site could not be added (" + error + "); the file was left unchanged");
+            return cli::Fail(cli::Msg(cli::IDS_SITE_NOT_ADDED, {siteFile, error}));
         }
         if (!file.Close(1, 0)) return cli::Fail(cli::SaveFailure(file, siteFile));
     }

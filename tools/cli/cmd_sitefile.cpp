@@ -1,6 +1,7 @@
 // Site file commands: new, tree, check, defaults, and the JSON form of a file
 // behind import / export (which also dispatch to the converter formats).
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 #include "tools/cli/Files.h"
 #include "components/converters/json/SiteJson.h"
 
@@ -62,18 +63,18 @@ std::string PathProblem(const std::string& path, bool forEdit)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return forEdit ? "no such file (create it with 'marivane-cli new')" : "no such file";
-        if (errno == EACCES) return "permission denied";
+        if (errno == ENOENT) return Msg(forEdit ? IDS_NO_SUCH_FILE_CREATE : IDS_NO_SUCH_FILE);
+        if (errno == EACCES) return Msg(IDS_PERMISSION_DENIED);
         return std::strerror(errno);
     }
-    if (S_ISDIR(st.st_mode)) return "is a folder, not a site file";
-    if (!S_ISREG(st.st_mode)) return "is not a regular file (a device or a pipe), not a site file";
-    if (::access(path.c_str(), R_OK) != 0) return "permission denied";
+    if (S_ISDIR(st.st_mode)) return Msg(IDS_IS_FOLDER_NOT_SITE_FILE);
+    if (!S_ISREG(st.st_mode)) return Msg(IDS_NOT_REGULAR_FILE);
+    if (::access(path.c_str(), R_OK) != 0) return Msg(IDS_PERMISSION_DENIED);
     if (forEdit) {
         // The permission bits count for root too: a read-only file stays so.
-        if ((st.st_mode & 0222) == 0) return "is read-only";
+        if ((st.st_mode & 0222) == 0) return Msg(IDS_IS_READ_ONLY);
         if (::access(path.c_str(), W_OK) != 0)
-            return errno == EROFS ? "is on a read-only file system" : "permission denied (cannot be written)";
+            return Msg(errno == EROFS ? IDS_READ_ONLY_FILE_SYSTEM : IDS_CANNOT_BE_WRITTEN_PERMISSION);
     }
     return {};
 }
@@ -109,7 +110,7 @@ int exportJson(const TransferRequest& r)
     w.Key("root");
     const bool ok = treeToJson(file, start, w, error);
     file.Close(0, 0);
-    if (!ok) return Fail(r.siteFile + ": " + error);
+    if (!ok) return Fail(Msg(IDS_PATH_REASON, {r.siteFile, error}));
     w.Close('}');
     w.out += '\n';
     if (!WriteOutput(target, w.out, error)) return Fail(error);
@@ -122,14 +123,14 @@ int importJson(const TransferRequest& r)
     std::string error, text;
     if (!ReadInput(r.in, text, error)) return Fail(error);
     sitejson::Document doc;
-    if (!doc.Parse(text, error)) return Fail(r.in + ": not valid JSON (" + error + ")");
+    if (!doc.Parse(text, error)) return Fail(Msg(IDS_NOT_VALID_JSON, {r.in, error}));
     text.clear();
     text.shrink_to_fit();
     const int rootNode = doc.Member(doc.Root(), "root");
-    if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object) return Fail(r.in + ": expected {\"root\": ENTRY}");
+    if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object) return Fail(Msg(IDS_EXPECTED_ROOT, {r.in}));
     JsonReader reader(doc, RuleCount());
     reader.replaceUnknown = r.replaceUnknown;
-    if (!reader.ReadTree(rootNode)) return Fail(r.in + ": " + reader.error + "; nothing was written");
+    if (!reader.ReadTree(rootNode)) return Fail(Msg(IDS_NOTHING_WRITTEN, {r.in, reader.error}));
 
     CLocationFile file;
     int target = 0;
@@ -140,14 +141,13 @@ int importJson(const TransferRequest& r)
     }
     file.BeginBatch();
     if (!addEntries(file, target, reader.entries, error) || !file.EndBatch()) {
-        if (error.empty()) error = "writing failed: " + file.GetLastErrorText();
+        if (error.empty()) error = Msg(IDS_WRITING_FAILED, {file.GetLastErrorText()});
         file.Close(0, 0);
-        return Fail(r.siteFile + ": " + error + "; the file was left unchanged");
+        return Fail(Msg(IDS_LEFT_UNCHANGED, {r.siteFile, error}));
     }
     if (!file.Close(1, 0)) return Fail(SaveFailure(file, r.siteFile));
     if (reader.replaced)
-        std::fprintf(stderr, "marivane-cli: %lld name(s) held characters Shift-JIS cannot represent; replaced by \"?\"\n",
-                     reader.replaced);
+        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_NAMES_REPLACED, {std::to_string(reader.replaced)}).c_str());
     return 0;
 }
 
@@ -167,23 +167,23 @@ int runTransfer(Args args, bool import)
         r.force = TakeFlag(args, "--force");
         r.pretty = TakeFlag(args, "--pretty");
     }
-    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return Fail("unknown option " + unknown);
+    if (std::string unknown; !toolargs::OnlyPositional(args, unknown)) return Fail(Msg(IDS_UNKNOWN_OPTION, {unknown}));
     if (args.size() != 2) return Usage(usage);
     auto f = formats().find(format);
     if (f == formats().end()) {
         std::string known;
         for (const auto& [name, entry] : formats()) known += " " + name;
-        return Fail("unknown format '" + format + "'; known:" + known);
+        return Fail(Msg(IDS_UNKNOWN_FORMAT, {format, known}));
     }
     if (import) {
-        if (!f->second.importFile) return Fail("format '" + format + "' cannot be imported");
-        if (r.zonesFromPosition && format == "json") return Fail("--zones-from-position is for formats without a rule");
+        if (!f->second.importFile) return Fail(Msg(IDS_FORMAT_NO_IMPORT, {format}));
+        if (r.zonesFromPosition && format == "json") return Fail(Msg(IDS_ZONES_NEED_NO_RULE));
         r.in = args[0];
         r.siteFile = args[1];
         return f->second.importFile(r);
     }
-    if (!f->second.exportFile) return Fail("format '" + format + "' cannot be exported");
-    if (r.pretty && format != "json") return Fail("--pretty is for the json format");
+    if (!f->second.exportFile) return Fail(Msg(IDS_FORMAT_NO_EXPORT, {format}));
+    if (r.pretty && format != "json") return Fail(Msg(IDS_PRETTY_IS_FOR_JSON));
     r.siteFile = args[0];
     r.out = args[1];
     return f->second.exportFile(r);
@@ -230,7 +230,7 @@ int runTree(Args args)
         Item it = stack.back();
         stack.pop_back();
         if (--budget < 0 || !file.ReadRecord(it.record, &p, &d)) {
-            rc = Fail(args[0] + ": the folder tree is damaged; run 'marivane-cli check'");
+            rc = Fail(Msg(IDS_TREE_DAMAGED, {args[0]}));
             break;
         }
         // Two spaces a level; past kDeepest the level is written as a number,
@@ -264,13 +264,13 @@ int runNew(Args args)
     const bool force = TakeFlag(args, "--force");
     if (args.size() != 1) return Usage("new");
     const std::string path = args[0];
-    if (!platform::EndsWithNoCase(path, ".obs")) return Fail(path + ": a site file name must end in .obs");
+    if (!platform::EndsWithNoCase(path, ".obs")) return Fail(Msg(IDS_NAME_MUST_END_OBS, {path}));
     if (fileExists(path)) {
-        if (!force) return Fail(path + ": already exists (use --force to replace it)");
+        if (!force) return Fail(Msg(IDS_EXISTS_FORCE_TO_REPLACE, {path}));
         platform::SharedFile held;
         if (!held.Open(path, platform::ShareMode::ReadWriteExclusive))
-            return Fail(path + ": in use by another program");
-        if (std::remove(path.c_str()) != 0) return Fail(path + ": cannot be replaced");
+            return Fail(Msg(IDS_IN_USE, {path}));
+        if (std::remove(path.c_str()) != 0) return Fail(Msg(IDS_CANNOT_BE_REPLACED, {path}));
     }
     CLocationFile file;
     std::string name = path;
@@ -281,8 +281,8 @@ int runNew(Args args)
     if ((result & (CLocationFile::resultOpen | CLocationFile::resultInitialized)) !=
         (CLocationFile::resultOpen | CLocationFile::resultInitialized)) {
         std::string problem;
-        if (platform::TempFolder(problem).empty()) return Fail(path + ": cannot be created: " + problem);
-        return Fail(path + ": cannot be created: " + reason);
+        if (platform::TempFolder(problem).empty()) return Fail(Msg(IDS_CANNOT_BE_CREATED_WHY, {path, problem}));
+        return Fail(Msg(IDS_CANNOT_BE_CREATED_WHY, {path, reason}));
     }
     return 0;
 }
@@ -292,14 +292,15 @@ int runCheck(Args args)
     if (args.size() != 1) return Usage("check");
     const std::string path = args[0];
     // A file that cannot be reached is a failure; one that is no site file a fault.
-    if (const std::string problem = PathProblem(path, false); !problem.empty()) return Fail(path + ": " + problem);
+    if (const std::string problem = PathProblem(path, false); !problem.empty())
+        return Fail(Msg(IDS_PATH_REASON, {path, problem}));
     const CLocationFileCheck check = CLocationFile::CheckPath(path);
     if (!check.ok) {
-        std::printf("fault: %s\n", check.fault.c_str());
+        std::printf("%s\n", Msg(IDS_CHECK_FAULT, {check.fault}).c_str());
         return 1;
     }
-    std::printf("%d entries\n", check.entries);
-    if (check.lost) std::printf("note: %d records are neither in the tree nor free\n", check.lost);
+    std::printf("%s\n", Msg(IDS_CHECK_ENTRIES, {std::to_string(check.entries)}).c_str());
+    if (check.lost) std::printf("%s\n", Msg(IDS_CHECK_LOST, {std::to_string(check.lost)}).c_str());
     return 0;
 }
 
@@ -327,7 +328,7 @@ int runDefaults(Args args)
             std::error_code ec;
             const std::filesystem::path folder = std::filesystem::path(paths[type]).parent_path();
             std::filesystem::create_directories(folder, ec);
-            if (ec) return Fail(folder.string() + ": the folder cannot be made (" + ec.message() + ")");
+            if (ec) return Fail(Msg(IDS_FOLDER_CANNOT_BE_MADE, {folder.string(), ec.message()}));
             // The standard file starts as the program's starter file where it has one.
             if (type == CLocationFile::typeStandard) {
                 std::string message;
@@ -340,7 +341,7 @@ int runDefaults(Args args)
             std::string name = paths[type];
             const int result = file.Open(name, type, CLocationFile::modeEdit);
             file.Close(0, 0);
-            if (!(result & CLocationFile::resultOpen)) return Fail(paths[type] + ": cannot be created");
+            if (!(result & CLocationFile::resultOpen)) return Fail(Msg(IDS_CANNOT_BE_CREATED, {paths[type]}));
         }
     }
     // With --ensure the two paths alone, for scripts; otherwise said in words.
@@ -353,21 +354,20 @@ int runDefaults(Args args)
             if (status.code == CLocationFileStatus::ok) continue;
             std::string why = CLocationFile::StatusText(status);
             if (::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && status.code == CLocationFileStatus::missing)
-                why = "a link to a file that does not exist";
-            std::fprintf(stderr, "marivane-cli: %s: %s\n", p.c_str(), why.c_str());
+                why = Msg(IDS_LINK_LEADS_NOWHERE);
+            std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_PATH_REASON, {p, why}).c_str());
             ok = false;
         }
         if (!ok) return 2;
         for (const auto& p : paths) std::printf("%s\n", p.c_str());
         return 0;
     }
-    const char* labels[2] = {"standard site file", "favourites site file"};
+    const std::string labels[2] = {Msg(IDS_LABEL_STANDARD), Msg(IDS_LABEL_FAVORITES)};
     for (int type = 0; type < 2; ++type) {
-        if (paths[type].empty())
-            std::printf("%s: not set yet ('defaults --ensure' creates it)\n", labels[type]);
-        else
-            std::printf("%s: %s%s\n", labels[type], paths[type].c_str(),
-                        fileExists(paths[type]) ? "" : " (missing; 'defaults --ensure' creates it)");
+        const std::string line = paths[type].empty()         ? Msg(IDS_DEFAULT_NOT_SET, {labels[type]})
+                                 : fileExists(paths[type]) ? Msg(IDS_PATH_REASON, {labels[type], paths[type]})
+                                                           : Msg(IDS_DEFAULT_MISSING, {labels[type], paths[type]});
+        std::printf("%s\n", line.c_str());
     }
     return 0;
 }
@@ -392,7 +392,7 @@ bool FindPath(CLocationFile& file, const std::string& path, bool foldersOnly, in
         if (part.empty()) continue;
         std::string sjis;
         if (!platform::Utf8ToCp932(part, sjis)) {
-            error = "\"" + part + "\" cannot be written in Shift-JIS";
+            error = Msg(IDS_NOT_SHIFT_JIS, {part});
             return false;
         }
         int found = -1;
@@ -404,7 +404,7 @@ bool FindPath(CLocationFile& file, const std::string& path, bool foldersOnly, in
             }
         }
         if (found < 0) {
-            error = std::string(foldersOnly ? "no folder \"" : "no entry \"") + path + "\" in the site file";
+            error = Msg(foldersOnly ? IDS_NO_FOLDER : IDS_NO_ENTRY, {path});
             return false;
         }
         record = found;
@@ -421,17 +421,16 @@ std::string SaveFailure(const CLocationFile& file, const std::string& path)
 {
     std::string folder, name;
     platform::SplitPath(path, folder, name);
-    std::string text = path + ": saving failed: " + file.GetLastErrorText();
+    std::string why = file.GetLastErrorText();
     if (file.GetLastStatus().code == CLocationFileStatus::diskFull)
-        text += " (in " + (folder.empty() ? std::string(".") : folder) + " or the temporary folder " +
-                platform::TempFolder() + ")";
-    return text + "; the file was left unchanged";
+        why = Msg(IDS_SAVING_DISK_FULL, {why, folder.empty() ? std::string(".") : folder, platform::TempFolder()});
+    return Msg(IDS_SAVING_FAILED, {path, why});
 }
 
 bool OpenForRead(CLocationFile& file, const std::string& path, std::string& error)
 {
     if (const std::string problem = PathProblem(path, false); !problem.empty()) {
-        error = path + ": " + problem;
+        error = Msg(IDS_PATH_REASON, {path, problem});
         return false;
     }
     std::string name = path;
@@ -441,14 +440,14 @@ bool OpenForRead(CLocationFile& file, const std::string& path, std::string& erro
         result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeReadCopy);
     }
     if (result & CLocationFile::resultOpen) return true;
-    error = path + ": " + file.GetLastErrorText();
+    error = Msg(IDS_PATH_REASON, {path, file.GetLastErrorText()});
     return false;
 }
 
 bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& error)
 {
     if (const std::string problem = PathProblem(path, true); !problem.empty()) {
-        error = path + ": " + problem + "; nothing was written";
+        error = Msg(IDS_NOTHING_WRITTEN, {path, problem});
         return false;
     }
     std::string name = path;
@@ -456,18 +455,18 @@ bool OpenForEdit(CLocationFile& file, const std::string& path, std::string& erro
     file.SetKeepFailedSave(false);
     const int result = file.Open(name, CLocationFile::typeStandard, CLocationFile::modeEdit);
     if (!(result & CLocationFile::resultOpen)) {
-        error = path + ": " + file.GetLastErrorText() + "; nothing was written";
+        error = Msg(IDS_NOTHING_WRITTEN, {path, file.GetLastErrorText()});
         return false;
     }
     if (result & CLocationFile::resultLockRefused) {
         file.Close(0, 0);
-        error = path + ": locked by another program; nothing was written";
+        error = Msg(IDS_LOCKED_NOTHING_WRITTEN, {path});
         return false;
     }
     // A damaged file is never written to; say how it is damaged before any work.
     if (const CLocationFileCheck check = file.CheckFile(); !check.ok) {
         file.Close(0, 0);
-        error = path + ": damaged: " + check.fault + "; nothing was written (run 'marivane-cli check')";
+        error = Msg(IDS_DAMAGED_NOTHING_WRITTEN, {path, check.fault});
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // The time zone of a position: the IANA zone from the zone lookup file, the
 // time difference and the daylight-saving rule code a site there takes.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 
 #include "astro/DaylightSavingTime.h"
 #include "astro/DstFromZones.h"
@@ -34,13 +35,13 @@ int RunZone(const Args& original)
     if (args.size() != 2) return cli::Usage(kZoneUsage);
     double lon, lat;
     if (!cli::ParseDouble(args[0], lon) || !std::isfinite(lon) || lon < -180.0 || lon > 180.0)
-        return cli::Fail("longitude out of range: " + args[0]);
+        return cli::Fail(cli::Msg(cli::IDS_LONGITUDE_OUT_OF_RANGE, {args[0]}));
     if (!cli::ParseDouble(args[1], lat) || !std::isfinite(lat) || lat < -90.0 || lat > 90.0)
-        return cli::Fail("latitude out of range: " + args[1]);
+        return cli::Fail(cli::Msg(cli::IDS_LATITUDE_OUT_OF_RANGE, {args[1]}));
     std::string bytes;
     std::string why = dstrecord::ReadRulesFile(rules, bytes);
     if (why.empty()) why = dstrecord::CheckRecords(bytes);
-    if (!why.empty()) return cli::Fail(rules + ": cannot be read as a rules file (" + why + ")");
+    if (!why.empty()) return cli::Fail(cli::Msg(cli::IDS_RULES_UNREADABLE, {rules, why}));
     CDaylightSavingTime table;
     table.Create(rules, 0, 0);
     dstzones::ZoneList list;
@@ -48,18 +49,18 @@ int RunZone(const Args& original)
     sitezone::SiteZones zones;
     std::string error;
     if (!zones.Open(zonesFile, table.m_arrayDstData, list, zoneinfo::Folder(), &error))
-        return cli::Fail(zonesFile + ": " + error + " (the set-up builds the zone lookup file)");
+        return cli::Fail(cli::Msg(cli::IDS_ZONES_UNREADABLE, {zonesFile, error}));
     const std::optional<sitezone::Answer> a = zones.Find(lon, lat);
-    if (!a) return cli::Fail("no zone for the position");
+    if (!a) return cli::Fail(cli::Msg(cli::IDS_NO_ZONE_FOR_POSITION));
     if (!a->known) {
-        std::printf("%s - - (not in the installed tzdata)\n", std::string(a->zone).c_str());
+        std::printf("%s - - %s\n", std::string(a->zone).c_str(), cli::Msg(cli::IDS_ZONE_NOT_IN_TZDATA).c_str());
         return 1;
     }
     const std::string name = a->code >= 0 && size_t(a->code) < table.m_arrayDstData.size()
                                  ? platform::Cp932ToUtf8Lossy(table.m_arrayDstData[size_t(a->code)].m_strShortName)
-                                 : "(no rule of the rules file fits)";
+                                 : cli::Msg(cli::IDS_ZONE_NO_RULE_FITS);
     std::printf("%s %s %s %s%s\n", std::string(a->zone).c_str(), dstrule::FormatOffset(a->timeDifference).c_str(),
-                a->code >= 0 ? std::to_string(a->code).c_str() : "-", name.c_str(), a->sea ? " (at sea)" : "");
+                a->code >= 0 ? std::to_string(a->code).c_str() : "-", name.c_str(), a->sea ? cli::Msg(cli::IDS_ZONE_AT_SEA).c_str() : "");
     return 0;
 }
 

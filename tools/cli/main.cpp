@@ -1,5 +1,6 @@
 // marivane-cli: the command-line face of Marivane's libraries.
 #include "tools/cli/Cli.h"
+#include "tools/cli/CliStrings.h"
 
 #include "explorer/resources/StringTable.h"
 #include "platform/Prompt.h"
@@ -57,21 +58,21 @@ int Usage(const std::string& command)
 int main(int argc, char** argv)
 {
     using namespace cli;
+    // Messages in the user's language: Japanese for ja_*, English otherwise.
+    platform::ChooseLanguageFromEnvironment();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "help") {
         printHelp(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }
     auto it = commands().find(argv[1]);
     if (it == commands().end()) {
-        std::fprintf(stderr, "marivane-cli: unknown command '%s'\n", argv[1]);
+        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_UNKNOWN_COMMAND, {argv[1]}).c_str());
         printHelp(stderr);
         return 2;
     }
-    // Messages in the user's language: Japanese for ja_*, English otherwise.
-    platform::ChooseLanguageFromEnvironment();
     // Every program that opens site files installs the same identity.
     if (!InstallProgramIdentity()) {
-        std::fprintf(stderr, "marivane-cli: the program's texts are missing\n");
+        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_TEXTS_MISSING).c_str());
         return 2;
     }
     // The libraries' message boxes have no one to show them to: every command

@@ -264,6 +264,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // This build tool speaks English; the libraries' reasons it passes on too.
+    platform::SetLanguage(platform::kLanguageEnglish);
     toolargs::Args args(argv + 1, argv + argc);
     std::string locationsPath, regionsPath, extraPath, out, elevation, minPopulation, minJapan;
     toolargs::TakeOption(args, "--locations", locationsPath);

@@ -1,5 +1,7 @@
 #include "components/converters/json/JsonText.h"
 
+#include "components/converters/json/SiteJsonStrings.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -32,9 +34,9 @@ public:
     size_t at = 0;
     std::string error;
 
-    bool Fail(const std::string& what)
+    bool Fail(unsigned what)
     {
-        if (error.empty()) error = what + " at byte " + std::to_string(at);
+        if (error.empty()) error = Reason(IDS_AT_BYTE, {Reason(what), std::to_string(at)});
         return false;
     }
     void Space()
@@ -52,7 +54,7 @@ public:
     }
     bool Hex4(unsigned& v)
     {
-        if (at + 4 > t_.size()) return Fail("short \\u escape");
+        if (at + 4 > t_.size()) return Fail(IDS_SHORT_U_ESCAPE);
         v = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = t_[at++];
@@ -60,14 +62,14 @@ public:
             if (c >= '0' && c <= '9') v |= unsigned(c - '0');
             else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
             else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-            else return Fail("bad \\u escape");
+            else return Fail(IDS_BAD_U_ESCAPE);
         }
         return true;
     }
     bool String(std::string& out)
     {
         Space();
-        if (at >= t_.size() || t_[at] != '"') return Fail("expected a string");
+        if (at >= t_.size() || t_[at] != '"') return Fail(IDS_EXPECTED_STRING);
         ++at;
         out.clear();
         while (true) {
@@ -78,15 +80,15 @@ public:
                 ++run;
             out.append(t_.data() + at, run - at);
             at = run;
-            if (at >= t_.size()) return Fail("unterminated string");
+            if (at >= t_.size()) return Fail(IDS_UNTERMINATED_STRING);
             const char c = t_[at++];
             if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return Fail("control character in a string");
+            if (static_cast<unsigned char>(c) < 0x20) return Fail(IDS_CONTROL_CHARACTER);
             if (c != '\\') {
                 out += c;
                 continue;
             }
-            if (at >= t_.size()) return Fail("unterminated string");
+            if (at >= t_.size()) return Fail(IDS_UNTERMINATED_STRING);
             switch (t_[at++]) {
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
@@ -97,22 +99,22 @@ public:
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                unsigned cp;
+                unsigned cp = 0;
                 if (!Hex4(cp)) return false;
                 if (cp >= 0xD800 && cp < 0xDC00) {
-                    unsigned low;
-                    if (at + 2 > t_.size() || t_[at] != '\\' || t_[at + 1] != 'u') return Fail("lone surrogate");
+                    unsigned low = 0;
+                    if (at + 2 > t_.size() || t_[at] != '\\' || t_[at + 1] != 'u') return Fail(IDS_LONE_SURROGATE);
                     at += 2;
                     if (!Hex4(low)) return false;
-                    if (low < 0xDC00 || low > 0xDFFF) return Fail("lone surrogate");
+                    if (low < 0xDC00 || low > 0xDFFF) return Fail(IDS_LONE_SURROGATE);
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 } else if (cp >= 0xDC00 && cp < 0xE000) {
-                    return Fail("lone surrogate");
+                    return Fail(IDS_LONE_SURROGATE);
                 }
                 AppendUtf8(out, cp);
                 break;
             }
-            default: return Fail("bad escape");
+            default: return Fail(IDS_BAD_ESCAPE);
             }
         }
     }
@@ -125,15 +127,15 @@ public:
             while (at < t_.size() && t_[at] >= '0' && t_[at] <= '9') ++at;
             return at > from;
         };
-        if (!digits()) return Fail("bad number");
+        if (!digits()) return Fail(IDS_BAD_NUMBER);
         if (at < t_.size() && t_[at] == '.') {
             ++at;
-            if (!digits()) return Fail("bad number");
+            if (!digits()) return Fail(IDS_BAD_NUMBER);
         }
         if (at < t_.size() && (t_[at] == 'e' || t_[at] == 'E')) {
             ++at;
             if (at < t_.size() && (t_[at] == '+' || t_[at] == '-')) ++at;
-            if (!digits()) return Fail("bad number");
+            if (!digits()) return Fail(IDS_BAD_NUMBER);
         }
         const std::string token(t_.substr(start, at - start));
         v = std::strtod(token.c_str(), nullptr);
@@ -141,7 +143,7 @@ public:
     }
     bool Word(std::string_view w)
     {
-        if (t_.substr(at, w.size()) != w) return Fail("unexpected character");
+        if (t_.substr(at, w.size()) != w) return Fail(IDS_UNEXPECTED_CHARACTER);
         at += w.size();
         return true;
     }
@@ -180,7 +182,7 @@ bool Document::Parse(std::string_view text, std::string& error)
         // Read one value (or open a container).
         s.Space();
         if (s.at >= text.size()) {
-            s.Fail("unexpected end");
+            s.Fail(IDS_UNEXPECTED_END);
             break;
         }
         const char c = text[s.at];
@@ -205,7 +207,7 @@ bool Document::Parse(std::string_view text, std::string& error)
             node = Add(Node::Number);
             if (!s.Number(nodes_[size_t(node)].number)) break;
         } else {
-            s.Fail("unexpected character");
+            s.Fail(IDS_UNEXPECTED_CHARACTER);
             break;
         }
         nodes_[size_t(node)].offset = valueAt;
@@ -223,7 +225,7 @@ bool Document::Parse(std::string_view text, std::string& error)
                 open.pop_back();
             } else if (object) {
                 if (!s.String(key) || !s.Eat(':')) {
-                    s.Fail("expected \"key\":");
+                    s.Fail(IDS_EXPECTED_KEY);
                     break;
                 }
                 continue;
@@ -241,7 +243,7 @@ bool Document::Parse(std::string_view text, std::string& error)
             const bool object = nodes_[size_t(open.back())].kind == Node::Object;
             if (s.Eat(',')) {
                 if (object && (!s.String(key) || !s.Eat(':'))) {
-                    s.Fail("expected \"key\":");
+                    s.Fail(IDS_EXPECTED_KEY);
                     failed = true;
                 }
                 break;
@@ -250,7 +252,7 @@ bool Document::Parse(std::string_view text, std::string& error)
                 open.pop_back();
                 continue;
             }
-            s.Fail(object ? "expected , or }" : "expected , or ]");
+            s.Fail(object ? IDS_EXPECTED_OBJECT_END : IDS_EXPECTED_ARRAY_END);
             failed = true;
             break;
         }
@@ -258,10 +260,10 @@ bool Document::Parse(std::string_view text, std::string& error)
     }
     if (done) {
         s.Space();
-        if (s.at != text.size()) s.Fail("text after the value");
+        if (s.at != text.size()) s.Fail(IDS_TEXT_AFTER_VALUE);
     }
     if (!s.error.empty() || !done) {
-        error = s.error.empty() ? "unexpected end at byte " + std::to_string(s.at) : s.error;
+        error = s.error.empty() ? Reason(IDS_AT_BYTE, {Reason(IDS_UNEXPECTED_END), std::to_string(s.at)}) : s.error;
         nodes_.clear();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "components/converters/json/SiteJson.h"
 
+#include "components/converters/json/SiteJsonStrings.h"
+
 #include "astro/DstRecord.h"
 #include "platform/CodePage.h"
 #include "sitefile/SiteValues.h"
@@ -129,12 +131,12 @@ bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& erro
     std::vector<int> pending;
     auto writeEntry = [&](int record) {
         if (record < 0 || size_t(record) >= visited.size() || visited[size_t(record)]) {
-            error = "the folder tree is damaged (circular or out-of-range links); run 'marivane-cli check'";
+            error = Reason(IDS_TREE_DAMAGED);
             return false;
         }
         visited[size_t(record)] = true;
         if (!file.ReadStoredData(record, &d, &p)) {
-            error = "record " + std::to_string(record) + " cannot be read";
+            error = Reason(IDS_RECORD_UNREADABLE, {std::to_string(record)});
             return false;
         }
         if (!pending.empty()) {
@@ -198,7 +200,7 @@ bool JsonReader::ReadTree(int rootNode)
         if (!folder) continue;
         const int children = doc_.Member(w.node, "children");
         if (children < 0) continue;
-        if (doc_.At(children).kind != Node::Array) return Fail(w.node, w.parent, "\"children\" must be a list");
+        if (doc_.At(children).kind != Node::Array) return Fail(w.node, w.parent, Reason(IDS_CHILDREN_LIST));
         const auto& items = doc_.At(children).items;
         for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back({*it, self, false});
     }
@@ -212,23 +214,23 @@ std::string JsonReader::Where(int node, int parent, const std::string& name) con
     std::string where = "root";
     for (auto it = names.rbegin(); it != names.rend(); ++it) where += "/" + utf8(**it);
     if (!name.empty()) where += "/" + name;
-    return where + " (line " + std::to_string(doc_.LineOf(node)) + ")";
+    return Reason(IDS_WHERE, {where, std::to_string(doc_.LineOf(node))});
 }
 
 bool JsonReader::Fail(int node, int parent, const std::string& what, const std::string& name)
 {
-    error = Where(node, parent, name) + ": " + what;
+    error = Reason(IDS_WHERE_FAULT, {Where(node, parent, name), what});
     return false;
 }
 
 bool JsonReader::ReadEntry(int node, FlatEntry& e)
 {
     const int parent = e.parent;
-    if (doc_.At(node).kind != Node::Object) return Fail(node, parent, "an entry must be an object");
+    if (doc_.At(node).kind != Node::Object) return Fail(node, parent, Reason(IDS_ENTRY_OBJECT));
     std::string name;
     if (!Text(node, "name1", name, true, parent, {})) return false;
     const std::string kind = TextOf(doc_.Member(node, "kind"));
-    if (kind != "folder" && kind != "site") return Fail(node, parent, "\"kind\" must be \"folder\" or \"site\"", name);
+    if (kind != "folder" && kind != "site") return Fail(node, parent, Reason(IDS_KIND), name);
     e.data.m_iKind = kind == "folder" ? 1 : 0;
     std::string text;
     if (!Sjis(node, parent, name, "name1", name, e.data.m_strName1, true)) return false;
@@ -270,7 +272,7 @@ bool JsonReader::ReadEntry(int node, FlatEntry& e)
     const std::string notes = TextOf(doc_.Member(node, "notes"));
     const size_t n = size_t(CLocationFile::GetNoteSize());
     if (notes.size() != 2 * n || notes.find_first_not_of("0123456789abcdef") != std::string::npos)
-        return Fail(node, parent, "\"notes\" must be " + std::to_string(2 * n) + " lower-case hexadecimal digits",
+        return Fail(node, parent, Reason(IDS_NOTES_DIGITS, {std::to_string(2 * n)}),
                     name);
     for (size_t i = 0; i < n; ++i) e.data.m_Notes[i] = uint8_t(std::stoi(notes.substr(2 * i, 2), nullptr, 16));
     return true;
@@ -289,7 +291,7 @@ bool JsonReader::Text(int node, const char* key, std::string& out, bool required
         return true;
     }
     if (v < 0 || doc_.At(v).kind != Node::String)
-        return Fail(node, parent, std::string("\"") + key + "\" must be a string", name);
+        return Fail(node, parent, Reason(IDS_MUST_BE_STRING, {key}), name);
     out = doc_.At(v).text;
     return true;
 }
@@ -298,7 +300,7 @@ bool JsonReader::Flag(int node, int object, const char* key, const char* field, 
 {
     const int v = object >= 0 ? doc_.Member(object, key) : -1;
     if (v < 0 || doc_.At(v).kind != Node::Bool)
-        return Fail(node, parent, std::string("\"") + field + "." + key + "\" must be true or false", name);
+        return Fail(node, parent, Reason(IDS_MUST_BE_BOOL, {std::string(field) + "." + key}), name);
     out = doc_.At(v).boolean;
     return true;
 }
@@ -308,18 +310,17 @@ bool JsonReader::Sjis(int node, int parent, const std::string& name, const char*
 {
     if (!platform::Utf8ToCp932(text, out)) {
         if (!replaceUnknown)
-            return Fail(node, parent, std::string("\"") + key + "\" holds a character Shift-JIS cannot represent",
-                        name);
+            return Fail(node, parent, Reason(IDS_NOT_SHIFT_JIS, {key}), name);
         out = platform::Utf8ToCp932Lossy(text);
         ++replaced;
     }
     if (label && out.size() > size_t(CLocationFile::GetLabelLength()))
         return Fail(node, parent,
-                    std::string("\"") + key + "\" is " + std::to_string(out.size()) +
-                        " bytes in Shift-JIS; at most " + std::to_string(CLocationFile::GetLabelLength()) + " fit",
+                    Reason(IDS_TOO_LONG,
+                         {key, std::to_string(out.size()), std::to_string(CLocationFile::GetLabelLength())}),
                     name);
     if (out.find('\0') != std::string::npos)
-        return Fail(node, parent, std::string("\"") + key + "\" holds a NUL", name);
+        return Fail(node, parent, Reason(IDS_HOLDS_NUL, {key}), name);
     return true;
 }
 
@@ -328,15 +329,14 @@ bool JsonReader::Int(int node, int object, const char* key, const char* field, l
 {
     const int v = object >= 0 ? doc_.Member(object, key) : -1;
     if (v < 0 || doc_.At(v).kind != Node::Number)
-        return Fail(node, parent, std::string("\"") + field + "\" must be a whole number", name);
+        return Fail(node, parent, Reason(IDS_WHOLE_NUMBER, {field}), name);
     // Compared as a number first: a huge value never reaches an integer.
     const double d = doc_.At(v).number;
     if (!(d >= double(lo) && d <= double(hi)))
         return Fail(node, parent,
-                    std::string("\"") + field + "\" is " + std::to_string(d) + ", outside " + std::to_string(lo) +
-                        ".." + std::to_string(hi),
+                    Reason(IDS_OUTSIDE, {field, std::to_string(d), std::to_string(lo), std::to_string(hi)}),
                     name);
-    if (d != std::floor(d)) return Fail(node, parent, std::string("\"") + field + "\" must be a whole number", name);
+    if (d != std::floor(d)) return Fail(node, parent, Reason(IDS_WHOLE_NUMBER, {field}), name);
     out = (long long)d;
     return true;
 }
@@ -354,7 +354,7 @@ bool addEntries(CLocationFile& file, int target, std::vector<FlatEntry>& entries
         const bool ok = last == -1 ? file.AddRecord(parentRecord, &record[i], &e.data, CLocationFile::posLastChild)
                                    : file.AddRecord(last, &record[i], &e.data, CLocationFile::posNextSibling);
         if (!ok) {
-            error = "writing \"" + utf8(e.data.m_strName1) + "\" failed: " + file.GetLastErrorText();
+            error = Reason(IDS_WRITING_FAILED, {utf8(e.data.m_strName1), file.GetLastErrorText()});
             return false;
         }
         last = record[i];

@@ -1,5 +1,6 @@
 #include "components/converters/FileConvartJson.h"
 #include "components/converters/tests/ConvartTestSupport.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ TEST_F(JsonTest, ExportAndImportGiveTheSameTreeWithEveryField)
 
 TEST_F(JsonTest, BadEntriesAreNamedAndNothingIsAdded)
 {
+    // The reasons are checked in their English form.
+    struct English {
+        English() { platform::SetLanguage(platform::kLanguageEnglish); }
+        ~English() { platform::SetLanguage(platform::kLanguageJapanese); }
+    } english;
     struct Case {
         const char* what;
         const char* text;

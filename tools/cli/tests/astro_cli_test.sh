@@ -2,6 +2,9 @@
 # Drives marivane-cli from outside on the astronomy and time commands.
 # Usage: astro_cli_test.sh CLI RULES_FILE
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$1"
 rules="$2"
 work="$(mktemp -d)"

@@ -3,6 +3,9 @@
 # outside, on the program's own rules file and zone lookup file.
 # Usage: checks_cli_test.sh CLI DATA_DIR
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$1"
 data="$2"
 if [[ ! -f "$data/zones/timezones.bin" ]]; then

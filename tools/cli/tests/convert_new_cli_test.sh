@@ -234,7 +234,7 @@ cp k.obs before.obs
 check "json refuses a name Shift-JIS cannot hold" 2 "$CLI" import --format json emoji.json k.obs
 same "refused json import leaves the site file" before.obs k.obs
 check "json with --replace-unknown" 0 "$CLI" import --format json emoji.json k.obs --replace-unknown
-grep -q 'replaced' "$WORK/err" || fail "json did not report the replaced name"
+grep -q '「?」に置き換えました' "$WORK/err" || fail "json did not report the replaced name: $(cat "$WORK/err")"
 # A character replaced by "?" counts as one byte: 58 letters and a telescope fit.
 long58=$(printf 'a%.0s' $(seq 58))
 printf '{"root": {"kind": "folder", "name1": "r", "children": [{"kind": "folder", "name1": "%s🔭"}]}}' "$long58" >long.json

@@ -3,6 +3,9 @@
 # errors; a real position answers in metres with the tiles' sample code.
 # map render writes its picture whole or not at all.
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

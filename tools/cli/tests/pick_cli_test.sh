@@ -2,6 +2,9 @@
 # marivane-cli pick end to end: without a session bus, then on a private bus
 # of its own with the explorer driven over the bus as the user would.
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 explorer="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 if [[ "${PICK_TEST_STAGE:-}" != bus ]]; then

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # marivane-cli search: the explorer's walk from the command line.
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Drives marivane-cli from outside on the site file commands.
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,9 @@
 # positions and elevations, and a user's own file is never replaced.
 # Usage: starter_cli_test.sh CLI   (exit 77, skipped, when no starter was built)
 set -u
+# The messages are checked in English; a Japanese locale gets them in Japanese.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES
 cli="$1"
 starter="$(dirname "$cli")/../share/marivane/starter/Standard.obs"
 [[ -n "${MARIVANE_DATA_DIR:-}" ]] && starter="$MARIVANE_DATA_DIR/starter/Standard.obs"
