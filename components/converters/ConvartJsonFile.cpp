@@ -25,7 +25,7 @@ int CConvartJsonFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFi
     };
     sitejson::Document doc;
     std::string error;
-    if (!doc.Parse(text, error)) return refuse(sitejson::Reason(sitejson::IDS_NOT_VALID_JSON, {error}));
+    if (!doc.Parse(std::move(text), error)) return refuse(sitejson::Reason(sitejson::IDS_NOT_VALID_JSON, {error}));
     text = std::string();
     const int rootNode = doc.Member(doc.Root(), "root");
     if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object)

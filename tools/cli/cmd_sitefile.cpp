@@ -123,7 +123,7 @@ int importJson(const TransferRequest& r)
     std::string error, text;
     if (!ReadInput(r.in, text, error)) return Fail(error);
     sitejson::Document doc;
-    if (!doc.Parse(text, error)) return Fail(Msg(IDS_NOT_VALID_JSON, {r.in, error}));
+    if (!doc.Parse(std::move(text), error)) return Fail(Msg(IDS_NOT_VALID_JSON, {r.in, error}));
     text.clear();
     text.shrink_to_fit();
     const int rootNode = doc.Member(doc.Root(), "root");

@@ -1,5 +1,7 @@
 #include "components/converters/json/JsonText.h"
 
+#include <simdjson.h>
+
 #include "components/converters/json/SiteJsonStrings.h"
 
 #include <cstdlib>
@@ -167,7 +169,112 @@ int Document::Member(int object, std::string_view key) const
     return -1;
 }
 
-bool Document::Parse(std::string_view text, std::string& error)
+bool Document::Parse(std::string text, std::string& error)
+{
+    text_ = std::move(text);
+    lineStarts_.clear();
+    offsets_.clear();
+    if (ParseFast(text_)) return true;
+    return ParseByHand(text_, error);
+}
+
+bool Document::ParseFast(std::string_view text)
+{
+    nodes_.clear();
+    // A text nested deeper than the parser's limit goes to the scanner, which
+    // has none.
+    if (text.size() >= simdjson::SIMDJSON_MAXSIZE_BYTES) return false;
+    simdjson::dom::parser parser;
+    if (parser.allocate(text.size(), 4096) != simdjson::SUCCESS) return false;
+    simdjson::dom::element root;
+    if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return false;
+    nodes_.reserve(text.size() / 24 + 16);
+    // Values are numbered in the order they start in the text, as the
+    // scanner numbers them, so a value's number is the same either way.
+    struct Open {
+        int node;
+        bool object;
+        simdjson::dom::array::iterator item, items;
+        simdjson::dom::object::iterator member, members;
+    };
+    std::vector<Open> open;
+    bool ok = true;
+    // Adds one value; a container is opened for its contents.
+    const auto add = [&](simdjson::dom::element e) {
+        int node = -1;
+        switch (e.type()) {
+        case simdjson::dom::element_type::OBJECT: {
+            node = Add(Node::Object);
+            const simdjson::dom::object object = e.get_object().value_unsafe();
+            open.push_back({node, true, {}, {}, object.begin(), object.end()});
+            break;
+        }
+        case simdjson::dom::element_type::ARRAY: {
+            node = Add(Node::Array);
+            const simdjson::dom::array array = e.get_array().value_unsafe();
+            open.push_back({node, false, array.begin(), array.end(), {}, {}});
+            break;
+        }
+        case simdjson::dom::element_type::STRING:
+            node = Add(Node::String);
+            nodes_[size_t(node)].text.assign(e.get_string().value_unsafe());
+            break;
+        case simdjson::dom::element_type::INT64:
+            node = Add(Node::Number);
+            nodes_[size_t(node)].number = double(e.get_int64().value_unsafe());
+            break;
+        case simdjson::dom::element_type::UINT64:
+            node = Add(Node::Number);
+            nodes_[size_t(node)].number = double(e.get_uint64().value_unsafe());
+            break;
+        case simdjson::dom::element_type::DOUBLE:
+            node = Add(Node::Number);
+            nodes_[size_t(node)].number = e.get_double().value_unsafe();
+            break;
+        case simdjson::dom::element_type::BOOL:
+            node = Add(Node::Bool);
+            nodes_[size_t(node)].boolean = e.get_bool().value_unsafe();
+            break;
+        case simdjson::dom::element_type::NULL_VALUE:
+            node = Add(Node::Null);
+            break;
+        default:
+            ok = false;
+            return -1;
+        }
+        nodes_[size_t(node)].offset = kOffsetUnknown;
+        return node;
+    };
+    add(root);
+    while (ok && !open.empty()) {
+        Open& top = open.back();
+        const int parent = top.node;
+        if (top.object) {
+            if (top.member == top.members) {
+                open.pop_back();
+                continue;
+            }
+            const simdjson::dom::key_value_pair member = *top.member;
+            ++top.member; // before add(): it may open a container and move the stack
+            std::string key(member.key);
+            const int node = add(member.value);
+            if (node >= 0) nodes_[size_t(parent)].members.emplace_back(std::move(key), node);
+        } else {
+            if (top.item == top.items) {
+                open.pop_back();
+                continue;
+            }
+            const simdjson::dom::element item = *top.item;
+            ++top.item;
+            const int node = add(item);
+            if (node >= 0) nodes_[size_t(parent)].items.push_back(node);
+        }
+    }
+    if (!ok) nodes_.clear();
+    return ok;
+}
+
+bool Document::ParseByHand(std::string_view text, std::string& error)
 {
     nodes_.clear();
     // About one value for every 24 bytes of a site file's JSON form: growing
@@ -267,15 +374,29 @@ bool Document::Parse(std::string_view text, std::string& error)
         nodes_.clear();
         return false;
     }
-    lineStarts_.assign(1, 0);
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') lineStarts_.push_back(i + 1);
     return true;
 }
 
 int Document::LineOf(int index) const
 {
-    const size_t offset = At(index).offset;
+    size_t offset = At(index).offset;
+    if (offset == kOffsetUnknown) {
+        // The fast reader keeps no positions: the scanner, which numbers the
+        // values in the same order, finds them once for every later question.
+        if (offsets_.empty()) {
+            Document scanned;
+            std::string error;
+            if (scanned.ParseByHand(text_, error))
+                for (const Node& n : scanned.nodes_) offsets_.push_back(n.offset);
+        }
+        offset = size_t(index) < offsets_.size() ? offsets_[size_t(index)] : 0;
+    }
+    if (lineStarts_.empty()) {
+        lineStarts_.assign(1, 0);
+        for (const char* p = text_.data(); (p = static_cast<const char*>(
+                                                 std::memchr(p, '\n', size_t(text_.data() + text_.size() - p))));)
+            lineStarts_.push_back(size_t(++p - text_.data()));
+    }
     size_t lo = 0, hi = lineStarts_.size();
     while (hi - lo > 1) {
         const size_t mid = (lo + hi) / 2;

@@ -23,7 +23,8 @@ struct Node {
 class Document {
 public:
     // False with "what at byte N" in error when text is not one JSON value.
-    bool Parse(std::string_view text, std::string& error);
+    // The document keeps the text (take it with std::move) to tell lines.
+    bool Parse(std::string text, std::string& error);
     const Node& At(int index) const { return nodes_[size_t(index)]; }
     int Root() const { return 0; }
     // The value of key in an object node, -1 when absent.
@@ -31,10 +32,22 @@ public:
     // The 1-based line of a node in the text it was parsed from.
     int LineOf(int index) const;
 
+    // Node::offset of a value read by the fast reader, which does not say
+    // where values start; LineOf finds it when it is asked.
+    static constexpr size_t kOffsetUnknown = size_t(-1);
+
 private:
     int Add(Node::Kind kind);
+    // The fast reader (simdjson); false, with nothing kept, for any text it
+    // does not take, which the scanner below then reads (and names the fault).
+    bool ParseFast(std::string_view text);
+    // The scanner: reads any JSON and says exactly what is wrong where.
+    bool ParseByHand(std::string_view text, std::string& error);
+    std::string text_;
     std::vector<Node> nodes_;
-    std::vector<size_t> lineStarts_;
+    // Filled when first needed: where each line and each value starts.
+    mutable std::vector<size_t> lineStarts_;
+    mutable std::vector<size_t> offsets_;
 };
 
 // Appends text (UTF-8) as a quoted JSON string.

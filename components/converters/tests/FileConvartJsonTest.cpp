@@ -84,3 +84,33 @@ TEST_F(JsonTest, CancellingAnImportKeepsTheEntriesAddedSoFar)
               convart::kCancelled);
     EXPECT_EQ(Tree(target).size(), 2u);
 }
+
+// A chain of folders nested deeper than the fast reader goes (each folder is
+// two levels of JSON) is read by the scanner and comes back whole; a fault in
+// it is named with its line, as in a shallow file.
+TEST_F(JsonTest, FoldersNestedDeeperThanTheFastReaderGoesComeBackWhole)
+{
+    int parent = 0;
+    for (int level = 0; level < 2500; ++level) parent = Add(parent, Folder("F" + std::to_string(level)));
+    Add(parent, Site("Bottom", 139.0, 35.0, 10));
+    const auto before = Tree(0);
+    auto c = Make<CFileConvartJson>();
+    ASSERT_EQ(Export(c.Get(), Path("deep.json")), convart::kDone);
+    const int target = NewFolder();
+    ASSERT_EQ(Import(c.Get(), Path("deep.json"), target), convart::kDone);
+    EXPECT_EQ(Tree(target), before);
+
+    // The bottom site on a line of its own, with a number for its name.
+    std::string text = ReadBytes(Path("deep.json"));
+    const size_t bottom = text.find("\"Bottom\"");
+    ASSERT_NE(bottom, std::string::npos);
+    text.replace(bottom, 8, "17");
+    text.insert(text.rfind('{', bottom), "\n");
+    WriteBytes(Path("deep.json"), text);
+    platform::SetLanguage(platform::kLanguageEnglish);
+    const int again = NewFolder("again");
+    EXPECT_EQ(Import(c.Get(), Path("deep.json"), again), convart::kFailed);
+    platform::SetLanguage(platform::kLanguageJapanese);
+    ASSERT_EQ(hostMessages.size(), 1u);
+    EXPECT_NE(hostMessages[0].find("/F2499 (line 2)"), std::string::npos) << hostMessages[0];
+}
