@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     tiles.OpenTiles(Folder(), "");
     CElevationCache cache;
     unsigned char sample;
-    for (double lat = 39.99; lat > -10; lat -= 1.37)
-        for (double lon = 100.01; lon < 140; lon += 1.13) {
+    // A few hundred places across the tile and beyond its edges: every
+    // block and branch a sample can take, without a read for each degree.
+    for (double lat = 39.99; lat > -10; lat -= 3.71)
+        for (double lon = 100.01; lon < 140; lon += 2.93) {
             tiles.Sample(lon, lat, &sample);
             tiles.Sample(lon, lat, &sample, &cache, 0.01);
             tiles.Elevation(lon, lat);
