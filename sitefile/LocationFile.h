@@ -182,6 +182,11 @@ public:
     // batch is taken back: the file, its free list and its slot count are as
     // they were at BeginBatch. Closing the file ends a batch the same way.
     int EndBatch();
+    // Takes the whole batch back without writing it: the file, its free
+    // list and its slot count are as they were at BeginBatch (an import that
+    // finds a fault in its input half-way adds nothing). 0 without a batch.
+    int CancelBatch();
+    int IsInBatch() const { return m_bBatch ? 1 : 0; }
     // Test seam: with batches off, BeginBatch starts none and every addition
     // takes the step-by-step way (what a batch must write the same bytes as).
     static void SetBatchesForTesting(bool on);

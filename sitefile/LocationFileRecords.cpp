@@ -405,6 +405,21 @@ int CLocationFile::AppendInBatch(int target, int* newRecord, const CLocationData
     return 1;
 }
 
+int CLocationFile::CancelBatch()
+{
+    if (!m_bBatch) return 0;
+    const CLocationFileStatus status = m_Status;
+    RollBackBatch(0, false);
+    m_bBatch = false;
+    m_bBatchFailed = false;
+    m_Tail.clear();
+    m_Tail.shrink_to_fit();
+    m_BatchBlocks.clear();
+    m_bHeaderDirty = false;
+    m_Status = status;
+    return 1;
+}
+
 // ---- images of records ----
 
 void CLocationFile::RememberImage(int record, const unsigned char* bytes, bool links, bool data)
