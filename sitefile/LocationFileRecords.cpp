@@ -183,7 +183,15 @@ ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset, 
         // Records this batch appended and has already written.
         const size_t n = size_t(std::min<int64_t>(int64_t(size - done), m_iTailStart - offset - int64_t(done)));
         const ssize_t w = m_File.WriteAt(in + done, n, offset + int64_t(done));
-        if (w < 0 || size_t(w) < n) return w < 0 ? w : ssize_t(done) + w;
+        if (w < 0 || size_t(w) < n) {
+            // The batch no longer stands in the file as it is held: like a
+            // tail that cannot be written, it is taken back whole when it ends.
+            const int error = m_File.LastError();
+            FailErrno(error ? error : EIO);
+            m_bBatchFailed = true;
+            m_BatchFailure = m_Status;
+            return w < 0 ? w : ssize_t(done) + w;
+        }
         done += n;
     }
     if (done == size) return ssize_t(size);
