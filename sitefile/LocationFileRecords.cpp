@@ -407,8 +407,20 @@ int CLocationFile::AppendInBatch(int target, int* newRecord, const CLocationData
     MarkState(record, stateEntry);
     for (size_t i = 0; i < urlRecords; ++i) MarkState(record + 1 + int(i), stateUrl);
 
-    if (x.m_iRecord != -1 && !WritePtr(&xNow, &x)) return 0;
-    if (!WritePtr(&tNow, &t)) return 0;
+    // Neighbours still in the tail are changed there, when nothing around
+    // this addition may have to be taken back (no copy or move runs it) and
+    // no write of them can fail; otherwise both take the ordinary writes.
+    auto inTail = [&](int r) {
+        const int64_t offset = RecordOffset(r);
+        return offset >= m_iTailStart && offset + kLinkBlockSize <= m_iTailStart + int64_t(m_Tail.size());
+    };
+    if (m_iUndoDepth == 1 && inTail(target) && (x.m_iRecord == -1 || inTail(x.m_iRecord))) {
+        if (x.m_iRecord != -1) encodeLinks(m_Tail.data() + (RecordOffset(x.m_iRecord) - m_iTailStart), &xNow);
+        encodeLinks(m_Tail.data() + (RecordOffset(target) - m_iTailStart), &tNow);
+    } else {
+        if (x.m_iRecord != -1 && !WritePtr(&xNow, &x)) return 0;
+        if (!WritePtr(&tNow, &t)) return 0;
+    }
     *newRecord = record;
     return 1;
 }
