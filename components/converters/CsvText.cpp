@@ -91,8 +91,10 @@ Reader::Result Reader::Fill(std::vector<std::string>& fields, size_t& used)
                 break;
             }
         } else {
-            const size_t end = m_Text.find_first_of(",\n\"", m_Pos);
-            const size_t stop = end == std::string_view::npos ? n : end;
+            // (a loop of its own: find_first_of looks each byte up in the set
+            // with a call of its own)
+            size_t stop = m_Pos;
+            while (stop < n && m_Text[stop] != ',' && m_Text[stop] != '\n' && m_Text[stop] != '"') ++stop;
             if (stop < n && m_Text[stop] == '"') return kBadQuote;
             // (one byte more for the CR of a CR LF, which is no part of the field)
             if (stop - m_Pos > kMaxFieldBytes + 1) return kTooLong;
