@@ -188,19 +188,22 @@ struct Times {
     double cpu = 0, wall = 0;
 };
 
-// The floor of a file, measured now: the fastest of several plain copies.
+// The floor of a file, measured now: the median of several plain copies
+// (the rows beside it are means over their iterations, not best cases).
 Times Floor(const std::string& foreign)
 {
     const std::string out = Folder() + "/floor.out";
-    Times best{1e9, 1e9};
+    std::vector<double> cpu, wall;
     for (int i = 0; i < 7; ++i) {
         const double c = CpuSeconds(), w = WallSeconds();
         CopyPlain(foreign, out);
-        best.cpu = std::min(best.cpu, CpuSeconds() - c);
-        best.wall = std::min(best.wall, WallSeconds() - w);
+        cpu.push_back(CpuSeconds() - c);
+        wall.push_back(WallSeconds() - w);
     }
     std::filesystem::remove(out);
-    return best;
+    std::nth_element(cpu.begin(), cpu.begin() + 3, cpu.end());
+    std::nth_element(wall.begin(), wall.begin() + 3, wall.end());
+    return {cpu[3], wall[3]};
 }
 
 // Puts the floor and the ratios to it beside a row whose iterations took spent.
