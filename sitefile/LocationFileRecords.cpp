@@ -399,13 +399,18 @@ int CLocationFile::AppendInBatch(int target, int* newRecord, const CLocationData
         const size_t pos = i * piece;
         std::memcpy(u + kLinkBlockSize, url.data() + pos, std::min(piece, url.size() - pos));
     }
-    if (m_iUndoDepth > 0) UpdateImages(rec, bytes, RecordOffset(record));
+    // Only a copy or a move around this addition may have images of these
+    // record numbers (from records it released); this addition read none.
+    if (m_iUndoDepth > 1) UpdateImages(rec, bytes, RecordOffset(record));
     m_iSlotCount = record + 1 + int(urlRecords);
     m_iFirstFree = m_iSlotCount;
     if (m_iHeld < m_iSlotCount) m_iHeld = m_iSlotCount;
     m_bHeaderDirty = true;
-    MarkState(record, stateEntry);
-    for (size_t i = 0; i < urlRecords; ++i) MarkState(record + 1 + int(i), stateUrl);
+    if (m_bVerified) {
+        m_States.resize(std::max(m_States.size(), size_t(m_iSlotCount)), stateLost);
+        m_States[size_t(record)] = stateEntry;
+        std::fill_n(m_States.begin() + record + 1, urlRecords, uint8_t(stateUrl));
+    }
 
     // Neighbours still in the tail are changed there, when nothing around
     // this addition may have to be taken back (no copy or move runs it) and
