@@ -112,20 +112,27 @@ bool SharedFile::Remap()
     return true;
 }
 
+namespace {
+constexpr size_t kLargeRead = size_t(16) << 10;
+}
+
 ssize_t SharedFile::ReadAt(void* buffer, size_t size, int64_t offset)
 {
     if (offset < 0) {
         error_ = EINVAL;
         return -1;
     }
-    // From the mapping; a read past its end first looks whether the file grew.
-    if (map_ && uint64_t(offset) + size <= mapSize_) {
+    // Small reads (records) come from the mapping; large sequential ones
+    // (a buffer of a reader) are cheaper through pread than through a page
+    // fault for every few pages of a mapping touched for the first time.
+    // A read past the mapping's end first looks whether the file grew.
+    if (map_ && size < kLargeRead && uint64_t(offset) + size <= mapSize_) {
         std::memcpy(buffer, map_ + offset, size);
         return ssize_t(size);
     }
     // Remapping costs three calls: do it once the file has grown well past
     // the mapping, and read the fresh tail with pread until then.
-    if (knownSize_ > mapSize_ + std::max<size_t>(size_t(1) << 16, mapSize_ / 4) && Remap() &&
+    if (size < kLargeRead && knownSize_ > mapSize_ + std::max<size_t>(size_t(1) << 16, mapSize_ / 4) && Remap() &&
         uint64_t(offset) + size <= mapSize_) {
         std::memcpy(buffer, map_ + offset, size);
         return ssize_t(size);

@@ -182,6 +182,14 @@ public:
     // batch is taken back: the file, its free list and its slot count are as
     // they were at BeginBatch. Closing the file ends a batch the same way.
     int EndBatch();
+    // Takes the whole batch back without writing it: the file, its free
+    // list and its slot count are as they were at BeginBatch (an import that
+    // finds a fault in its input half-way adds nothing). 0 without a batch.
+    int CancelBatch();
+    int IsInBatch() const { return m_bBatch ? 1 : 0; }
+    // Test seam: with batches off, BeginBatch starts none and every addition
+    // takes the step-by-step way (what a batch must write the same bytes as).
+    static void SetBatchesForTesting(bool on);
     int GetFirstFreeRecord() const { return m_iFirstFree; }
 
     // Header verification result codes.
@@ -215,6 +223,8 @@ protected:
     // before: the links as they are in the file, when the caller knows them.
     int WritePtr(const CLocationDataPtr* ptr, const CLocationDataPtr* before = nullptr);
     int WriteData(int record, CLocationData* data);
+    void EncodeEntry(unsigned char* rec, const CLocationData* data);
+    int AppendInBatch(int target, int* newRecord, const CLocationData* data, int position);
     // Write access, a file that passed the check, and (record >= 0) an entry
     // of its tree; otherwise 0 with the reason set.
     int PrepareWrite(int record = -1);

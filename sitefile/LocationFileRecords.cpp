@@ -185,7 +185,15 @@ ssize_t CLocationFile::IoWrite(const void* buffer, size_t size, int64_t offset, 
         // Records this batch appended and has already written.
         const size_t n = size_t(std::min<int64_t>(int64_t(size - done), m_iTailStart - offset - int64_t(done)));
         const ssize_t w = m_File.WriteAt(in + done, n, offset + int64_t(done));
-        if (w < 0 || size_t(w) < n) return w < 0 ? w : ssize_t(done) + w;
+        if (w < 0 || size_t(w) < n) {
+            // The batch no longer stands in the file as it is held: like a
+            // tail that cannot be written, it is taken back whole when it ends.
+            const int error = m_File.LastError();
+            FailErrno(error ? error : EIO);
+            m_bBatchFailed = true;
+            m_BatchFailure = m_Status;
+            return w < 0 ? w : ssize_t(done) + w;
+        }
         done += n;
     }
     if (done == size) return ssize_t(size);
@@ -212,11 +220,18 @@ int CLocationFile::FlushTail()
     return 1;
 }
 
+namespace {
+bool g_batchesOn = true;
+}
+
+void CLocationFile::SetBatchesForTesting(bool on) { g_batchesOn = on; }
+
 int CLocationFile::BeginBatch()
 {
     if (m_bBatch) return 1;
     m_Status = {};
     if (!PrepareWrite()) return 0;
+    if (!g_batchesOn) return 1;
     const int64_t size = m_File.Size();
     if (size < 0) return FailErrno(errno ? errno : EIO);
     m_iBatchBase = m_iTailStart = size;
@@ -309,6 +324,127 @@ int CLocationFile::EndBatch()
     m_BatchBlocks.clear();
     m_bHeaderDirty = false;
     return ok;
+}
+
+// An addition inside a batch while the free list is empty: the entry and
+// its URL records are laid out straight into the tail, in the bytes and
+// the record order the step-by-step addition (take a record, write the
+// entry, store the URL, link it in) would give, and only the links of the
+// neighbours it is linked to go through the ordinary writes, which keep
+// what they replace for the undo. Everything that can fail (reading the
+// neighbours, making room in the tail) comes before the first change.
+// -1 when the addition has to take the step-by-step way.
+int CLocationFile::AppendInBatch(int target, int* newRecord, const CLocationData* data, int position)
+{
+    if (!m_bBatch || m_bBatchFailed || m_iFirstFree != m_iSlotCount) return -1;
+    const size_t R = size_t(m_iRecordBytes);
+    const size_t piece = size_t(UrlPieceSize(m_iRecordBytes));
+    const size_t urlRecords = (data->m_strUrl.size() + piece - 1) / piece;
+    const int record = m_iSlotCount;
+    if (urlRecords >= size_t(INT32_MAX - record)) return -1;
+    const size_t bytes = (1 + urlRecords) * R;
+
+    // The neighbours, as InsertRecord finds them.
+    if (target == 0) position = position == posFirstChild ? posFirstChild : posLastChild;
+    else if (position != posFirstChild && position != posLastChild) position = posNextSibling;
+    CLocationDataPtr t;
+    t.m_iRecord = target;
+    if (!ReadPtr(&t)) return 0;
+    CLocationDataPtr tNow = t, x, xNow;
+    int back = target, next = -1;
+    if (position == posNextSibling) {
+        next = t.m_iNext;
+        tNow.m_iNext = record;
+        x.m_iRecord = next;
+    } else if (t.m_iChild == -1) {
+        tNow.m_iChild = record;
+    } else if (position == posFirstChild) {
+        next = t.m_iChild;
+        tNow.m_iChild = record;
+        x.m_iRecord = next;
+    } else {
+        int last = -1;
+        if (!GetLastChildren(t.m_iChild, &last)) return 0;
+        back = last;
+        x.m_iRecord = last;
+    }
+    if (x.m_iRecord != -1) {
+        if (!ReadPtr(&x)) return 0;
+        xNow = x;
+        if (back == x.m_iRecord) xNow.m_iNext = record;
+        else xNow.m_iBack = record;
+    }
+
+    // Room in the tail, right where the new records go.
+    if (!m_Tail.empty() && m_Tail.size() + bytes > kBatchFlushBytes && !FlushTail()) return 0;
+    if (RecordOffset(record) != m_iTailStart + int64_t(m_Tail.size())) return -1;
+    if (m_Tail.capacity() < kBatchFlushBytes) m_Tail.reserve(kBatchFlushBytes + bytes);
+
+    const size_t at = m_Tail.size();
+    m_Tail.resize(at + bytes);
+    unsigned char* rec = m_Tail.data() + at;
+    CLocationDataPtr e;
+    e.m_iRecord = record;
+    e.m_iBack = back;
+    e.m_iNext = next;
+    e.m_iChild = -1;
+    e.m_iUrl = urlRecords ? record + 1 : -1;
+    encodeLinks(rec, &e);
+    EncodeEntry(rec, data);
+    const std::string& url = data->m_strUrl;
+    for (size_t i = 0; i < urlRecords; ++i) {
+        unsigned char* u = rec + (i + 1) * R;
+        CLocationDataPtr links;
+        links.m_iRecord = record + 1 + int(i);
+        links.m_iUrl = i + 1 < urlRecords ? links.m_iRecord + 1 : -1;
+        encodeLinks(u, &links);
+        const size_t pos = i * piece;
+        std::memcpy(u + kLinkBlockSize, url.data() + pos, std::min(piece, url.size() - pos));
+    }
+    // Only a copy or a move around this addition may have images of these
+    // record numbers (from records it released); this addition read none.
+    if (m_iUndoDepth > 1) UpdateImages(rec, bytes, RecordOffset(record));
+    m_iSlotCount = record + 1 + int(urlRecords);
+    m_iFirstFree = m_iSlotCount;
+    if (m_iHeld < m_iSlotCount) m_iHeld = m_iSlotCount;
+    m_bHeaderDirty = true;
+    if (m_bVerified) {
+        m_States.resize(std::max(m_States.size(), size_t(m_iSlotCount)), stateLost);
+        m_States[size_t(record)] = stateEntry;
+        std::fill_n(m_States.begin() + record + 1, urlRecords, uint8_t(stateUrl));
+    }
+
+    // Neighbours still in the tail are changed there, when nothing around
+    // this addition may have to be taken back (no copy or move runs it) and
+    // no write of them can fail; otherwise both take the ordinary writes.
+    auto inTail = [&](int r) {
+        const int64_t offset = RecordOffset(r);
+        return offset >= m_iTailStart && offset + kLinkBlockSize <= m_iTailStart + int64_t(m_Tail.size());
+    };
+    if (m_iUndoDepth == 1 && inTail(target) && (x.m_iRecord == -1 || inTail(x.m_iRecord))) {
+        if (x.m_iRecord != -1) encodeLinks(m_Tail.data() + (RecordOffset(x.m_iRecord) - m_iTailStart), &xNow);
+        encodeLinks(m_Tail.data() + (RecordOffset(target) - m_iTailStart), &tNow);
+    } else {
+        if (x.m_iRecord != -1 && !WritePtr(&xNow, &x)) return 0;
+        if (!WritePtr(&tNow, &t)) return 0;
+    }
+    *newRecord = record;
+    return 1;
+}
+
+int CLocationFile::CancelBatch()
+{
+    if (!m_bBatch) return 0;
+    const CLocationFileStatus status = m_Status;
+    RollBackBatch(0, false);
+    m_bBatch = false;
+    m_bBatchFailed = false;
+    m_Tail.clear();
+    m_Tail.shrink_to_fit();
+    m_BatchBlocks.clear();
+    m_bHeaderDirty = false;
+    m_Status = status;
+    return 1;
 }
 
 // ---- images of records ----
@@ -514,35 +650,42 @@ int CLocationFile::ReadUrlData(int record, std::string& url, int firstUrlRecord)
     return 1;
 }
 
-int CLocationFile::WriteData(int record, CLocationData* data)
+// The data area of an entry as it is stored, at record offset 16 of rec
+// (the link block before it is left alone).
+void CLocationFile::EncodeEntry(unsigned char* rec, const CLocationData* data)
 {
     const int R = GetRecordSize();
     const int L = m_lfileInfo.m_iLabelLength;
     const int N = m_lfileInfo.m_iNoteSize;
-    unsigned char* area = m_Buffer.data() + kLinkBlockSize; // record offset 16 at area[0]
-    std::memset(area, 0, size_t(DataAreaSize(R)));
-    auto at = [&](int recordOffset) { return m_Buffer.data() + recordOffset; };
-    *at(kKindAt) = data->m_iKind ? 1 : 0;
+    std::memset(rec + kLinkBlockSize, 0, size_t(DataAreaSize(R)));
+    rec[kKindAt] = data->m_iKind ? 1 : 0;
     if (!data->m_iKind) {
         const CLocationOnEarth& p = data->m_Position;
-        *at(kLongitudeEastAt) = uint8_t(p.m_iLongitudeE);
-        *at(kLongitudeDAt) = uint8_t(p.m_uiLongitudeD);
-        *at(kLongitudeMAt) = uint8_t(p.m_uiLongitudeM);
-        *at(kLongitudeSAt) = uint8_t(p.m_uiLongitudeS);
-        *at(kLatitudeNorthAt) = uint8_t(p.m_iLatitudeN);
-        *at(kLatitudeDAt) = uint8_t(p.m_uiLatitudeD);
-        *at(kLatitudeMAt) = uint8_t(p.m_uiLatitudeM);
-        *at(kLatitudeSAt) = uint8_t(p.m_uiLatitudeS);
-        *at(kTimePlusAt) = uint8_t(data->m_iTimeDifferencePlus);
-        *at(kTimeHAt) = uint8_t(data->m_iTimeDifferenceH);
-        *at(kTimeMAt) = uint8_t(data->m_iTimeDifferenceM);
-        *at(kElevationSignAt) = p.m_iLandHeight >= 0 ? 1 : 0;
-        PutU16(at(kElevationAt), uint16_t(std::abs(p.m_iLandHeight)));
-        PutU16(at(kDstCodeAt), uint16_t(data->m_iDstCode));
-        std::memcpy(at(NotesAt(L)), data->m_Notes.data(), std::min<size_t>(size_t(N), data->m_Notes.size()));
+        rec[kLongitudeEastAt] = uint8_t(p.m_iLongitudeE);
+        rec[kLongitudeDAt] = uint8_t(p.m_uiLongitudeD);
+        rec[kLongitudeMAt] = uint8_t(p.m_uiLongitudeM);
+        rec[kLongitudeSAt] = uint8_t(p.m_uiLongitudeS);
+        rec[kLatitudeNorthAt] = uint8_t(p.m_iLatitudeN);
+        rec[kLatitudeDAt] = uint8_t(p.m_uiLatitudeD);
+        rec[kLatitudeMAt] = uint8_t(p.m_uiLatitudeM);
+        rec[kLatitudeSAt] = uint8_t(p.m_uiLatitudeS);
+        rec[kTimePlusAt] = uint8_t(data->m_iTimeDifferencePlus);
+        rec[kTimeHAt] = uint8_t(data->m_iTimeDifferenceH);
+        rec[kTimeMAt] = uint8_t(data->m_iTimeDifferenceM);
+        rec[kElevationSignAt] = p.m_iLandHeight >= 0 ? 1 : 0;
+        PutU16(rec + kElevationAt, uint16_t(std::abs(p.m_iLandHeight)));
+        PutU16(rec + kDstCodeAt, uint16_t(data->m_iDstCode));
+        std::memcpy(rec + NotesAt(L), data->m_Notes.data(), std::min<size_t>(size_t(N), data->m_Notes.size()));
     }
-    std::memcpy(at(kName1At), data->m_strName1.data(), data->m_strName1.size());
-    std::memcpy(at(Name2At(L)), data->m_strName2.data(), data->m_strName2.size());
+    std::memcpy(rec + kName1At, data->m_strName1.data(), data->m_strName1.size());
+    std::memcpy(rec + Name2At(L), data->m_strName2.data(), data->m_strName2.size());
+}
+
+int CLocationFile::WriteData(int record, CLocationData* data)
+{
+    const int R = GetRecordSize();
+    EncodeEntry(m_Buffer.data(), data);
+    const unsigned char* area = m_Buffer.data() + kLinkBlockSize;
     const int64_t offset = RecordOffset(record) + kLinkBlockSize;
     if (!Transfer(IoWrite(area, size_t(DataAreaSize(R)), offset), size_t(DataAreaSize(R)), true, offset)) return 0;
     return WriteUrlData(record, data->m_strUrl);
@@ -743,9 +886,13 @@ int CLocationFile::AddRecord(int target, int* newRecord, CLocationData* data, in
     // else the addition wrote.
     UndoScope undo(*this);
     int record = -1;
-    if (!GetFreeRecord(&record, stateEntry)) return 0;
-    if (!WriteData(record, data)) return 0;
-    if (!InsertRecord(target, record, position)) return 0;
+    const int appended = AppendInBatch(target, &record, data, position);
+    if (appended == 0) return 0;
+    if (appended < 0) {
+        if (!GetFreeRecord(&record, stateEntry)) return 0;
+        if (!WriteData(record, data)) return 0;
+        if (!InsertRecord(target, record, position)) return 0;
+    }
     undo.Commit();
     if (newRecord) *newRecord = record;
     m_iModified = 1;

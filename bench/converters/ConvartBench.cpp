@@ -1,6 +1,9 @@
 // Conversion speed: sites per second of the text, CSV, The Sky, JSON and KStars converters,
 // beside plain buffered reading and writing of the same bytes in the same run.
-// The goal is to stay within three times the plain I/O.
+// The goal is to stay within three times the plain I/O. Every import and export
+// row carries its floor (floor_ms: the plain copy of the foreign file, measured
+// in the same run just before it) and its ratio to it (x_floor, by the CPU time
+// of the process; x_floor_real by the clock on the wall).
 #include "components/converters/ComPtr.h"
 #include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartJson.h"
@@ -13,6 +16,9 @@
 #include "sitefile/LocationFile.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -153,6 +159,63 @@ const std::string& KStarsFile()
     return p;
 }
 
+// The plain buffered copy of a file: what any conversion of it stands on.
+void CopyPlain(const std::string& from, const std::string& to)
+{
+    static std::vector<char> buffer(64 * 1024);
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    size_t n;
+    while (in && out && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Times of one piece of work: CPU and wall seconds.
+struct Times {
+    double cpu = 0, wall = 0;
+};
+
+// The floor of a file, measured now: the median of several plain copies
+// (the rows beside it are means over their iterations, not best cases).
+Times Floor(const std::string& foreign)
+{
+    const std::string out = Folder() + "/floor.out";
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 7; ++i) {
+        const double c = CpuSeconds(), w = WallSeconds();
+        CopyPlain(foreign, out);
+        cpu.push_back(CpuSeconds() - c);
+        wall.push_back(WallSeconds() - w);
+    }
+    std::filesystem::remove(out);
+    std::nth_element(cpu.begin(), cpu.begin() + 3, cpu.end());
+    std::nth_element(wall.begin(), wall.begin() + 3, wall.end());
+    return {cpu[3], wall[3]};
+}
+
+// Puts the floor and the ratios to it beside a row whose iterations took spent.
+void ReportFloor(benchmark::State& state, const Times& floor, const Times& spent)
+{
+    if (state.iterations() == 0 || floor.cpu <= 0 || floor.wall <= 0) return;
+    const double n = double(state.iterations());
+    state.counters["floor_ms"] = floor.cpu * 1e3;
+    state.counters["x_floor"] = spent.cpu / n / floor.cpu;
+    state.counters["x_floor_real"] = spent.wall / n / floor.wall;
+}
+
 template <class T>
 void Import(benchmark::State& state, const std::string& foreign, int sites)
 {
@@ -161,37 +224,46 @@ void Import(benchmark::State& state, const std::string& foreign, int sites)
         return;
     }
     auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new T);
+    const Times floor = Floor(foreign);
+    Times spent;
     for (auto _ : state) {
         state.PauseTiming();
         CLocationFile file;
         std::string name = "BenchImport.obs";
         file.Open(name, CLocationFile::typeStandard, CLocationFile::modeTempByName);
         CFileConvartNotify notify(&file, 0);
+        const double c0 = CpuSeconds(), w0 = WallSeconds();
         state.ResumeTiming();
-        if (c->Import(&notify, foreign) != 0) {
+        const int result = c->Import(&notify, foreign);
+        state.PauseTiming();
+        spent.cpu += CpuSeconds() - c0;
+        spent.wall += WallSeconds() - w0;
+        if (result != 0) {
             for (const std::string& m : notify.Messages()) std::fprintf(stderr, "%s\n", m.c_str());
             state.SkipWithError("import failed");
             file.Close(0, 0);
             std::remove(name.c_str());
             break;
         }
-        state.PauseTiming();
         file.Close(0, 0);
         std::remove(name.c_str());
         state.ResumeTiming();
     }
+    ReportFloor(state, floor, spent);
     state.SetItemsProcessed(state.iterations() * sites);
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(foreign)));
 }
 
 template <class T>
-void Export(benchmark::State& state, const std::string& siteFile, int sites)
+void Export(benchmark::State& state, const std::string& siteFile, const std::string& foreign, int sites)
 {
-    if (siteFile.empty()) {
+    if (siteFile.empty() || foreign.empty()) {
         state.SkipWithError("no site file");
         return;
     }
     auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new T);
+    const Times floor = Floor(foreign);
+    Times spent;
     CLocationFile file;
     std::string open = siteFile;
     file.Open(open, CLocationFile::typeStandard, CLocationFile::modeRead);
@@ -200,14 +272,18 @@ void Export(benchmark::State& state, const std::string& siteFile, int sites)
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(out);
+        const double c0 = CpuSeconds(), w0 = WallSeconds();
         state.ResumeTiming();
         CFileConvartNotify notify(&file, 0);
         if (c->Export(&notify, out) != 0) state.SkipWithError("export failed");
         state.PauseTiming();
+        spent.cpu += CpuSeconds() - c0;
+        spent.wall += WallSeconds() - w0;
         bytes = int64_t(std::filesystem::file_size(out));
         state.ResumeTiming();
     }
     file.Close(0, 0);
+    ReportFloor(state, floor, spent);
     state.SetItemsProcessed(state.iterations() * sites);
     state.SetBytesProcessed(state.iterations() * bytes);
 }
@@ -221,34 +297,26 @@ void PlainCopy(benchmark::State& state, const std::string& foreign, int sites)
         return;
     }
     const std::string out = Folder() + "/plain.out";
-    std::vector<char> buffer(64 * 1024);
-    for (auto _ : state) {
-        std::FILE* in = std::fopen(foreign.c_str(), "rb");
-        std::FILE* to = std::fopen(out.c_str(), "wb");
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, to);
-        std::fclose(in);
-        std::fclose(to);
-    }
+    for (auto _ : state) CopyPlain(foreign, out);
     state.SetItemsProcessed(state.iterations() * sites);
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(foreign)));
 }
 
 void BM_TextImport(benchmark::State& s) { Import<CFileConvartText>(s, TextFile(), kTextSites + kTextFolders); }
-void BM_TextExport(benchmark::State& s) { Export<CFileConvartText>(s, TextSiteFile(), kTextSites + kTextFolders); }
+void BM_TextExport(benchmark::State& s) { Export<CFileConvartText>(s, TextSiteFile(), TextFile(), kTextSites + kTextFolders); }
 void BM_TextPlainIO(benchmark::State& s) { PlainCopy(s, TextFile(), kTextSites + kTextFolders); }
 void BM_CsvImport(benchmark::State& s) { Import<CFileConvartCSV>(s, CsvFile(), kTextSites + kTextFolders); }
-void BM_CsvExport(benchmark::State& s) { Export<CFileConvartCSV>(s, TextSiteFile(), kTextSites + kTextFolders); }
+void BM_CsvExport(benchmark::State& s) { Export<CFileConvartCSV>(s, TextSiteFile(), CsvFile(), kTextSites + kTextFolders); }
 void BM_CsvPlainIO(benchmark::State& s) { PlainCopy(s, CsvFile(), kTextSites + kTextFolders); }
 void BM_TheSkyImport(benchmark::State& s) { Import<CFileConvartTheSky32V1>(s, TheSkyFile(), kTheSkySites); }
-void BM_TheSkyExport(benchmark::State& s) { Export<CFileConvartTheSky32V1>(s, TheSkySiteFile(), kTheSkySites); }
+void BM_TheSkyExport(benchmark::State& s) { Export<CFileConvartTheSky32V1>(s, TheSkySiteFile(), TheSkyFile(), kTheSkySites); }
 void BM_TheSkyPlainIO(benchmark::State& s) { PlainCopy(s, TheSkyFile(), kTheSkySites); }
 
 void BM_JsonImport(benchmark::State& s) { Import<CFileConvartJson>(s, JsonFile(), kTextSites + kTextFolders); }
-void BM_JsonExport(benchmark::State& s) { Export<CFileConvartJson>(s, TextSiteFile(), kTextSites + kTextFolders); }
+void BM_JsonExport(benchmark::State& s) { Export<CFileConvartJson>(s, TextSiteFile(), JsonFile(), kTextSites + kTextFolders); }
 void BM_JsonPlainIO(benchmark::State& s) { PlainCopy(s, JsonFile(), kTextSites + kTextFolders); }
 void BM_KStarsImport(benchmark::State& s) { Import<CFileConvartKStars>(s, KStarsFile(), kTextSites); }
-void BM_KStarsExport(benchmark::State& s) { Export<CFileConvartKStars>(s, TextSiteFile(), kTextSites); }
+void BM_KStarsExport(benchmark::State& s) { Export<CFileConvartKStars>(s, TextSiteFile(), KStarsFile(), kTextSites); }
 void BM_KStarsPlainIO(benchmark::State& s) { PlainCopy(s, KStarsFile(), kTextSites); }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/CsvText.h"
+#include "components/converters/ImportBatch.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/CodePage.h"
 #include "sitefile/LocationFile.h"
@@ -92,14 +93,23 @@ struct CConvartCsvFile::Row {
     CLocationData data{CLocationFile::GetNoteSize()};
 };
 
-bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
+bool CConvartCsvFile::ReadRows(const std::function<bool(Row&)>& take, long long* lines)
 {
     using namespace convart;
     std::string text;
     if (!ReadWhole(text)) return false;
-    // One row a line at most: the table need not move its rows while it grows
-    // (up to a million; a file of blank lines must not reserve gigabytes).
-    rows.reserve(std::min(size_t(std::count(text.begin(), text.end(), '\n')) + 1, size_t(1) << 20));
+    // Lines that are not blank, less the header: the rows, unless a quoted
+    // field spans lines.
+    long long filled = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (end > at && !(end == at + 1 && text[at] == '\r')) ++filled;
+        at = end + 1;
+    }
+    *lines = filled > 1 ? filled - 1 : 1;
+    long long rows = 0;
+    Row row;
 
     csv::Reader reader(text);
     std::vector<std::string> fields;
@@ -138,7 +148,7 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
         if (r == csv::Reader::kBadQuote) return fault({}, IDS_FIELD_CSV_SYNTAX, {});
         if (r == csv::Reader::kTooLong) return fault({}, IDS_FIELD_CSV_SYNTAX, kFieldTooLong);
         if (fields.size() == 1 && fields[0].empty()) continue; // a blank line
-        const std::string empty;
+        static const std::string empty;
         auto get = [&](Column c) -> const std::string& {
             return at[c] >= 0 && size_t(at[c]) < fields.size() ? fields[size_t(at[c])] : empty;
         };
@@ -146,13 +156,14 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
         for (Column c : {kPath, kName1, kName2, kUrl})
             if (at[c] >= 0 && size_t(at[c]) < fields.size()) {
                 std::string& f = fields[size_t(at[c])];
-                f = std::string(csv::TextFieldValue(f));
+                const size_t dropped = f.size() - csv::TextFieldValue(f).size();
+                if (dropped) f.erase(0, dropped);
             }
         const std::string& name1 = get(kName1);
         // Missing fields at the end of a row are empty (some programs leave them
         // out); more fields than the header names are an error.
         if (fields.size() > width) return fault(name1, IDS_FIELD_CSV_SYNTAX, {});
-        Row& row = rows.emplace_back();
+        row.path.clear();
         CLocationData& d = row.data;
 
         std::string_view type = Trim(get(kType));
@@ -176,7 +187,11 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
             if (!name(folder, sjis, IDS_FIELD_PATH)) return false;
             row.path.push_back(sjis);
         }
-        if (kind) continue;
+        if (kind) {
+            ++rows;
+            if (!take(row)) return false;
+            continue;
+        }
 
         CLocationOnEarth& p = d.m_Position;
         if (!ParseAngle(get(kLatitude), 90, 'N', 'S', &p.m_iLatitudeN, &p.m_uiLatitudeD, &p.m_uiLatitudeM,
@@ -207,8 +222,10 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
                 d.m_Notes[i] = static_cast<unsigned char>(hi * 16 + lo);
             }
         }
+        ++rows;
+        if (!take(row)) return false;
     }
-    if (rows.empty()) {
+    if (rows == 0) {
         ShowMessage(FormatModuleString(IDS_IMPORT_NOTHING, {GetFileName()}));
         return false;
     }
@@ -218,12 +235,6 @@ bool CConvartCsvFile::ReadAll(std::vector<Row>& rows)
 int CConvartCsvFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
 {
     using namespace convart;
-    std::vector<Row> rows;
-    if (!ReadAll(rows)) {
-        ReportImportError(m_Error, GetFileName());
-        Finish(1);
-        return kFailed;
-    }
     // Each folder's last child, so that the next entry goes after it without
     // walking the chain again.
     std::unordered_map<int, int> lastChild;
@@ -239,10 +250,11 @@ int CConvartCsvFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFil
     std::map<std::string, int> folders;
     CLocationData folder(CLocationFile::GetNoteSize());
     int result = kDone;
-    long long done = 0;
-    for (Row& row : rows) {
+    long long done = 0, scale = 1;
+    std::string key;
+    auto addRow = [&](Row& row) {
         int parent = int(record);
-        std::string key;
+        key.clear();
         for (const std::string& name : row.path) {
             if (!key.empty()) key.push_back('\0');
             key += name;
@@ -253,28 +265,61 @@ int CConvartCsvFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFil
                 int added = -1;
                 if (!add(parent, folder, &added)) {
                     result = kFailed;
-                    break;
+                    return false;
                 }
                 it = folders.emplace(key, added).first;
             }
             parent = it->second;
         }
-        if (result != kDone) break;
         int added = -1;
         if (!add(parent, row.data, &added)) {
             result = kFailed;
-            break;
+            return false;
         }
         if (row.data.IsFolder()) {
             if (!key.empty()) key.push_back('\0');
             key += row.data.m_strName1;
             folders[key] = added;
         }
-        if (!notify->Progress(int(++done * 100 / static_cast<long long>(rows.size())), row.data.m_strName1)) {
+        if (!notify->Progress(int(++done * 100 / scale), row.data.m_strName1)) {
             result = kCancelled;
-            break;
+            return false;
         }
+        return true;
+    };
+    long long lines = 0;
+    if (CanTakeBackImport()) {
+        // One reading, adding row by row: a faulty row takes back every
+        // entry added before it.
+        if (!ReadRows(
+                [&](Row& row) {
+                    scale = std::max(lines, 1LL);
+                    return addRow(row);
+                },
+                &lines) &&
+            result == kDone) {
+            TakeBackImport();
+            ReportImportError(m_Error, GetFileName());
+            Finish(1);
+            return kFailed;
+        }
+        Finish(1);
+        return result;
     }
+    // Every row is checked before the first entry is added.
+    long long rows = 0;
+    if (!ReadRows(
+            [&](Row&) {
+                ++rows;
+                return true;
+            },
+            &lines)) {
+        ReportImportError(m_Error, GetFileName());
+        Finish(1);
+        return kFailed;
+    }
+    scale = rows;
+    if (!ReadRows(addRow, &lines) && result == kDone) result = kFailed;
     Finish(1);
     return result;
 }

@@ -21,6 +21,7 @@
 #include "components/converters/ConvartReport.h"
 #include "components/converters/ExportTreeWalk.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,10 @@ public:
 
 private:
     struct Row;
-    bool ReadAll(std::vector<Row>& rows);
+    // Reads the rows in turn and hands each to take; false on a fault in the
+    // file (m_Error tells which) or as soon as take returns false. lines
+    // receives the rows the file's lines promise, as a scale for progress.
+    bool ReadRows(const std::function<bool(Row&)>& take, long long* lines);
 
     convart::ImportError m_Error;
     std::vector<std::string> m_Path; // escaped UTF-8 folder names of the walk

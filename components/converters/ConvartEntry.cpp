@@ -33,13 +33,15 @@ void ResetEntry(CLocationData& data, int kind)
     data.m_iKind = kind;
     data.m_strName1.clear();
     data.m_strName2.clear();
-    data.m_Position.Set(0.0, 0.0, 0);
+    data.m_Position.Set(1, 0, 0, 0, 1, 0, 0, 0, 0); // 0° east, 0° north, 0 m
     data.m_iTimeDifferencePlus = 1;
     data.m_iTimeDifferenceH = 0;
     data.m_iTimeDifferenceM = 0;
     data.m_iDstCode = 0;
     data.m_strUrl.clear();
-    data.m_Notes.assign(size_t(std::max(CLocationFile::GetNoteSize(), 0)), 0);
+    const size_t notes = size_t(std::max(CLocationFile::GetNoteSize(), 0));
+    if (data.m_Notes.size() == notes) std::fill(data.m_Notes.begin(), data.m_Notes.end(), 0);
+    else data.m_Notes.assign(notes, 0);
 }
 
 void SetName(std::string& name, std::string_view text)

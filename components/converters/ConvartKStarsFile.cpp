@@ -5,6 +5,7 @@
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
+#include "components/converters/ImportBatch.h"
 #include "components/converters/KStarsRules.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/AtomicFile.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <unistd.h>
 #include <unordered_map>
@@ -209,7 +211,71 @@ int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocation
         std::string country, province; // Shift-JIS
         CLocationData data{CLocationFile::GetNoteSize()};
     };
-    std::vector<City> cities;
+
+    // Adding: a folder for the country and one for the province under it,
+    // made the first time they are named.
+    int result = kDone;
+    std::unordered_map<int, int> lastChild;
+    auto add = [&](int parent, CLocationData& data, int* added) {
+        auto it = lastChild.find(parent);
+        const int ok = it == lastChild.end() ? file->AddRecord(parent, added, &data, CLocationFile::posLastChild)
+                                             : file->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
+        if (ok) lastChild[parent] = *added;
+        return ok != 0;
+    };
+    // Folders by their names from the target (joined with NUL, which no name holds).
+    std::map<std::string, int> folders;
+    CLocationData folder(CLocationFile::GetNoteSize());
+    auto folderOf = [&](int parent, const std::string& key, const std::string& name, int* out) {
+        auto it = folders.find(key);
+        if (it == folders.end()) {
+            ResetEntry(folder, 1);
+            folder.m_strName1 = name;
+            int added = -1;
+            if (!add(parent, folder, &added)) return false;
+            it = folders.emplace(key, added).first;
+        }
+        *out = it->second;
+        return true;
+    };
+    long long done = 0, scale = 1;
+    auto addCity = [&](City& c) {
+        int parent = int(record);
+        if (!c.country.empty() && !folderOf(parent, c.country, c.country, &parent)) {
+            result = kFailed;
+            return false;
+        }
+        if (!c.province.empty() &&
+            !folderOf(parent, c.country + '\0' + c.province, c.province, &parent)) {
+            result = kFailed;
+            return false;
+        }
+        int added = -1;
+        if (!add(parent, c.data, &added)) {
+            result = kFailed;
+            return false;
+        }
+        if (!notify->Progress(int(++done * 100 / scale), c.data.m_strName1)) {
+            result = kCancelled;
+            return false;
+        }
+        return true;
+    };
+
+    // When the run's batch can be taken back, each city is added as soon as
+    // it is read and a faulty row takes back what was added; otherwise every
+    // row is read and checked first. A deque: a city once read never moves.
+    const bool onePass = CanTakeBackImport();
+    if (onePass) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(m_pDb, "SELECT count(*) FROM city", -1, &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            scale = std::max<long long>(sqlite3_column_int64(count, 0), 1);
+        sqlite3_finalize(count);
+    }
+    std::deque<City> cities;
+    City current;
+    long long read = 0;
     std::vector<std::string> unknownRule;
     long long unknownCount = 0, row = 0;
     ImportError error;
@@ -225,7 +291,7 @@ int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocation
             error.utf8 = true;
             error.Set(true, row, name1, field, found);
         };
-        City& c = cities.emplace_back();
+        City& c = onePass ? current : cities.emplace_back();
         CLocationData& d = c.data;
         ResetEntry(d, 0);
         auto name = [&](int column, std::string& out, unsigned field) {
@@ -287,67 +353,28 @@ int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocation
             fault(field, latitude + " " + longitude);
             break;
         }
+        ++read;
+        if (onePass && !addCity(c)) break;
     }
-    if (!error.set && step != SQLITE_DONE) {
+    if (!error.set && step != SQLITE_DONE && result == kDone) {
         // A damaged database: the row that could not be read is named.
         error.Set(true, row + 1, "", IDS_FIELD_CSV_SYNTAX, platform::Utf8ToCp932Lossy(sqlite3_errmsg(m_pDb)));
     }
     sqlite3_finalize(s);
     Close();
     if (error.set) {
+        if (onePass) TakeBackImport();
         ReportImportError(error, GetFileName());
         return kFailed;
     }
-    if (cities.empty()) {
+    if (read == 0 && result == kDone) {
         ShowMessage(FormatModuleString(IDS_IMPORT_NOTHING, {GetFileName()}));
         return kFailed;
     }
-
-    int result = kDone;
-    std::unordered_map<int, int> lastChild;
-    auto add = [&](int parent, CLocationData& data, int* added) {
-        auto it = lastChild.find(parent);
-        const int ok = it == lastChild.end() ? file->AddRecord(parent, added, &data, CLocationFile::posLastChild)
-                                             : file->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
-        if (ok) lastChild[parent] = *added;
-        return ok != 0;
-    };
-    // Folders by their names from the target (joined with NUL, which no name holds).
-    std::map<std::string, int> folders;
-    CLocationData folder(CLocationFile::GetNoteSize());
-    auto folderOf = [&](int parent, const std::string& key, const std::string& name, int* out) {
-        auto it = folders.find(key);
-        if (it == folders.end()) {
-            ResetEntry(folder, 1);
-            folder.m_strName1 = name;
-            int added = -1;
-            if (!add(parent, folder, &added)) return false;
-            it = folders.emplace(key, added).first;
-        }
-        *out = it->second;
-        return true;
-    };
-    long long done = 0;
-    for (City& c : cities) {
-        int parent = int(record);
-        if (!c.country.empty() && !folderOf(parent, c.country, c.country, &parent)) {
-            result = kFailed;
-            break;
-        }
-        if (!c.province.empty() &&
-            !folderOf(parent, c.country + '\0' + c.province, c.province, &parent)) {
-            result = kFailed;
-            break;
-        }
-        int added = -1;
-        if (!add(parent, c.data, &added)) {
-            result = kFailed;
-            break;
-        }
-        if (!notify->Progress(int(++done * 100 / static_cast<long long>(cities.size())), c.data.m_strName1)) {
-            result = kCancelled;
-            break;
-        }
+    if (!onePass) {
+        scale = static_cast<long long>(cities.size());
+        for (City& c : cities)
+            if (!addCity(c)) break;
     }
     if (result == kDone && unknownCount)
         ShowMessage(FormatModuleString(IDS_KSTARS_UNKNOWN_RULE,

@@ -6,6 +6,7 @@
 #include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
 #include "components/converters/ExportTreeWalk.h"
+#include "components/converters/ImportBatch.h"
 #include "components/converters/ImportLevelStack.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/CodePage.h"
@@ -62,10 +63,12 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
 {
     if (estimate <= 0) estimate = 1;
     CLocationData data(CLocationFile::GetNoteSize());
-    // First read everything: only a file that reads clean from start to end
-    // adds anything.
+    // Only a file that reads clean from start to end adds anything. When the
+    // run's batch can be taken back, the file is read once and a fault takes
+    // back what was added; otherwise it is read through first.
+    const bool onePass = convart::CanTakeBackImport();
     long long entries = 0;
-    for (;;) {
+    for (; !onePass;) {
         int level = 0;
         ReadResult read = ReadEntry(data, &level);
         if (read == kEndOfFile) break;
@@ -76,14 +79,16 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
         }
         ++entries;
     }
-    if (!HasEnoughEntries(entries)) {
-        convart::ShowMessage(convart::FormatModuleString(convart::IDS_IMPORT_NOTHING, {GetFileName()}));
-        Finish(1);
-        return convart::kFailed;
+    if (!onePass) {
+        if (!HasEnoughEntries(entries)) {
+            convart::ShowMessage(convart::FormatModuleString(convart::IDS_IMPORT_NOTHING, {GetFileName()}));
+            Finish(1);
+            return convart::kFailed;
+        }
+        File().Seek(0);
+        m_Outline.SetLevel(CFolderOutline::kNone);
+        m_llLine = 0;
     }
-    File().Seek(0);
-    m_Outline.SetLevel(CFolderOutline::kNone);
-    m_llLine = 0;
 
     CImportLevelStack stack(file, int(record));
     long long added = 0;
@@ -92,8 +97,14 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
         int level = 0;
         ReadResult read = ReadEntry(data, &level);
         if (read == kEndOfFile) break;
-        // Stopping silently would pass off a file read only in part as imported.
         if (read != kEntry) {
+            if (onePass) {
+                convart::TakeBackImport();
+                convart::ReportImportError(m_Error, GetFileName());
+                Finish(1);
+                return convart::kFailed;
+            }
+            // Stopping silently would pass off a file read only in part as imported.
             result = convart::kFailed;
             break;
         }
@@ -112,6 +123,12 @@ int CConvartOutlineFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocatio
             result = convart::kCancelled;
             break;
         }
+    }
+    if (onePass && result == convart::kDone && !HasEnoughEntries(added)) {
+        convart::TakeBackImport();
+        convart::ShowMessage(convart::FormatModuleString(convart::IDS_IMPORT_NOTHING, {GetFileName()}));
+        Finish(1);
+        return convart::kFailed;
     }
     Finish(1);
     return result;

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <unordered_map>
 
 namespace {
@@ -237,7 +238,9 @@ int CConvartStellariumFile::ImportInto(IMarivaneFileConvartNotify* notify, CLoca
         std::string country; // Shift-JIS
         CLocationData data{CLocationFile::GetNoteSize()};
     };
-    std::vector<Site> sites;
+    // A deque: a site once read never moves (a vector would copy every site
+    // read so far each time it grows).
+    std::deque<Site> sites;
     long long otherPlanets = 0, withoutRule = 0, lineNumber = 0;
     ImportError error;
     std::string sjis;

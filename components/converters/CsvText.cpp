@@ -55,12 +55,23 @@ Reader::Reader(std::string_view text) : m_Text(text)
 
 Reader::Result Reader::Next(std::vector<std::string>& fields)
 {
-    fields.clear();
+    // The strings of the last row are used again: rows of the same width
+    // allocate nothing.
+    size_t used = 0;
+    const Result result = Fill(fields, used);
+    fields.resize(used);
+    return result;
+}
+
+Reader::Result Reader::Fill(std::vector<std::string>& fields, size_t& used)
+{
     if (m_Pos >= m_Text.size()) return kEnd;
     m_llRowLine = m_llLine;
     const size_t n = m_Text.size();
     for (;;) {
-        std::string& field = fields.emplace_back();
+        if (used == fields.size()) fields.emplace_back();
+        std::string& field = fields[used++];
+        field.clear();
         if (m_Pos < n && m_Text[m_Pos] == '"') {
             ++m_Pos;
             for (;;) {
@@ -80,8 +91,10 @@ Reader::Result Reader::Next(std::vector<std::string>& fields)
                 break;
             }
         } else {
-            const size_t end = m_Text.find_first_of(",\n\"", m_Pos);
-            const size_t stop = end == std::string_view::npos ? n : end;
+            // (a loop of its own: find_first_of looks each byte up in the set
+            // with a call of its own)
+            size_t stop = m_Pos;
+            while (stop < n && m_Text[stop] != ',' && m_Text[stop] != '\n' && m_Text[stop] != '"') ++stop;
             if (stop < n && m_Text[stop] == '"') return kBadQuote;
             // (one byte more for the CR of a CR LF, which is no part of the field)
             if (stop - m_Pos > kMaxFieldBytes + 1) return kTooLong;

@@ -39,6 +39,7 @@ public:
     size_t Offset() const { return m_Pos; }
 
 private:
+    Result Fill(std::vector<std::string>& fields, size_t& used);
     std::string_view m_Text;
     size_t m_Pos = 0;
     long long m_llLine = 1;

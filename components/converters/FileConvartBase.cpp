@@ -3,6 +3,7 @@
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartReport.h"
 #include "components/converters/ConvartResources.h"
+#include "components/converters/ImportBatch.h"
 #include "sitefile/LocationFile.h"
 
 #include <exception>
@@ -87,20 +88,14 @@ int CFileConvartBase::Run(mvcom::IUnknown* notify, const std::string& foreignFil
         host->GetTarget(&file, &record);
         if (file && record >= 0) {
             convart::RunScope scope(options, file, choices);
-            // An import appends entry after entry: gather them and write the
-            // tail in one piece, whatever way the run ends.
-            struct Batch {
-                CLocationFile* file;
-                bool on;
-                ~Batch()
-                {
-                    if (on) file->EndBatch();
-                }
-            } batch{file, body == &CFileConvartBase::DoImport && file->BeginBatch() != 0};
-            result = (this->*body)(host, file, record, foreignFile);
-            if (batch.on) {
-                batch.on = false;
-                if (!file->EndBatch()) result = convart::kFailed;
+            // An import appends entry after entry: gather them and write
+            // them in one piece, whatever way the run ends.
+            if (body == &CFileConvartBase::DoImport) {
+                convart::ImportBatch batch(file);
+                result = (this->*body)(host, file, record, foreignFile);
+                if (!batch.End()) result = convart::kFailed;
+            } else {
+                result = (this->*body)(host, file, record, foreignFile);
             }
             if (result == convart::kDone && convart::ReplacedCount() > 0)
                 convart::ShowMessage(convart::FormatModuleString(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "components/converters/ConvartReport.h"
+#include "components/converters/ImportBatch.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "sitefile/LocationFile.h"
 
@@ -15,13 +16,18 @@ template <class Run>
 int ImportSiteList(Run& run, IMarivaneFileConvartNotify* notify, CLocationFile* file, long record, long long scale)
 {
     CLocationData data(CLocationFile::GetNoteSize());
-    // First read everything: a file with a faulty record adds nothing.
-    while (run.ReadRecord(data)) {
-    }
-    if (run.Error().set || run.File().Failed() || !run.Restart()) {
-        ReportImportError(run.Error(), run.GetFileName());
-        run.Finish(1);
-        return kFailed;
+    // A file with a faulty record adds nothing. When the run's batch can be
+    // taken back, the file is read once and a fault takes back what was
+    // added; otherwise it is read through first.
+    const bool onePass = CanTakeBackImport();
+    if (!onePass) {
+        while (run.ReadRecord(data)) {
+        }
+        if (run.Error().set || run.File().Failed() || !run.Restart()) {
+            ReportImportError(run.Error(), run.GetFileName());
+            run.Finish(1);
+            return kFailed;
+        }
     }
     int result = kDone;
     int previous = -1;
@@ -39,6 +45,12 @@ int ImportSiteList(Run& run, IMarivaneFileConvartNotify* notify, CLocationFile* 
             result = kCancelled;
             break;
         }
+    }
+    if (onePass && result == kDone && (run.Error().set || run.File().Failed())) {
+        TakeBackImport();
+        ReportImportError(run.Error(), run.GetFileName());
+        run.Finish(1);
+        return kFailed;
     }
     if (result == kDone && run.File().Failed()) result = kFailed;
     run.Finish(1);

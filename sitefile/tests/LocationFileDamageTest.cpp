@@ -438,6 +438,62 @@ TEST_F(DamageTest, AFailedBatchLeavesTheFileAsItWas)
     }
 }
 
+// A batch far larger than the free list and than what the batch holds in
+// memory: its tail reaches the file in pieces while it runs. A write that
+// fails at any of them, or at the old records or the header at its end,
+// still takes the whole batch back.
+TEST_F(DamageTest, AFailedLargeBatchLeavesTheFileAsItWas)
+{
+    const std::string clean = MakeClean("l.obs");
+    constexpr int kSites = 40000;
+    auto batch = [](CLocationFile& f, int folder) {
+        if (!f.BeginBatch()) return 0;
+        int previous = -1, ok = 1;
+        CLocationData site = Site("s", std::string(200, 'u'));
+        for (int i = 0; i < kSites && ok; ++i) {
+            site.m_strName1 = "s" + std::to_string(i);
+            int r = -1;
+            ok = previous < 0 ? f.AddRecord(folder, &r, &site, CLocationFile::posLastChild)
+                              : f.AddRecord(previous, &r, &site, CLocationFile::posNextSibling);
+            previous = r;
+        }
+        return f.EndBatch() && ok ? 1 : 0;
+    };
+    bool succeeded = false;
+    int failures = 0;
+    for (int nth = 1; nth < 40 && !succeeded; ++nth) {
+        SCOPED_TRACE("ENOSPC at write " + std::to_string(nth));
+        WriteBytes(Path("l.obs"), clean);
+        CLocationFile f;
+        std::string name = Path("l.obs");
+        ASSERT_EQ(f.Open(name, 0, CLocationFile::modeEdit), 0x0001);
+        const int gone = Add(f, 0, Site("gone", std::string(300, 'g')), 2);
+        ASSERT_TRUE(f.DeleteRecord(gone));
+        const std::string before = ReadBytes(f.GetFileNameTemp());
+        const int firstFree = f.GetFirstFreeRecord(), slots = f.GetSlotCount();
+        platform::FailWriteForTesting(nth, ENOSPC);
+        succeeded = batch(f, 1) != 0;
+        platform::FailWriteForTesting(0, 0);
+        if (!succeeded) {
+            ++failures;
+            EXPECT_EQ(f.GetLastStatus().code, Status::diskFull) << f.GetLastErrorText();
+            EXPECT_TRUE(ReadBytes(f.GetFileNameTemp()) == before) << "every byte and the size as they were";
+            EXPECT_EQ(f.GetFirstFreeRecord(), firstFree);
+            EXPECT_EQ(f.GetSlotCount(), slots);
+            EXPECT_EQ(Children(f, 1), (Names{"a", "b"}));
+        }
+        const CLocationFileCheck check = f.CheckFile();
+        EXPECT_TRUE(check.ok) << check.fault;
+        EXPECT_EQ(check.lost, 0);
+        if (succeeded) {
+            EXPECT_EQ(check.entries, 4 + kSites);
+        }
+        f.Close(0, 0);
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_GE(failures, 4) << "several pieces of the tail, the old records and the header";
+}
+
 // A new file that cannot be written whole is not left half-written.
 TEST_F(DamageTest, AFailedNewFileLeavesNothingBehind)
 {
