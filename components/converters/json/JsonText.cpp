@@ -160,13 +160,36 @@ int Document::Add(Node::Kind kind)
     return int(nodes_.size() - 1);
 }
 
+void Document::Clear()
+{
+    nodes_.clear();
+    items_.clear();
+    keyFirst_.clear();
+    keyLength_.clear();
+    strings_.clear();
+}
+
 int Document::Member(int object, std::string_view key) const
 {
     const Node& n = At(object);
     if (n.kind != Node::Object) return -1;
-    for (const auto& [k, v] : n.members)
-        if (k == key) return v;
+    for (size_t i = n.first; i < n.first + n.count; ++i)
+        if (std::string_view(strings_.data() + keyFirst_[i], keyLength_[i]) == key) return items_[i];
     return -1;
+}
+
+std::string_view Document::Text(int node) const
+{
+    const Node& n = At(node);
+    if (n.kind != Node::String) return {};
+    return std::string_view(strings_.data() + n.first, n.count);
+}
+
+std::span<const int> Document::Items(int node) const
+{
+    const Node& n = At(node);
+    if (n.kind != Node::Array && n.kind != Node::Object) return {};
+    return std::span<const int>(items_.data() + n.first, n.count);
 }
 
 bool Document::Parse(std::string text, std::string& error)
@@ -180,7 +203,7 @@ bool Document::Parse(std::string text, std::string& error)
 
 bool Document::ParseFast(std::string_view text)
 {
-    nodes_.clear();
+    Clear();
     // A text nested deeper than the parser's limit goes to the scanner, which
     // has none.
     if (text.size() >= simdjson::SIMDJSON_MAXSIZE_BYTES) return false;
@@ -188,16 +211,30 @@ bool Document::ParseFast(std::string_view text)
     if (parser.allocate(text.size(), 4096) != simdjson::SUCCESS) return false;
     simdjson::dom::element root;
     if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return false;
-    nodes_.reserve(text.size() / 24 + 16);
+    // Room for about one value every 16 bytes (a site file's JSON form has
+    // one every 20 to 30): growing rarely, never moving every node at each
+    // doubling; the stores of values and texts likewise.
+    nodes_.reserve(text.size() / 16 + 16);
     // Values are numbered in the order they start in the text, as the
     // scanner numbers them, so a value's number is the same either way.
     struct Open {
-        int node;
         bool object;
+        size_t next; // the place in items_ of the container's next value
         simdjson::dom::array::iterator item, items;
         simdjson::dom::object::iterator member, members;
     };
     std::vector<Open> open;
+    // A container's values get their places in items_ when it opens.
+    const auto place = [&](int node, size_t count, bool object) {
+        Node& n = nodes_[size_t(node)];
+        n.first = items_.size();
+        n.count = count;
+        items_.resize(n.first + count, -1);
+        keyFirst_.resize(items_.size(), 0);
+        keyLength_.resize(items_.size(), 0);
+        (void)object;
+        return n.first;
+    };
     bool ok = true;
     // Adds one value; a container is opened for its contents.
     const auto add = [&](simdjson::dom::element e) {
@@ -206,19 +243,25 @@ bool Document::ParseFast(std::string_view text)
         case simdjson::dom::element_type::OBJECT: {
             node = Add(Node::Object);
             const simdjson::dom::object object = e.get_object().value_unsafe();
-            open.push_back({node, true, {}, {}, object.begin(), object.end()});
+            const size_t first = place(node, object.size(), true);
+            open.push_back({true, first, {}, {}, object.begin(), object.end()});
             break;
         }
         case simdjson::dom::element_type::ARRAY: {
             node = Add(Node::Array);
             const simdjson::dom::array array = e.get_array().value_unsafe();
-            open.push_back({node, false, array.begin(), array.end(), {}, {}});
+            const size_t first = place(node, array.size(), false);
+            open.push_back({false, first, array.begin(), array.end(), {}, {}});
             break;
         }
-        case simdjson::dom::element_type::STRING:
+        case simdjson::dom::element_type::STRING: {
             node = Add(Node::String);
-            nodes_[size_t(node)].text.assign(e.get_string().value_unsafe());
+            const std::string_view text = e.get_string().value_unsafe();
+            nodes_[size_t(node)].first = strings_.size();
+            nodes_[size_t(node)].count = text.size();
+            strings_.append(text);
             break;
+        }
         case simdjson::dom::element_type::INT64:
             node = Add(Node::Number);
             nodes_[size_t(node)].number = double(e.get_int64().value_unsafe());
@@ -248,42 +291,60 @@ bool Document::ParseFast(std::string_view text)
     add(root);
     while (ok && !open.empty()) {
         Open& top = open.back();
-        const int parent = top.node;
+        if (top.object ? top.member == top.members : top.item == top.items) {
+            open.pop_back();
+            continue;
+        }
+        // Taken before add(), which may open a container and move the stack.
+        const size_t at = top.next++;
         if (top.object) {
-            if (top.member == top.members) {
-                open.pop_back();
-                continue;
-            }
             const simdjson::dom::key_value_pair member = *top.member;
-            ++top.member; // before add(): it may open a container and move the stack
-            std::string key(member.key);
-            const int node = add(member.value);
-            if (node >= 0) nodes_[size_t(parent)].members.emplace_back(std::move(key), node);
+            ++top.member;
+            keyFirst_[at] = strings_.size();
+            keyLength_[at] = member.key.size();
+            strings_.append(member.key);
+            items_[at] = add(member.value);
         } else {
-            if (top.item == top.items) {
-                open.pop_back();
-                continue;
-            }
             const simdjson::dom::element item = *top.item;
             ++top.item;
-            const int node = add(item);
-            if (node >= 0) nodes_[size_t(parent)].items.push_back(node);
+            items_[at] = add(item);
         }
     }
-    if (!ok) nodes_.clear();
+    if (!ok) Clear();
     return ok;
 }
 
 bool Document::ParseByHand(std::string_view text, std::string& error)
 {
-    nodes_.clear();
+    Clear();
     // About one value for every 24 bytes of a site file's JSON form: growing
     // the table once instead of moving every node at each doubling.
     nodes_.reserve(text.size() / 24 + 16);
     Scanner s(text);
     // Open containers, innermost last; a value read goes into the top one.
-    std::vector<int> open;
-    std::string key;
+    // The values of the open containers wait in pending (with their keys)
+    // and move into items_ together when their container closes.
+    struct Open {
+        int node;
+        size_t pendingFrom;
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<std::string, int>> pending;
+    const auto close = [&] {
+        const Open o = open.back();
+        open.pop_back();
+        Node& n = nodes_[size_t(o.node)];
+        n.first = items_.size();
+        n.count = pending.size() - o.pendingFrom;
+        for (size_t i = o.pendingFrom; i < pending.size(); ++i) {
+            items_.push_back(pending[i].second);
+            keyFirst_.push_back(strings_.size());
+            keyLength_.push_back(pending[i].first.size());
+            strings_ += pending[i].first;
+        }
+        pending.resize(o.pendingFrom);
+    };
+    std::string key, value;
     bool done = false;
     while (!done) {
         // Read one value (or open a container).
@@ -302,7 +363,10 @@ bool Document::ParseByHand(std::string_view text, std::string& error)
             opened = true;
         } else if (c == '"') {
             node = Add(Node::String);
-            if (!s.String(nodes_[size_t(node)].text)) break;
+            if (!s.String(value)) break;
+            nodes_[size_t(node)].first = strings_.size();
+            nodes_[size_t(node)].count = value.size();
+            strings_ += value;
         } else if (c == 't' || c == 'f') {
             node = Add(Node::Bool);
             nodes_[size_t(node)].boolean = c == 't';
@@ -319,17 +383,14 @@ bool Document::ParseByHand(std::string_view text, std::string& error)
         }
         nodes_[size_t(node)].offset = valueAt;
         if (!open.empty()) {
-            Node& parent = nodes_[size_t(open.back())];
-            if (parent.kind == Node::Object)
-                parent.members.emplace_back(std::move(key), node);
-            else
-                parent.items.push_back(node);
+            const bool inObject = nodes_[size_t(open.back().node)].kind == Node::Object;
+            pending.emplace_back(inObject ? std::move(key) : std::string(), node);
         }
         if (opened) {
-            open.push_back(node);
+            open.push_back({node, pending.size()});
             const bool object = c == '{';
             if (s.Eat(object ? '}' : ']')) {
-                open.pop_back();
+                close();
             } else if (object) {
                 if (!s.String(key) || !s.Eat(':')) {
                     s.Fail(IDS_EXPECTED_KEY);
@@ -347,7 +408,7 @@ bool Document::ParseByHand(std::string_view text, std::string& error)
                 done = true;
                 break;
             }
-            const bool object = nodes_[size_t(open.back())].kind == Node::Object;
+            const bool object = nodes_[size_t(open.back().node)].kind == Node::Object;
             if (s.Eat(',')) {
                 if (object && (!s.String(key) || !s.Eat(':'))) {
                     s.Fail(IDS_EXPECTED_KEY);
@@ -356,7 +417,7 @@ bool Document::ParseByHand(std::string_view text, std::string& error)
                 break;
             }
             if (s.Eat(object ? '}' : ']')) {
-                open.pop_back();
+                close();
                 continue;
             }
             s.Fail(object ? IDS_EXPECTED_OBJECT_END : IDS_EXPECTED_ARRAY_END);
@@ -371,7 +432,7 @@ bool Document::ParseByHand(std::string_view text, std::string& error)
     }
     if (!s.error.empty() || !done) {
         error = s.error.empty() ? Reason(IDS_AT_BYTE, {Reason(IDS_UNEXPECTED_END), std::to_string(s.at)}) : s.error;
-        nodes_.clear();
+        Clear();
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // and stores every value in one flat table.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,14 +11,16 @@
 
 namespace sitejson {
 
+// One value of the document. The texts of strings and the values of arrays
+// and objects live in the document's shared stores (Document::Text,
+// Document::Items), so a node is small and holds no memory of its own.
 struct Node {
-    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-    size_t offset = 0; // where the value starts in the text
+    enum Kind : unsigned char { Null, Bool, Number, String, Array, Object } kind = Null;
     bool boolean = false;
+    size_t offset = 0; // where the value starts in the text
     double number = 0;
-    std::string text;                                // String
-    std::vector<int> items;                          // Array: node indices
-    std::vector<std::pair<std::string, int>> members; // Object: key, node index
+    size_t first = 0;  // String: its text's start in the text store; Array, Object: its first value's place
+    size_t count = 0;  // String: its text's length in bytes; Array, Object: how many values
 };
 
 class Document {
@@ -29,6 +32,10 @@ public:
     int Root() const { return 0; }
     // The value of key in an object node, -1 when absent.
     int Member(int object, std::string_view key) const;
+    // The text of a string node (UTF-8, escapes resolved).
+    std::string_view Text(int node) const;
+    // The values of an array or object node, in their order.
+    std::span<const int> Items(int node) const;
     // The 1-based line of a node in the text it was parsed from.
     int LineOf(int index) const;
 
@@ -43,8 +50,15 @@ private:
     bool ParseFast(std::string_view text);
     // The scanner: reads any JSON and says exactly what is wrong where.
     bool ParseByHand(std::string_view text, std::string& error);
+    void Clear();
+
     std::string text_;
     std::vector<Node> nodes_;
+    // The values of every array and object, each container's together, and
+    // for an object's the start and length of their keys in strings_.
+    std::vector<int> items_;
+    std::vector<size_t> keyFirst_, keyLength_;
+    std::string strings_; // the texts of strings and keys, one after another
     // Filled when first needed: where each line and each value starts.
     mutable std::vector<size_t> lineStarts_;
     mutable std::vector<size_t> offsets_;

@@ -201,7 +201,7 @@ bool JsonReader::ReadTree(int rootNode)
         const int children = doc_.Member(w.node, "children");
         if (children < 0) continue;
         if (doc_.At(children).kind != Node::Array) return Fail(w.node, w.parent, Reason(IDS_CHILDREN_LIST));
-        const auto& items = doc_.At(children).items;
+        const std::span<const int> items = doc_.Items(children);
         for (auto it = items.rbegin(); it != items.rend(); ++it) stack.push_back({*it, self, false});
     }
     return true;
@@ -280,7 +280,7 @@ bool JsonReader::ReadEntry(int node, FlatEntry& e)
 
 std::string JsonReader::TextOf(int node) const
 {
-    return node >= 0 && doc_.At(node).kind == Node::String ? doc_.At(node).text : std::string();
+    return node >= 0 && doc_.At(node).kind == Node::String ? std::string(doc_.Text(node)) : std::string();
 }
 
 bool JsonReader::Text(int node, const char* key, std::string& out, bool required, int parent, const std::string& name)
@@ -292,7 +292,7 @@ bool JsonReader::Text(int node, const char* key, std::string& out, bool required
     }
     if (v < 0 || doc_.At(v).kind != Node::String)
         return Fail(node, parent, Reason(IDS_MUST_BE_STRING, {key}), name);
-    out = doc_.At(v).text;
+    out = doc_.Text(v);
     return true;
 }
 
