@@ -212,8 +212,8 @@ bool Document::ParseFast(std::string_view text)
     simdjson::dom::element root;
     if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return false;
     // Room for about one value every 16 bytes (a site file's JSON form has
-    // one every 20 to 30): growing rarely, never moving every node at each
-    // doubling; the stores of values and texts likewise.
+    // one every 20 to 30): the table grows rarely, never moving every node
+    // at each doubling.
     nodes_.reserve(text.size() / 16 + 16);
     // Values are numbered in the order they start in the text, as the
     // scanner numbers them, so a value's number is the same either way.
