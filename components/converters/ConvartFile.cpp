@@ -241,9 +241,6 @@ int CConvartFile::RunExport(CLocationFile* file, long record, IMarivaneFileConva
 {
     int result = CExportTreeWalk::Run(file, int(record), notify, writer);
     if (result == convart::kDone && !File().Flush()) result = convart::kFailed;
-    // A write that failed on the way (the disk is full, an I/O error) is said,
-    // not only counted as a failure.
-    if (File().Failed()) FileErrorMessage(File().LastError());
     if (!Finish(result == convart::kDone) && result == convart::kDone) result = convart::kFailed;
     if (!refused.empty())
         convart::ShowMessage(
@@ -268,6 +265,9 @@ int CConvartFile::Finish(int success)
     }
     int result = 1;
     bool flushed = m_FileTemp.Flush();
+    // A write that failed on the way (the disk is full, an I/O error) is said,
+    // not only counted as a failure.
+    if (m_FileTemp.Failed()) FileErrorMessage(m_FileTemp.LastError());
     if (success && flushed) {
         if (!ReplaceForeignFile()) {
             result = 0;

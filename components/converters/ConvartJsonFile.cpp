@@ -59,6 +59,7 @@ int CConvartJsonFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocationFi
     }
     out.Seek(0);
     sitejson::JsonWriter w(false);
+    w.sink = [&out](std::string_view piece) { return out.Write(piece); };
     w.Open('{');
     w.Key("root");
     long long done = 0;
@@ -74,7 +75,9 @@ int CConvartJsonFile::ExportFrom(IMarivaneFileConvartNotify* notify, CLocationFi
     if (result == kDone) {
         w.Close('}');
         w.out += '\n';
-        if (!out.Write(w.out) || !out.Flush()) result = kFailed;
+        if (!w.Drain() || !out.Flush()) result = kFailed;
+    } else if (w.Failed()) {
+        result = kFailed;
     }
     if (!Finish(result == kDone) && result == kDone) result = kFailed;
     return result;

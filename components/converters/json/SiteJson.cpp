@@ -41,8 +41,18 @@ void JsonWriter::Close(char bracket)
     out += bracket;
 }
 
+bool JsonWriter::Drain()
+{
+    if (sink && !out.empty()) {
+        if (!failed_ && !sink(out)) failed_ = true;
+        out.clear(); // the capacity stays for the next piece
+    }
+    return !failed_;
+}
+
 void JsonWriter::Key(const char* key)
 {
+    if (sink && out.size() >= (size_t(1) << 20)) Drain();
     Item();
     AppendString(out, key);
     out += pretty_ ? ": " : ":";

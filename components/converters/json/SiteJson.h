@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sitejson {
@@ -17,6 +18,12 @@ class JsonWriter {
 public:
     explicit JsonWriter(bool pretty) : pretty_(pretty) {}
     std::string out;
+    // Where the text goes as it grows: with a sink, out is handed over a
+    // piece of about a mebibyte at a time (and at Drain), so a large export
+    // never holds its whole text. A false answer is kept in Failed().
+    std::function<bool(std::string_view piece)> sink;
+    bool Drain();
+    bool Failed() const { return failed_; }
 
     void Open(char bracket);
     void Close(char bracket);
@@ -30,6 +37,7 @@ public:
 private:
     void Newline();
     bool pretty_;
+    bool failed_ = false;
     std::vector<bool> first_;
 };
 

@@ -3,6 +3,7 @@
 #include "components/converters/ConvartModule.h"
 #include "platform/Strings.h"
 #include "components/converters/ConvartResources.h"
+#include "components/converters/FileConvartJson.h"
 #include "components/converters/FileConvartStellaNav95.h"
 #include "components/converters/FileConvartTarvo95.h"
 #include "components/converters/FileConvartText.h"
@@ -461,5 +462,20 @@ TEST_F(ConvartTest, ExportFailsWhenTheNewFileCannotBeMadeOrWritten)
         ::chmod(Path("shut").c_str(), 0555);
         check("the folder is not writable");
         ::chmod(Path("shut").c_str(), 0755);
+    }
+    // The JSON form hands its text to the file in pieces as it grows.
+    const std::string json = Path("shut/sites.json");
+    const std::string before = "{\"root\":{\"kind\":\"folder\",\"name1\":\"old\",\"children\":[]}}\n";
+    WriteBytes(json, before);
+    std::filesystem::remove(out);
+    auto j = Make<CFileConvartJson>();
+    for (const int error : {ENOSPC, EIO, 0}) {
+        hostMessages.clear();
+        exportMode = convart::kExportReplace;
+        platform::FailWriteForTesting(1, error);
+        EXPECT_EQ(Export(j.Get(), json, 0), convart::kFailed) << error;
+        platform::FailWriteForTesting(0, 0);
+        EXPECT_EQ(ReadBytes(json), before) << error;
+        EXPECT_EQ(hostMessages.size(), 1u) << error;
     }
 }
