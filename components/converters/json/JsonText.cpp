@@ -303,11 +303,13 @@ bool Document::ParseFast(std::string_view text)
             keyFirst_[at] = strings_.size();
             keyLength_[at] = member.key.size();
             strings_.append(member.key);
-            items_[at] = add(member.value);
+            const int node = add(member.value); // may grow items_
+            items_[at] = node;
         } else {
             const simdjson::dom::element item = *top.item;
             ++top.item;
-            items_[at] = add(item);
+            const int node = add(item); // may grow items_
+            items_[at] = node;
         }
     }
     if (!ok) Clear();
