@@ -41,6 +41,18 @@ std::string ColumnText(sqlite3_stmt* s, int column)
                 : std::string();
 }
 
+// A number column: a stored number is taken as it is (SQLite's text of a
+// REAL is its slow printf), a text one must be a plain decimal.
+bool ColumnNumber(sqlite3_stmt* s, int column, double* value)
+{
+    const int type = sqlite3_column_type(s, column);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        *value = sqlite3_column_double(s, column);
+        return std::isfinite(*value);
+    }
+    return convart::ParseStrictDecimal(ColumnText(s, column), value);
+}
+
 bool HasControlByte(std::string_view text)
 {
     for (char c : text)
@@ -325,17 +337,15 @@ int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocation
         }
         if (sqlite3_column_type(s, 7) != SQLITE_NULL) {
             double metres = 0;
-            const std::string text = ColumnText(s, 7);
-            if (!ParseStrictDecimal(text, &metres) || metres < kMinElevation - 1 || metres > kMaxElevation + 1) {
-                fault(IDS_FIELD_ELEVATION, text);
+            if (!ColumnNumber(s, 7, &metres) || metres < kMinElevation - 1 || metres > kMaxElevation + 1) {
+                fault(IDS_FIELD_ELEVATION, ColumnText(s, 7));
                 break;
             }
             p.m_iLandHeight = int(std::lround(metres));
         }
         double hours = 0;
-        const std::string tz = ColumnText(s, 5);
-        if (!ParseStrictDecimal(tz, &hours) || std::fabs(hours) > kMaxHours + 59.0 / 60) {
-            fault(IDS_FIELD_TIME_DIFFERENCE, tz);
+        if (!ColumnNumber(s, 5, &hours) || std::fabs(hours) > kMaxHours + 59.0 / 60) {
+            fault(IDS_FIELD_TIME_DIFFERENCE, ColumnText(s, 5));
             break;
         }
         const long minutes = std::lround(hours * 60);

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -204,6 +206,8 @@ TEST_F(KStarsTest, BadRowsAreNamedAndNothingIsAdded)
         {"longitude that is no angle", {"Bad", "", "X", "10:00:00", "east", 0, "--", 0}, "経度"},
         {"offset beyond 14 hours", {"Far", "", "X", "10:00:00", "10:00:00", 15.5, "--", 0}, "時差"},
         {"elevation in orbit", {"High", "", "X", "10:00:00", "10:00:00", 0, "--", 40000}, "標高"},
+        {"offset that is infinite", {"Inf", "", "X", "10:00:00", "10:00:00", HUGE_VAL, "--", 0}, "時差"},
+        {"elevation that is infinite", {"Deep", "", "X", "10:00:00", "10:00:00", 0, "--", -HUGE_VAL}, "標高"},
         {"name Shift-JIS cannot hold", {"Caf\xC3\xA9 \xF0\x9F\x94\xAD", "", "X", "1:0:0", "1:0:0", 0, "--", 0}, "名前"},
         {"name shown as read", {"Alcal\xC3\xA1 \xF0\x9F\x94\xAD", "", "X", "1:0:0", "1:0:0", 0, "--", 0},
          "Alcal\xC3\xA1 \xF0\x9F\x94\xAD"},
