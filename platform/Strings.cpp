@@ -90,6 +90,14 @@ void RegisterTranslationString(std::string_view language, std::string_view modul
     t.translations[std::string(language)][std::string(module)][id] = std::move(text);
 }
 
+void RegisterTextPairs(std::string_view module, std::span<const TextPair> texts)
+{
+    for (const TextPair& t : texts) {
+        RegisterString(module, t.id, t.japanese);
+        RegisterTranslationString(kLanguageEnglish, module, t.id, t.english);
+    }
+}
+
 std::string LoadOwnString(unsigned id, std::string_view module)
 {
     if (id == 0) return {};

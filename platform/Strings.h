@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,16 @@ void RegisterTranslation(std::string_view language, std::string_view module,
                          std::initializer_list<std::pair<unsigned, const char*>> table);
 void RegisterTranslationString(std::string_view language, std::string_view module, unsigned id, std::string text);
 bool HasTranslation(std::string_view language, unsigned id, std::string_view module = kProgramStrings);
+
+// One text of a module in the program's own language (Japanese) and in
+// English; RegisterTextPairs registers the first as the module's own text and
+// the second as its English translation.
+struct TextPair {
+    unsigned id;
+    const char* japanese;
+    const char* english;
+};
+void RegisterTextPairs(std::string_view module, std::span<const TextPair> texts);
 
 // The program's own text, whatever the language.
 std::string LoadOwnString(unsigned id, std::string_view module = kProgramStrings);

@@ -7,13 +7,7 @@
 namespace marvmng {
 namespace {
 
-struct Entry {
-    unsigned id;
-    const char* japanese;
-    const char* english;
-};
-
-const Entry kTexts[] = {
+const platform::TextPair kTexts[] = {
     {IDS_NO_SESSION_BUS, "セッションバスがありません", "no session bus"},
     {IDS_PROGRAM_NOT_FOUND, "marivane プログラムが見つかりません", "the marivane program was not found"},
     {IDS_COULD_NOT_RUN, "%1 を実行できませんでした", "could not run %1"},
@@ -31,10 +25,7 @@ void RegisterStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const Entry& t : kTexts) {
-            platform::RegisterString(kModuleStrings, t.id, t.japanese);
-            platform::RegisterTranslationString(platform::kLanguageEnglish, kModuleStrings, t.id, t.english);
-        }
+        platform::RegisterTextPairs(kModuleStrings, kTexts);
     });
 }
 

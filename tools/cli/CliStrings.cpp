@@ -7,14 +7,8 @@
 namespace cli {
 namespace {
 
-struct Text {
-    unsigned id;
-    const char* japanese;
-    const char* english;
-};
-
 // Each text beside its English form; paths and values go into the places.
-const Text kTexts[] = {
+const platform::TextPair kTexts[] = {
     {IDS_UNKNOWN_COMMAND, "不明なコマンドです：'%1'", "unknown command '%1'"},
     {IDS_TEXTS_MISSING, "プログラムの文字列がありません", "the program's texts are missing"},
 
@@ -277,10 +271,7 @@ void RegisterCliStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const Text& t : kTexts) {
-            platform::RegisterString(kModuleStrings, t.id, t.japanese);
-            platform::RegisterTranslationString(platform::kLanguageEnglish, kModuleStrings, t.id, t.english);
-        }
+        platform::RegisterTextPairs(kModuleStrings, kTexts);
     });
 }
 

@@ -7,13 +7,7 @@
 namespace sitejson {
 namespace {
 
-struct Entry {
-    unsigned id;
-    const char* japanese;
-    const char* english;
-};
-
-const Entry kTexts[] = {
+const platform::TextPair kTexts[] = {
     {IDS_TREE_DAMAGED,
      "フォルダーのツリーが壊れています（リンクが輪になっているか範囲外を指しています）。"
      "'marivane-cli check' で調べてください",
@@ -61,10 +55,7 @@ void RegisterStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const Entry& t : kTexts) {
-            platform::RegisterString(kModuleStrings, t.id, t.japanese);
-            platform::RegisterTranslationString(platform::kLanguageEnglish, kModuleStrings, t.id, t.english);
-        }
+        platform::RegisterTextPairs(kModuleStrings, kTexts);
     });
 }
 
