@@ -1,5 +1,7 @@
 #include "platform/Strings.h"
 
+#include <span>
+
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -90,9 +92,9 @@ void RegisterTranslationString(std::string_view language, std::string_view modul
     t.translations[std::string(language)][std::string(module)][id] = std::move(text);
 }
 
-void RegisterTextPairs(std::string_view module, std::span<const TextPair> texts)
+void RegisterTextPairs(std::string_view module, const TextPair* texts, size_t count)
 {
-    for (const TextPair& t : texts) {
+    for (const TextPair& t : std::span<const TextPair>(texts, count)) {
         RegisterString(module, t.id, t.japanese);
         RegisterTranslationString(kLanguageEnglish, module, t.id, t.english);
     }

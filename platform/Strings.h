@@ -3,8 +3,8 @@
 // a resource number looks the text up in the calling program's table.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,7 +42,12 @@ struct TextPair {
     const char* japanese;
     const char* english;
 };
-void RegisterTextPairs(std::string_view module, std::span<const TextPair> texts);
+void RegisterTextPairs(std::string_view module, const TextPair* texts, size_t count);
+template <size_t N>
+void RegisterTextPairs(std::string_view module, const TextPair (&texts)[N])
+{
+    RegisterTextPairs(module, texts, N);
+}
 
 // The program's own text, whatever the language.
 std::string LoadOwnString(unsigned id, std::string_view module = kProgramStrings);
