@@ -279,6 +279,8 @@ protected:
     int FlushTail();
     int WriteBatch();
     void RollBackBatch(size_t blocksWritten, bool headerWritten);
+    // Forgets the batch's memory (tail, blocks, dirty header) once it is written or taken back.
+    void LeaveBatch();
     // The block of the file before the batch that holds offset: the header,
     // or one record.
     void BlockAt(int64_t offset, int64_t* start, int64_t* size) const;

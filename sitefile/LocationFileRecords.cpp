@@ -317,13 +317,18 @@ int CLocationFile::EndBatch()
 {
     if (!m_bBatch) return 1;
     const int ok = WriteBatch();
+    LeaveBatch();
+    return ok;
+}
+
+void CLocationFile::LeaveBatch()
+{
     m_bBatch = false;
     m_bBatchFailed = false;
     m_Tail.clear();
     m_Tail.shrink_to_fit();
     m_BatchBlocks.clear();
     m_bHeaderDirty = false;
-    return ok;
 }
 
 // An addition inside a batch while the free list is empty: the entry and
@@ -437,12 +442,7 @@ int CLocationFile::CancelBatch()
     if (!m_bBatch) return 0;
     const CLocationFileStatus status = m_Status;
     RollBackBatch(0, false);
-    m_bBatch = false;
-    m_bBatchFailed = false;
-    m_Tail.clear();
-    m_Tail.shrink_to_fit();
-    m_BatchBlocks.clear();
-    m_bHeaderDirty = false;
+    LeaveBatch();
     m_Status = status;
     return 1;
 }

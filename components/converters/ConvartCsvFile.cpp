@@ -237,15 +237,8 @@ int CConvartCsvFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFil
     using namespace convart;
     // Each folder's last child, so that the next entry goes after it without
     // walking the chain again.
-    std::unordered_map<int, int> lastChild;
-    auto add = [&](int parent, CLocationData& data, int* added) {
-        auto it = lastChild.find(parent);
-        const int ok = it == lastChild.end()
-                           ? file->AddRecord(parent, added, &data, CLocationFile::posLastChild)
-                           : file->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
-        if (ok) lastChild[parent] = *added;
-        return ok != 0;
-    };
+    FolderEnds ends(file);
+    auto add = [&](int parent, CLocationData& data, int* added) { return ends.Add(parent, data, added); };
     // The folders of this import by path (names joined with NUL, which no name holds).
     std::map<std::string, int> folders;
     CLocationData folder(CLocationFile::GetNoteSize());

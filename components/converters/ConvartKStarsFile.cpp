@@ -227,14 +227,8 @@ int CConvartKStarsFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocation
     // Adding: a folder for the country and one for the province under it,
     // made the first time they are named.
     int result = kDone;
-    std::unordered_map<int, int> lastChild;
-    auto add = [&](int parent, CLocationData& data, int* added) {
-        auto it = lastChild.find(parent);
-        const int ok = it == lastChild.end() ? file->AddRecord(parent, added, &data, CLocationFile::posLastChild)
-                                             : file->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
-        if (ok) lastChild[parent] = *added;
-        return ok != 0;
-    };
+    FolderEnds ends(file);
+    auto add = [&](int parent, CLocationData& data, int* added) { return ends.Add(parent, data, added); };
     // Folders by their names from the target (joined with NUL, which no name holds).
     std::map<std::string, int> folders;
     CLocationData folder(CLocationFile::GetNoteSize());

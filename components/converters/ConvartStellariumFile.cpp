@@ -10,6 +10,7 @@
 #include "components/converters/ConvartFields.h"
 #include "components/converters/ConvartModule.h"
 #include "components/converters/ConvartResources.h"
+#include "components/converters/ImportBatch.h"
 #include "components/converters/MarivaneFileConvart.h"
 #include "platform/CodePage.h"
 #include "platform/TimeZone.h"
@@ -330,14 +331,8 @@ int CConvartStellariumFile::ImportInto(IMarivaneFileConvartNotify* notify, CLoca
 
     int result = kDone;
     std::unordered_map<std::string, int> countries;
-    std::unordered_map<int, int> lastChild;
-    auto add = [&](int parent, CLocationData& data, int* added) {
-        auto it = lastChild.find(parent);
-        const int ok = it == lastChild.end() ? file->AddRecord(parent, added, &data, CLocationFile::posLastChild)
-                                             : file->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
-        if (ok) lastChild[parent] = *added;
-        return ok != 0;
-    };
+    FolderEnds ends(file);
+    auto add = [&](int parent, CLocationData& data, int* added) { return ends.Add(parent, data, added); };
     CLocationData folder(CLocationFile::GetNoteSize());
     long long done = 0;
     for (Site& s : sites) {

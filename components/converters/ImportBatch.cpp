@@ -44,4 +44,14 @@ bool TakeBackImport()
     return true;
 }
 
+bool FolderEnds::Add(int parent, CLocationData& data, int* added)
+{
+    auto it = m_lastChild.find(parent);
+    const int ok = it == m_lastChild.end()
+                       ? m_pFile->AddRecord(parent, added, &data, CLocationFile::posLastChild)
+                       : m_pFile->AddRecord(it->second, added, &data, CLocationFile::posNextSibling);
+    if (ok) m_lastChild[parent] = *added;
+    return ok != 0;
+}
+
 } // namespace convart

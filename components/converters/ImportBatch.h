@@ -4,6 +4,9 @@
 // may add as it reads and still leave the site file as it was.
 #pragma once
 
+#include <unordered_map>
+
+class CLocationData;
 class CLocationFile;
 
 namespace convart {
@@ -32,5 +35,18 @@ bool CanTakeBackImport();
 // Asks that everything the running import added be taken back when its
 // batch ends; false when that cannot be done (see CanTakeBackImport).
 bool TakeBackImport();
+
+// Adds entries at the end of their folders, remembering each folder's last
+// entry so that the next one goes after it without walking the folder again.
+class FolderEnds {
+public:
+    explicit FolderEnds(CLocationFile* file) : m_pFile(file) {}
+    // Adds data as the last entry of parent; its record goes to *added.
+    bool Add(int parent, CLocationData& data, int* added);
+
+private:
+    CLocationFile* m_pFile;
+    std::unordered_map<int, int> m_lastChild;
+};
 
 } // namespace convart
