@@ -383,7 +383,11 @@ int CLocationFile::AppendInBatch(int target, int* newRecord, const CLocationData
     // Room in the tail, right where the new records go.
     if (!m_Tail.empty() && m_Tail.size() + bytes > kBatchFlushBytes && !FlushTail()) return 0;
     if (RecordOffset(record) != m_iTailStart + int64_t(m_Tail.size())) return -1;
-    if (m_Tail.capacity() < kBatchFlushBytes) m_Tail.reserve(kBatchFlushBytes + bytes);
+    // The tail grows by doubling up to its flush size: a small import (most of
+    // them) never touches megabytes of fresh memory.
+    if (m_Tail.capacity() < m_Tail.size() + bytes)
+        m_Tail.reserve(std::min(kBatchFlushBytes + bytes,
+                                std::max({m_Tail.size() + bytes, 2 * m_Tail.capacity(), size_t(64) << 10})));
 
     const size_t at = m_Tail.size();
     m_Tail.resize(at + bytes);

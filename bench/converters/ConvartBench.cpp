@@ -3,7 +3,11 @@
 // The goal is to stay within three times the plain I/O. Every import and export
 // row carries its floor (floor_ms: the plain copy of the foreign file, measured
 // in the same run just before it) and its ratio to it (x_floor, by the CPU time
-// of the process; x_floor_real by the clock on the wall).
+// of the process; x_floor_real by the clock on the wall). A conversion writes
+// other bytes than it reads (a site with a link takes two 175-byte records of a
+// site file), so each row also carries the plain I/O of what it really moves:
+// io_floor_ms reads the input and writes as many bytes as the conversion wrote,
+// x_io_floor and x_io_floor_real are the ratios to that.
 #include "components/converters/ComPtr.h"
 #include "components/converters/FileConvartCSV.h"
 #include "components/converters/FileConvartJson.h"
@@ -206,14 +210,50 @@ Times Floor(const std::string& foreign)
     return {cpu[3], wall[3]};
 }
 
-// Puts the floor and the ratios to it beside a row whose iterations took spent.
-void ReportFloor(benchmark::State& state, const Times& floor, const Times& spent)
+// Reads a file with a buffered stream and writes outBytes bytes to a new file.
+void ReadAndWrite(const std::string& from, const std::string& to, int64_t outBytes)
+{
+    static std::vector<char> buffer(64 * 1024);
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    size_t n;
+    while (in && (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) benchmark::DoNotOptimize(buffer.data());
+    for (int64_t left = outBytes; out && left > 0; left -= int64_t(buffer.size()))
+        std::fwrite(buffer.data(), 1, size_t(std::min<int64_t>(left, int64_t(buffer.size()))), out);
+    if (in) std::fclose(in);
+    if (out) std::fclose(out);
+}
+
+// The I/O floor of a conversion that reads input and writes outBytes: the
+// median of several plain runs of the same amounts.
+Times IoFloor(const std::string& input, int64_t outBytes)
+{
+    const std::string out = Folder() + "/io-floor.out";
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 7; ++i) {
+        const double c = CpuSeconds(), w = WallSeconds();
+        ReadAndWrite(input, out, outBytes);
+        cpu.push_back(CpuSeconds() - c);
+        wall.push_back(WallSeconds() - w);
+    }
+    std::filesystem::remove(out);
+    std::nth_element(cpu.begin(), cpu.begin() + 3, cpu.end());
+    std::nth_element(wall.begin(), wall.begin() + 3, wall.end());
+    return {cpu[3], wall[3]};
+}
+
+// Puts the floors and the ratios to them beside a row whose iterations took spent.
+void ReportFloor(benchmark::State& state, const Times& floor, const Times& spent, const Times& ioFloor = {})
 {
     if (state.iterations() == 0 || floor.cpu <= 0 || floor.wall <= 0) return;
     const double n = double(state.iterations());
     state.counters["floor_ms"] = floor.cpu * 1e3;
     state.counters["x_floor"] = spent.cpu / n / floor.cpu;
     state.counters["x_floor_real"] = spent.wall / n / floor.wall;
+    if (ioFloor.cpu <= 0 || ioFloor.wall <= 0) return;
+    state.counters["io_floor_ms"] = ioFloor.cpu * 1e3;
+    state.counters["x_io_floor"] = spent.cpu / n / ioFloor.cpu;
+    state.counters["x_io_floor_real"] = spent.wall / n / ioFloor.wall;
 }
 
 template <class T>
@@ -226,6 +266,7 @@ void Import(benchmark::State& state, const std::string& foreign, int sites)
     auto c = mvcom::ComPtr<IMarivaneFileConvart>::Adopt(new T);
     const Times floor = Floor(foreign);
     Times spent;
+    int64_t written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CLocationFile file;
@@ -246,10 +287,12 @@ void Import(benchmark::State& state, const std::string& foreign, int sites)
             break;
         }
         file.Close(0, 0);
+        std::error_code ec;
+        written = int64_t(std::filesystem::file_size(name, ec));
         std::remove(name.c_str());
         state.ResumeTiming();
     }
-    ReportFloor(state, floor, spent);
+    ReportFloor(state, floor, spent, written > 0 ? IoFloor(foreign, written) : Times{});
     state.SetItemsProcessed(state.iterations() * sites);
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(foreign)));
 }
@@ -283,7 +326,7 @@ void Export(benchmark::State& state, const std::string& siteFile, const std::str
         state.ResumeTiming();
     }
     file.Close(0, 0);
-    ReportFloor(state, floor, spent);
+    ReportFloor(state, floor, spent, IoFloor(siteFile, bytes));
     state.SetItemsProcessed(state.iterations() * sites);
     state.SetBytesProcessed(state.iterations() * bytes);
 }
