@@ -241,8 +241,10 @@ void CMapProjection::AddRimArc(const CDirectionCos& from, const CDirectionCos& t
     diff -= 360.0 * std::floor((diff + 180.0) / 360.0); // into [-180, 180)
     const double sign = diff < 0 ? -1.0 : 1.0;
     for (int k = 1; k < std::fabs(diff); ++k) {
-        const double a = (a0 + sign * k) * kDegree;
-        AddPoint(QPoint(m_iCx + TruncToInt(std::cos(a) * m_dRadius), m_iCy - TruncToInt(std::sin(a) * m_dRadius)));
+        // (sincos gives the very values of sin and cos, in one call)
+        double sine, cosine;
+        ::sincos((a0 + sign * k) * kDegree, &sine, &cosine);
+        AddPoint(QPoint(m_iCx + TruncToInt(cosine * m_dRadius), m_iCy - TruncToInt(sine * m_dRadius)));
     }
 }
 
