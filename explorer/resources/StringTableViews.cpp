@@ -127,8 +127,8 @@ void RegisterViewStrings()
             {IDS_DROP_COPY_HERE, "&Copy Here"},
             {IDS_DROP_MOVE_HERE, "&Move Here"},
             {IDS_DROP_CANCEL, "Cancel"},
-            {IDS_LIST_CONFIRM_DELETE_ONE, "Delete \"%1\"?\n\nA folder goes with everything in it."},
-            {IDS_LIST_CONFIRM_DELETE_SEVERAL, "Delete the %1 selected entries?\n\nA folder goes with everything in it."},
+            {IDS_LIST_CONFIRM_DELETE_ONE, "Delete \"%1\"?"},
+            {IDS_LIST_CONFIRM_DELETE_SEVERAL, "Delete the %1 selected entries?"},
 
             {IDS_PROP_NO_RECORD, "No site is selected."},
             {IDS_PROP_FLOAT_TIP, "Float or dock the window"},
