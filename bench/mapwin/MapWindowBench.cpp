@@ -10,6 +10,7 @@
 #include "explorer/ui/views/tests/ViewsFixture.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "bench/WindowBenchMain.h"
 
@@ -55,11 +56,16 @@ struct World {
         CMainMapWnd& map = *view->MapWnd();
         QElapsedTimer deadline;
         deadline.start();
+        // Sleeps until an event comes, as the program's own loop does (given a
+        // time, processEvents does not wait but spins, and the spinning took a
+        // core from the drawing threads); the timer keeps a wait from lasting.
+        QTimer wake;
+        wake.start(50);
         for (;;) {
             if (map.RedrawNeeded()) map.repaint();
             if (!map.RedrawNeeded() && map.ImageGeneration() >= map.State().Generation()) return true;
             if (deadline.elapsed() > 60000) return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
 };

@@ -1,5 +1,7 @@
 #include "explorer/map/MapDrawThread.h"
 
+#include <utility>
+
 CMapDrawThread::CMapDrawThread(CMapState* state, CWorldMapData* data, QObject* parent)
     : QThread(parent), m_pState(state), m_map(data)
 {
@@ -74,7 +76,10 @@ void CMapDrawThread::run()
         }
         m_map.ApplySnapshot(snapshot);
         const QSize size = snapshot.view.m_rect.size().expandedTo(QSize(0, 0));
-        if (m_bitmap.size() != size) m_bitmap = QImage(size, QImage::Format_RGB32);
+        // The window lets go of the image it showed once it has the next one:
+        // then that one is free to draw into again.
+        if (!m_bitmap.isDetached()) std::swap(m_bitmap, m_spare);
+        if (m_bitmap.size() != size || !m_bitmap.isDetached()) m_bitmap = QImage(size, QImage::Format_RGB32);
         const quint64 generation = snapshot.generation;
 
         CWorldMap::RenderResult result = CWorldMap::kRenderDone;
@@ -86,7 +91,9 @@ void CMapDrawThread::run()
                     m_pState->PublishMarkers(generation, m_map);
                     vectorPass = false;
                 }
-                Q_EMIT Presented(area == m_bitmap.rect() ? m_bitmap.copy() : m_bitmap.copy(area), area, generation);
+                // A whole image goes as it is: if the elevation colours are
+                // drawn on, the painting makes this thread its own copy then.
+                Q_EMIT Presented(area == m_bitmap.rect() ? m_bitmap : m_bitmap.copy(area), area, generation);
             });
         }
         const bool quit = m_bQuit.load(std::memory_order_relaxed);

@@ -80,7 +80,11 @@ private:
     CMapState* const m_pState;
     // Used by the thread only.
     CWorldMap m_map;
+    // The pass draws into m_bitmap. A whole image is handed over as it is
+    // (shared, not copied); the next pass takes m_spare instead when the window
+    // still holds m_bitmap, so a pass neither copies nor allocates its picture.
     QImage m_bitmap;
+    QImage m_spare;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -33,13 +33,19 @@ CMapWnd::CMapWnd(CWorldMapData* data, QWidget* parent)
     setPalette(black);
     m_timer.setInterval(kTimerInterval);
     connect(&m_timer, &QTimer::timeout, this, &CMapWnd::OnTimerTick);
-    // The thread hands its images over under a lock of ours and posts
-    // nothing: this thread collects them while a pass runs, so every handover
-    // is ordered by that lock.
+    // The thread hands its images over under a lock of ours: this thread
+    // collects them (at once when nudged, else at the next tick while a pass
+    // runs), so every handover is ordered by that lock.
     connect(m_thread.get(), &CMapDrawThread::Presented, this,
             [this](const QImage& image, const QRect& area, quint64 generation) {
-                std::lock_guard<std::mutex> lock(m_handoffLock);
-                m_handoff.push_back({image, area, generation});
+                {
+                    std::lock_guard<std::mutex> lock(m_handoffLock);
+                    m_handoff.push_back({image, area, generation});
+                }
+                // A nudge, so the picture shows now rather than at the next
+                // tick; the handover itself stays under the lock. (Qt drops
+                // the call if the window is gone by then.)
+                QMetaObject::invokeMethod(this, &CMapWnd::CollectImages, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
     connect(m_thread.get(), &CMapDrawThread::Drawn, this,
