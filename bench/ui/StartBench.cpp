@@ -6,6 +6,10 @@
 // kernel recorded it (closing the window afterwards is not counted); the
 // counters give each phase of the start. Goal: under 200 ms.
 //
+// MARIVANE_START_BENCH_ROOT=DIR runs DIR/bin/marivane (and DIR/bin/marivane-cli)
+// instead of the build tree's: an installed copy, or an older build set aside
+// to compare with.
+//
 // Needs Xvfb (package xvfb); skipped without it.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +37,12 @@ constexpr int kSitesPerFolder = 100;
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
+fs::path ProgramRoot()
+{
+    if (const char* root = std::getenv("MARIVANE_START_BENCH_ROOT"); root && *root) return root;
+    return MARIVANE_BUILD_DIR_PATH;
+}
+
 struct Session {
     fs::path root;
     std::string display;
@@ -41,7 +51,7 @@ struct Session {
 
     Session()
     {
-        const fs::path build = MARIVANE_BUILD_DIR_PATH;
+        const fs::path build = ProgramRoot();
         root = fs::temp_directory_path() / ("marivane-startbench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         for (const char* sub : {"home/Documents/Marivane", "config", "data", "run", "tmp"})
@@ -122,7 +132,7 @@ struct Session {
             ::setenv("MARIVANE_START_TIMES", "1", 1);
             const int log = ::open((root / "start-times.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (log >= 0) ::dup2(log, 2);
-            const std::string program = (fs::path(MARIVANE_BUILD_DIR_PATH) / "bin" / "marivane").string();
+            const std::string program = (ProgramRoot() / "bin" / "marivane").string();
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
