@@ -67,19 +67,23 @@ struct Session {
         if (xvfb == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: no server reset between the starts, so none overlaps the next one.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = ::read(fds[0], number, sizeof number - 1);
+        // The number and its newline come in two writes; the server ends
+        // when the second finds the pipe closed, so read up to the newline.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n' && number.size() < 16) number += c;
         ::close(fds[0]);
-        if (got <= 0) {
+        if (number.empty() || c != '\n') {
             error = "Xvfb did not start (package xvfb)";
             return;
         }
-        display = ":" + std::string(number, number + std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        display = ":" + number;
         // The two files where a first start looks for them.
         const fs::path csv = root / "sites.csv";
         {
