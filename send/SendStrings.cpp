@@ -25,6 +25,7 @@ void RegisterSendStrings()
                 {IDS_SEND_NOTHING_ANSWERS, "%1: 応答がありません"},
                 {IDS_SEND_NO_ANSWER_IN_TIME, "%1: 制限時間内に応答がありません"},
                 {IDS_SEND_GPSD_HOLDS_NO_SITE, "gpsd は位置を知らせるだけで、観測地を保持することはできません"},
+                {IDS_SEND_NO_MODULE, "送信モジュール %1 を読み込めないため、送受信できません (%2)"},
 
                 {IDS_SEND_NOT_SENT, "送信しませんでした: %1"},
                 {IDS_SEND_NOT_A_NUMBER, "位置が数値ではありません"},
@@ -128,6 +129,7 @@ void RegisterSendStrings()
                 {IDS_SEND_NOTHING_ANSWERS, "%1: nothing answers"},
                 {IDS_SEND_NO_ANSWER_IN_TIME, "%1: no answer in time"},
                 {IDS_SEND_GPSD_HOLDS_NO_SITE, "gpsd only gives positions; it cannot hold a site"},
+                {IDS_SEND_NO_MODULE, "nothing can be sent or read: the send module %1 cannot be loaded (%2)"},
 
                 {IDS_SEND_NOT_SENT, "not sent: %1"},
                 {IDS_SEND_NOT_A_NUMBER, "the position is not a number"},

@@ -25,6 +25,7 @@ enum SendStringId : unsigned {
     IDS_SEND_NOTHING_ANSWERS,
     IDS_SEND_NO_ANSWER_IN_TIME,
     IDS_SEND_GPSD_HOLDS_NO_SITE,
+    IDS_SEND_NO_MODULE,
     // Positions.
     IDS_SEND_NOT_SENT = 120,
     IDS_SEND_NOT_A_NUMBER,

@@ -3,10 +3,11 @@
 #include "platform/SettingKeys.h"
 #include "send/SendStrings.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <cstring>
 
 namespace sitesend {
 namespace {
@@ -22,13 +23,25 @@ std::string PercentDecode(const std::string& text)
     return QUrl::fromPercentEncoding(QByteArray::fromStdString(text)).toStdString();
 }
 
+// An address of this computer: 127.0.0.0/8 in any form inet_aton reads
+// ("127.1", "0x7f.0.0.1"), ::1, and 127.0.0.0/8 mapped into IPv6. Names other
+// than "localhost" are not looked up.
 bool IsLoopbackHost(const std::string& host)
 {
     if (host == "localhost") return true;
-    QHostAddress address;
     std::string bare = host;
     if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
-    return address.setAddress(QString::fromStdString(bare)) && address.isLoopback();
+    // inet_aton ignores whatever follows a blank; a host never holds one.
+    if (bare.empty() || bare.find_first_of(" \t\r\n") != std::string::npos) return false;
+    in_addr v4 {};
+    if (bare.find(':') == std::string::npos) return ::inet_aton(bare.c_str(), &v4) && (ntohl(v4.s_addr) >> 24) == 127;
+    if (const size_t scope = bare.find('%'); scope != std::string::npos) bare.resize(scope);
+    in6_addr v6 {};
+    if (::inet_pton(AF_INET6, bare.c_str(), &v6) != 1) return false;
+    static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(v6.s6_addr, loopback, 16) == 0 ||
+           (std::memcmp(v6.s6_addr, mapped, 12) == 0 && v6.s6_addr[12] == 127);
 }
 
 } // namespace

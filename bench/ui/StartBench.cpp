@@ -6,6 +6,10 @@
 // kernel recorded it (closing the window afterwards is not counted); the
 // counters give each phase of the start. Goal: under 200 ms.
 //
+// MARIVANE_START_BENCH_ROOT=DIR runs DIR/bin/marivane (and DIR/bin/marivane-cli)
+// instead of the build tree's: an installed copy, or an older build set aside
+// to compare with.
+//
 // Needs Xvfb (package xvfb); skipped without it.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +37,12 @@ constexpr int kSitesPerFolder = 100;
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
 
+fs::path ProgramRoot()
+{
+    if (const char* root = std::getenv("MARIVANE_START_BENCH_ROOT"); root && *root) return root;
+    return MARIVANE_BUILD_DIR_PATH;
+}
+
 struct Session {
     fs::path root;
     std::string display;
@@ -41,7 +51,7 @@ struct Session {
 
     Session()
     {
-        const fs::path build = MARIVANE_BUILD_DIR_PATH;
+        const fs::path build = ProgramRoot();
         root = fs::temp_directory_path() / ("marivane-startbench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         for (const char* sub : {"home/Documents/Marivane", "config", "data", "run", "tmp"})
@@ -57,19 +67,23 @@ struct Session {
         if (xvfb == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: no server reset between the starts, so none overlaps the next one.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
-        char number[16] = {};
-        const ssize_t got = ::read(fds[0], number, sizeof number - 1);
+        // The number and its newline come in two writes; the server ends
+        // when the second finds the pipe closed, so read up to the newline.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n' && number.size() < 16) number += c;
         ::close(fds[0]);
-        if (got <= 0) {
+        if (number.empty() || c != '\n') {
             error = "Xvfb did not start (package xvfb)";
             return;
         }
-        display = ":" + std::string(number, number + std::strlen(number) - (number[got - 1] == '\n' ? 1 : 0));
+        display = ":" + number;
         // The two files where a first start looks for them.
         const fs::path csv = root / "sites.csv";
         {
@@ -122,7 +136,7 @@ struct Session {
             ::setenv("MARIVANE_START_TIMES", "1", 1);
             const int log = ::open((root / "start-times.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (log >= 0) ::dup2(log, 2);
-            const std::string program = (fs::path(MARIVANE_BUILD_DIR_PATH) / "bin" / "marivane").string();
+            const std::string program = (ProgramRoot() / "bin" / "marivane").string();
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

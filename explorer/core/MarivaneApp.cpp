@@ -64,7 +64,9 @@ bool CMarivaneApp::InitInstance(const QStringList& arguments)
     CAstroAppCtrl::m_cuiBrowserForObsFolderCaptionID = IDS_OBS_FOLDER_CAPTION;
     CAstroAppCtrl::m_cuiDstFileNotFindID = IDS_DST_FILE_NOT_FOUND;
     CAstroAppCtrl::m_cuiDstFileFilterID = IDS_DST_FILE_FILTER;
-    CAppCtrl::SetExePath();
+    // Recorded for the user's other programs; written only when it moved (a
+    // write rewrites the shared settings file).
+    if (CAppCtrl::GetExePath() != platform::ExePath()) CAppCtrl::SetExePath();
     if (!InstallProgramIdentity()) return false;
     // A first start takes the rules file that ships with the program, as an
     // installer would have recorded it.

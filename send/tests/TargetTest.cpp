@@ -63,6 +63,28 @@ TEST(Target, BadTextsAreRefusedWithAReason)
     EXPECT_FALSE(sitesend::IsLoopback(*remote));
 }
 
+TEST(Target, OnlyAddressesOfThisComputerAreLoopback)
+{
+    // Names are never looked up: a name that starts like an address is remote.
+    const std::pair<const char*, bool> cases[] = {
+        {"indi://127.0.0.1:7624/M", true},          {"indi://127.1.2.3:7624/M", true},
+        {"indi://127.1/M", true},                   {"indi://0x7f000001/M", true},
+        {"indi://localhost/M", true},               {"indi://[::1]:7624/M", true},
+        {"indi://[::ffff:127.0.0.1]/M", true},      {"indi://[::1%lo]/M", true},
+        {"stellarium=http://127.0.0.2:8090", true}, {"stellarium=http://[::1]:8090", true},
+        {"stellarium=http://localhost:8090", true}, {"indi://128.0.0.1/M", false},
+        {"indi://[::2]/M", false},                  {"indi://[::ffff:192.0.2.7]/M", false},
+        {"indi://127.0.0.1.example.org/M", false}, {"indi://localhost.example.org/M", false},
+        {"indi://[::1x]/M", false},                 {"stellarium=http://192.0.2.7:8090", false},
+        {"stellarium=http://example.org", false},  {"kstars", true},
+    };
+    for (const auto& [text, loopback] : cases) {
+        const auto t = sitesend::ParseTarget(text);
+        ASSERT_TRUE(t) << text;
+        EXPECT_EQ(sitesend::IsLoopback(*t), loopback) << text;
+    }
+}
+
 TEST(Target, ReasonsReadInTheUsersLanguage)
 {
     // Japanese is the program's own language, English its translation; every

@@ -49,13 +49,13 @@ for lib in $libraries marvsrc; do
   fi
 done
 # The programs and the plug-in load the versioned names.
-for f in bin/marivane bin/marivane-cli lib/marivane/marvfcnv.so lib/libqvaapcmn.so.[0-9]; do
+for f in bin/marivane bin/marivane-cli lib/marivane/marvfcnv.so lib/marivane/send/marivane-send.so lib/libqvaapcmn.so.[0-9]; do
   unversioned="$(readelf -d "$prefix"/$f | grep -oE '\[lib(qv|marv|marivane_)[a-z_]*\.so\]')"
   [[ -z "$unversioned" ]] || fail "$f needs unversioned libraries: $unversioned"
 done
 
 for f in bin/marivane bin/marivane-cli bin/dstgen bin/marivane-setup-data \
-         lib/marivane/marvfcnv.so share/marivane/DstData.dst share/metainfo/org.quorvel.Marivane.metainfo.xml \
+         lib/marivane/marvfcnv.so lib/marivane/send/marivane-send.so share/marivane/DstData.dst share/metainfo/org.quorvel.Marivane.metainfo.xml \
          include/marivane/sitefile/LocationFile.h include/marivane/clientsupport/MarivaneWrappers.h \
          lib/pkgconfig/marivane.pc \
          share/applications/org.quorvel.Marivane.desktop share/icons/hicolor/scalable/apps/marivane.svg \
@@ -87,6 +87,10 @@ cd "$work" || exit 1
 # The libraries come from the prefix, not from the build tree.
 if ldd "$cli" | grep -q "$build/"; then fail "marivane-cli loads libraries from the build tree"; fi
 if ldd "$cli" | grep -q "not found"; then fail "marivane-cli misses libraries: $(ldd "$cli" | grep 'not found')"; fi
+# The explorer's send module finds its libraries from its own place.
+send_module="$prefix/lib/marivane/send/marivane-send.so"
+if ldd "$send_module" | grep -q "$build/"; then fail "the send module loads libraries from the build tree"; fi
+if ldd "$send_module" | grep -q "not found"; then fail "the send module misses libraries: $(ldd "$send_module" | grep 'not found')"; fi
 
 run "$cli" new site.obs >/dev/null || fail "marivane-cli new"
 cat >sites.json <<'JSON'

@@ -28,7 +28,7 @@ dev="$(ls "$work"/marivane-dev_*_amd64.deb 2>/dev/null | head -1)"
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
 for f in ./usr/bin/marivane ./usr/bin/marivane-cli ./usr/bin/marivane-setup-data ./usr/lib/libqvofile.so.0 \
          ./usr/lib/libqvaapcmn.so.0 ./usr/lib/libmarvmng.so.0 ./usr/lib/libmarvsrc.so.0 \
-         ./usr/lib/marivane/marvfcnv.so ./usr/share/marivane/DstData.dst \
+         ./usr/lib/marivane/marvfcnv.so ./usr/lib/marivane/send/marivane-send.so ./usr/share/marivane/DstData.dst \
          ./usr/share/applications/org.quorvel.Marivane.desktop ./usr/share/metainfo/org.quorvel.Marivane.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/marivane.svg ./usr/share/mime/packages/marivane.xml \
          ./usr/share/man/man1/marivane.1.gz ./usr/share/man/man1/marivane-cli.1.gz \

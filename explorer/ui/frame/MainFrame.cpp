@@ -87,8 +87,11 @@ CMainFrame::CMainFrame(CMarivaneDoc* doc, QWidget* parent, bool shiftHeld) : QMa
     setObjectName(QStringLiteral("MainFrame"));
     // A start with Shift held, or after a restore that never finished (or the
     // very first start), restores nothing; the guard is cleared at once.
-    m_skipRestore = shiftHeld || platform::ReadSettingInt(keys::kStateFailed) == 1;
-    platform::WriteSetting(keys::kStateFailed, 0);
+    // (A guard already clear is not written again: each write rewrites the
+    // settings file.)
+    const bool restoreFailed = platform::ReadSettingInt(keys::kStateFailed) == 1;
+    m_skipRestore = shiftHeld || restoreFailed;
+    if (restoreFailed) platform::WriteSetting(keys::kStateFailed, 0);
     if (!m_skipRestore) {
         m_smallSize = platform::ReadSettingInt(keys::kBarsSmallSize) != 0;
         m_captions = platform::ReadSettingInt(keys::kBarsText) != 0;

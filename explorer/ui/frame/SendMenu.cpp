@@ -17,6 +17,7 @@
 #include "platform/Prompt.h"
 #include "platform/SettingKeys.h"
 #include "platform/Strings.h"
+#include "send/SendModule.h"
 #include "send/SitePosition.h"
 #include "sitefile/LocationFile.h"
 
@@ -269,7 +270,7 @@ void CSendController::Send(const sitesend::Target& target)
     });
     sitesend::SendOptions options;
     options.timeoutMs = m_sendTimeoutMs;
-    watcher->setFuture(sitesend::SendSiteAsync(target, sitesend::FromLocationData(it->m_Data, std::time(nullptr)), options));
+    watcher->setFuture(sitesend::sendmodule::SendSiteAsync(target, sitesend::FromLocationData(it->m_Data, std::time(nullptr)), options));
 }
 
 bool CSendController::CanNewSiteFromGps() const { return m_doc->CanEditFolders() && !m_reading; }
@@ -313,7 +314,7 @@ void CSendController::NewSiteFromGps()
         }
         MakeSite(folder, request, fix);
     });
-    watcher->setFuture(sitesend::ReadPositionAsync(request.receiver, m_gpsTimeoutMs));
+    watcher->setFuture(sitesend::sendmodule::ReadPositionAsync(request.receiver, m_gpsTimeoutMs));
 }
 
 QString CSendController::ZoneFor(CLocationData& site)

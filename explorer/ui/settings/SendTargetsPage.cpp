@@ -3,7 +3,7 @@
 #include "explorer/resources/ResourceSend.h"
 #include "platform/Prompt.h"
 #include "platform/Strings.h"
-#include "send/SiteSender.h"
+#include "send/SendModule.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -303,7 +303,7 @@ void CPropertyPageSendTargets::Test()
                              platform::Buttons::Ok);
         Q_EMIT testFinished();
     });
-    watcher->setFuture(sitesend::ProbeTargetAsync(target, kTestTimeoutMs));
+    watcher->setFuture(sitesend::sendmodule::ProbeTargetAsync(target, kTestTimeoutMs));
 }
 
 void CPropertyPageSendTargets::OnApply()

@@ -32,6 +32,9 @@ fail() {
   exit 1
 }
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended during: $1"; }
+# The send module's libraries the program has mapped now.
+heavy() { grep -oE 'marivane-send\.so|libQt6Network\.so|libindiclient\.so|libgps\.so|libnova[^/]*\.so' \
+            "/proc/$app_pid/maps" | sort -u | tr '\n' ' '; }
 prop() { indi_getprop -h 127.0.0.1 -p "$port" -t 3 "$1" 2>/dev/null | cut -d= -f2; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/xsession.sh"
@@ -59,6 +62,8 @@ xdotool windowfocus --sync "$main"
 sleep 0.5
 keys Down # the favourite Paranal
 alive "selecting the site"
+loaded=$(heavy)
+[[ -z $loaded ]] || fail "the started program has loaded the send module's libraries: $loaded"
 
 # The settings sheet's send page: New, an INDI device typed in, OK; Apply, close.
 keys ctrl+e
@@ -78,6 +83,8 @@ keys alt+a Escape
 sleep 1
 alive "adding a target"
 "$cli" targets list | grep -q "^scope	indi://127.0.0.1:$port/Telescope Simulator$" || fail "the page did not store the target"
+loaded=$(heavy)
+[[ -z $loaded ]] || fail "the settings page loaded the send module's libraries: $loaded"
 
 # Notify > Send To > scope.
 xdotool windowfocus --sync "$main"
@@ -93,6 +100,8 @@ offset=$(prop 'Telescope Simulator.TIME_UTC.OFFSET')
 awk -v lon="$lon" -v lat="$lat" 'BEGIN { d1 = lon - 289.595833; d2 = lat + 24.627222
   exit !(d1 * d1 < 1 / 3600 ^ 2 && d2 * d2 < 1 / 3600 ^ 2) }' || fail "the mount holds LAT $lat LONG $lon"
 [[ $offset == -4* ]] || fail "the mount's offset is $offset"
+loaded=$(heavy)
+[[ $loaded == *marivane-send.so* && $loaded == *libindiclient.so* ]] || fail "the send did not go through the module: $loaded"
 
 # Edit > New Site from GPS, read from the GPS simulator; then save.
 keys alt+e g
