@@ -472,8 +472,14 @@ void AppendString(std::string& out, std::string_view text)
 {
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && c != '"' && c != '\\') continue;
+        // Plain characters go a run at a time.
+        out.append(text.data() + from, i - from);
+        from = i + 1;
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -483,14 +489,13 @@ void AppendString(std::string& out, std::string_view text)
             out += "\\r";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (u < 0x20) {
+        } else {
             out += "\\u00";
             out += hex[u >> 4];
             out += hex[u & 15];
-        } else {
-            out += c;
         }
     }
+    out.append(text.data() + from, text.size() - from);
     out += '"';
 }
 

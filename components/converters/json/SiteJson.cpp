@@ -6,23 +6,39 @@
 #include "platform/CodePage.h"
 #include "sitefile/SiteValues.h"
 
+#include <simdjson.h>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace sitejson {
 namespace {
 
 std::string utf8(const std::string& sjis) { return platform::Cp932ToUtf8Lossy(sjis); }
 
-std::string hexNotes(const std::vector<unsigned char>& notes)
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The notes as a quoted string of hexadecimal digits.
+void AppendHexNotes(std::string& out, const std::vector<unsigned char>& notes)
 {
     static const char* digits = "0123456789abcdef";
-    std::string s;
+    const size_t at = out.size();
+    out.resize(at + 2 * notes.size() + 2);
+    char* p = out.data() + at;
+    *p++ = '"';
     for (unsigned char c : notes) {
-        s += digits[c >> 4];
-        s += digits[c & 15];
+        *p++ = digits[c >> 4];
+        *p++ = digits[c & 15];
     }
-    return s;
+    *p = '"';
 }
 
 } // namespace
@@ -68,13 +84,17 @@ void JsonWriter::Item()
 void JsonWriter::Text(const char* key, const std::string& sjis)
 {
     Key(key);
-    AppendString(out, utf8(sjis));
+    // Shift-JIS and UTF-8 share their first 128 characters.
+    if (IsAscii(sjis)) AppendString(out, sjis);
+    else AppendString(out, utf8(sjis));
 }
 
 void JsonWriter::Number(const char* key, long long v)
 {
     Key(key);
-    out += std::to_string(v);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    out.append(digits, size_t(end - digits));
 }
 
 void JsonWriter::Bool(const char* key, bool v)
@@ -125,7 +145,7 @@ void writeSite(JsonWriter& w, const CLocationData& d)
 {
     WriteSiteFields(w, d);
     w.Key("notes");
-    AppendString(w.out, hexNotes(d.m_Notes));
+    AppendHexNotes(w.out, d.m_Notes);
 }
 
 } // namespace
@@ -187,6 +207,101 @@ bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& erro
 }
 
 
+namespace {
+// Blocks from this size on are mapped; smaller ones come from the heap.
+constexpr size_t kMapFrom = size_t(256) << 10;
+} // namespace
+
+void* MapBlock(size_t bytes)
+{
+    if (bytes >= kMapFrom) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+    return ::operator new(bytes);
+}
+
+void UnmapBlock(void* block, size_t bytes)
+{
+    if (bytes >= kMapFrom) ::munmap(block, bytes);
+    else ::operator delete(block);
+}
+
+void EntryList::clear()
+{
+    entries_.clear();
+    bytes_.clear();
+}
+
+std::string_view EntryList::Name1(size_t i) const
+{
+    const Entry& e = entries_[i];
+    return std::string_view(bytes_.data() + e.at, e.name1);
+}
+
+void EntryList::Append(int parent, const CLocationData& d)
+{
+    Entry& e = entries_[Reserve(parent)];
+    e.at = bytes_.size();
+    e.name1 = unsigned(d.m_strName1.size());
+    e.name2 = unsigned(d.m_strName2.size());
+    e.url = d.m_strUrl.size();
+    bytes_.insert(bytes_.end(), d.m_strName1.begin(), d.m_strName1.end());
+    bytes_.insert(bytes_.end(), d.m_strName2.begin(), d.m_strName2.end());
+    bytes_.insert(bytes_.end(), d.m_strUrl.begin(), d.m_strUrl.end());
+    e.folder = d.IsFolder();
+    if (e.folder) return;
+    const CLocationOnEarth& p = d.m_Position;
+    e.east = p.m_iLongitudeE ? 1 : 0;
+    e.lonD = (unsigned char)p.m_uiLongitudeD;
+    e.lonM = (unsigned char)p.m_uiLongitudeM;
+    e.lonS = (unsigned char)p.m_uiLongitudeS;
+    e.north = p.m_iLatitudeN ? 1 : 0;
+    e.latD = (unsigned char)p.m_uiLatitudeD;
+    e.latM = (unsigned char)p.m_uiLatitudeM;
+    e.latS = (unsigned char)p.m_uiLatitudeS;
+    e.elevation = p.m_iLandHeight;
+    e.plus = d.m_iTimeDifferencePlus ? 1 : 0;
+    e.tdH = (unsigned char)d.m_iTimeDifferenceH;
+    e.tdM = (unsigned char)d.m_iTimeDifferenceM;
+    e.dstCode = d.m_iDstCode;
+    bytes_.insert(bytes_.end(), d.m_Notes.begin(), d.m_Notes.end());
+}
+
+size_t EntryList::Reserve(int parent)
+{
+    entries_.emplace_back();
+    entries_.back().parent = parent;
+    return entries_.size() - 1;
+}
+
+void EntryList::Fill(size_t i, CLocationData& d) const
+{
+    const Entry& e = entries_[i];
+    const char* at = bytes_.data() + e.at;
+    d.m_iKind = e.folder ? 1 : 0;
+    d.m_strName1.assign(at, e.name1);
+    at += e.name1;
+    d.m_strName2.assign(at, e.name2);
+    at += e.name2;
+    d.m_strUrl.assign(at, e.url);
+    at += e.url;
+    if (e.folder) {
+        d.m_Position = CLocationOnEarth();
+        d.m_iTimeDifferencePlus = 1;
+        d.m_iTimeDifferenceH = d.m_iTimeDifferenceM = d.m_iDstCode = 0;
+        std::fill(d.m_Notes.begin(), d.m_Notes.end(), 0);
+        return;
+    }
+    d.m_Position.Set(e.east, e.lonD, e.lonM, e.lonS, e.north, e.latD, e.latM, e.latS, e.elevation);
+    d.m_iTimeDifferencePlus = e.plus;
+    d.m_iTimeDifferenceH = e.tdH;
+    d.m_iTimeDifferenceM = e.tdM;
+    d.m_iDstCode = e.dstCode;
+    std::memcpy(d.m_Notes.data(), at, d.m_Notes.size());
+}
+
 bool JsonReader::ReadTree(int rootNode)
 {
     struct Work {
@@ -195,16 +310,17 @@ bool JsonReader::ReadTree(int rootNode)
         bool root;
     };
     std::vector<Work> stack{{rootNode, -1, true}};
+    CLocationData e(CLocationFile::GetNoteSize());
+    const CLocationData fresh(CLocationFile::GetNoteSize());
     while (!stack.empty()) {
         const Work w = stack.back();
         stack.pop_back();
-        FlatEntry e;
-        e.parent = w.parent;
-        if (!ReadEntry(w.node, e)) return false;
-        const bool folder = e.data.IsFolder();
+        e = fresh;
+        if (!ReadEntry(w.node, w.parent, e)) return false;
+        const bool folder = e.IsFolder();
         int self = -1;
         if (!(w.root && folder)) {
-            entries.push_back(std::move(e));
+            entries.Append(w.parent, e);
             self = int(entries.size() - 1);
         }
         if (!folder) continue;
@@ -219,10 +335,10 @@ bool JsonReader::ReadTree(int rootNode)
 
 std::string JsonReader::Where(int node, int parent, const std::string& name) const
 {
-    std::vector<const std::string*> names;
-    for (int p = parent; p >= 0; p = entries[size_t(p)].parent) names.push_back(&entries[size_t(p)].data.m_strName1);
+    std::vector<std::string_view> names;
+    for (int p = parent; p >= 0; p = entries.Parent(size_t(p))) names.push_back(entries.Name1(size_t(p)));
     std::string where = "root";
-    for (auto it = names.rbegin(); it != names.rend(); ++it) where += "/" + utf8(**it);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) where += "/" + utf8(std::string(*it));
     if (!name.empty()) where += "/" + name;
     return Reason(IDS_WHERE, {where, std::to_string(doc_.LineOf(node))});
 }
@@ -233,24 +349,23 @@ bool JsonReader::Fail(int node, int parent, const std::string& what, const std::
     return false;
 }
 
-bool JsonReader::ReadEntry(int node, FlatEntry& e)
+bool JsonReader::ReadEntry(int node, int parent, CLocationData& data)
 {
-    const int parent = e.parent;
     if (doc_.At(node).kind != Node::Object) return Fail(node, parent, Reason(IDS_ENTRY_OBJECT));
     std::string name;
     if (!Text(node, "name1", name, true, parent, {})) return false;
     const std::string kind = TextOf(doc_.Member(node, "kind"));
     if (kind != "folder" && kind != "site") return Fail(node, parent, Reason(IDS_KIND), name);
-    e.data.m_iKind = kind == "folder" ? 1 : 0;
+    data.m_iKind = kind == "folder" ? 1 : 0;
     std::string text;
-    if (!Sjis(node, parent, name, "name1", name, e.data.m_strName1, true)) return false;
+    if (!Sjis(node, parent, name, "name1", name, data.m_strName1, true)) return false;
     if (!Text(node, "name2", text, false, parent, name) ||
-        !Sjis(node, parent, name, "name2", text, e.data.m_strName2, true))
+        !Sjis(node, parent, name, "name2", text, data.m_strName2, true))
         return false;
     if (!Text(node, "url", text, false, parent, name) ||
-        !Sjis(node, parent, name, "url", text, e.data.m_strUrl, false))
+        !Sjis(node, parent, name, "url", text, data.m_strUrl, false))
         return false;
-    if (e.data.IsFolder()) return true;
+    if (data.IsFolder()) return true;
 
     const int lon = doc_.Member(node, "longitude"), lat = doc_.Member(node, "latitude"),
               td = doc_.Member(node, "timeDifference");
@@ -270,21 +385,21 @@ bool JsonReader::ReadEntry(int node, FlatEntry& e)
         !Int(node, td, "m", "timeDifference.m", 0, 255, v[8], parent, name) ||
         !Int(node, node, "dstCode", "dstCode", 0, 65535, v[9], parent, name))
         return false;
-    CLocationOnEarth& p = e.data.m_Position;
+    CLocationOnEarth& p = data.m_Position;
     p.Set(east ? 1 : 0, unsigned(v[0]), unsigned(v[1]), unsigned(v[2]), north ? 1 : 0, unsigned(v[3]),
           unsigned(v[4]), unsigned(v[5]), int(v[6]));
-    e.data.m_iTimeDifferencePlus = plus ? 1 : 0;
-    e.data.m_iTimeDifferenceH = int(v[7]);
-    e.data.m_iTimeDifferenceM = int(v[8]);
-    e.data.m_iDstCode = int(v[9]);
-    if (const std::string fault = sitefile::SiteValueFault(e.data, ruleCount_); !fault.empty())
+    data.m_iTimeDifferencePlus = plus ? 1 : 0;
+    data.m_iTimeDifferenceH = int(v[7]);
+    data.m_iTimeDifferenceM = int(v[8]);
+    data.m_iDstCode = int(v[9]);
+    if (const std::string fault = sitefile::SiteValueFault(data, ruleCount_); !fault.empty())
         return Fail(node, parent, fault, name);
     const std::string notes = TextOf(doc_.Member(node, "notes"));
     const size_t n = size_t(CLocationFile::GetNoteSize());
     if (notes.size() != 2 * n || notes.find_first_not_of("0123456789abcdef") != std::string::npos)
         return Fail(node, parent, Reason(IDS_NOTES_DIGITS, {std::to_string(2 * n)}),
                     name);
-    for (size_t i = 0; i < n; ++i) e.data.m_Notes[i] = uint8_t(std::stoi(notes.substr(2 * i, 2), nullptr, 16));
+    for (size_t i = 0; i < n; ++i) data.m_Notes[i] = uint8_t(std::stoi(notes.substr(2 * i, 2), nullptr, 16));
     return true;
 }
 
@@ -351,24 +466,425 @@ bool JsonReader::Int(int node, int object, const char* key, const char* field, l
     return true;
 }
 
-bool addEntries(CLocationFile& file, int target, std::vector<FlatEntry>& entries, std::string& error,
+namespace {
+
+namespace od = simdjson::ondemand;
+
+// The keys of an entry, one bit each.
+enum EntryKey : unsigned {
+    kKind = 1u << 0,
+    kName1 = 1u << 1,
+    kName2 = 1u << 2,
+    kUrl = 1u << 3,
+    kLongitude = 1u << 4,
+    kLatitude = 1u << 5,
+    kElevation = 1u << 6,
+    kTimeDifference = 1u << 7,
+    kDstCode = 1u << 8,
+    kNotes = 1u << 9,
+    kChildren = 1u << 10,
+};
+constexpr unsigned kSiteKeys =
+    kKind | kName1 | kName2 | kUrl | kLongitude | kLatitude | kElevation | kTimeDifference | kDstCode | kNotes;
+constexpr unsigned kFolderKeys = kKind | kName1 | kName2 | kUrl | kChildren;
+
+// The key as written (without its quotes); a key with an escape is none of ours.
+std::string_view RawKey(od::raw_json_string key)
+{
+    const char* r = key.raw();
+    size_t n = 0;
+    while (r[n] != '"') ++n;
+    return std::string_view(r, n);
+}
+
+unsigned EntryKeyOf(std::string_view k)
+{
+    switch (k.size()) {
+    case 3: return k == "url" ? unsigned(kUrl) : 0u;
+    case 4: return k == "kind" ? unsigned(kKind) : 0u;
+    case 5: return k == "name1" ? kName1 : k == "name2" ? kName2 : k == "notes" ? unsigned(kNotes) : 0u;
+    case 7: return k == "dstCode" ? unsigned(kDstCode) : 0u;
+    case 8: return k == "latitude" ? kLatitude : k == "children" ? unsigned(kChildren) : 0u;
+    case 9: return k == "longitude" ? kLongitude : k == "elevation" ? unsigned(kElevation) : 0u;
+    case 14: return k == "timeDifference" ? unsigned(kTimeDifference) : 0u;
+    default: return 0;
+    }
+}
+
+// A whole number within lo..hi, as JsonReader::Int takes it.
+bool Whole(od::value v, double lo, double hi, int& out)
+{
+    double d = 0;
+    if (v.get_double().get(d) != simdjson::SUCCESS) return false;
+    if (!(d >= lo && d <= hi) || d != std::floor(d)) return false;
+    out = int(d);
+    return true;
+}
+
+// {"<flag>": BOOL, "<a>": N, "<b>": N[, "<c>": N]}, every key once, N in 0..255.
+bool SmallObject(od::value v, std::string_view flagKey, std::initializer_list<std::string_view> keys,
+                 unsigned char& flag, unsigned char* values)
+{
+    od::object o;
+    if (v.get_object().get(o) != simdjson::SUCCESS) return false;
+    unsigned seen = 0;
+    const unsigned all = (2u << keys.size()) - 1;
+    for (auto f : o) {
+        od::field field;
+        if (std::move(f).get(field) != simdjson::SUCCESS) return false;
+        const std::string_view k = RawKey(field.key());
+        unsigned bit = 0;
+        if (k == flagKey) {
+            bool b = false;
+            if (field.value().get_bool().get(b) != simdjson::SUCCESS) return false;
+            flag = b ? 1 : 0;
+            bit = 1;
+        } else {
+            size_t i = 0;
+            for (std::string_view name : keys) {
+                if (k == name) break;
+                ++i;
+            }
+            if (i == keys.size()) return false;
+            int n = 0;
+            if (!Whole(field.value(), 0, 255, n)) return false;
+            values[i] = (unsigned char)n;
+            bit = 2u << i;
+        }
+        if (seen & bit) return false;
+        seen |= bit;
+    }
+    return seen == all;
+}
+
+// Reads the JSON form as this program writes it straight from simdjson's
+// On-Demand reader, without a tree of values. Anything it does not take as
+// it is (any fault, a key it does not know or sees twice, a key with an
+// escape, a name Shift-JIS cannot hold) makes it give up (false), and the
+// text goes to Document and JsonReader instead, which read any JSON and name
+// faults exactly. What it takes it reads as they would.
+class FastReader {
+public:
+    FastReader(EntryList& out, int ruleCount)
+        : out_(out), ruleCount_(ruleCount), noteSize_(size_t(CLocationFile::GetNoteSize())),
+          labelLength_(size_t(CLocationFile::GetLabelLength())), scratch_(CLocationFile::GetNoteSize())
+    {
+    }
+
+    bool Read(od::parser& parser, const JsonInput& input)
+    {
+        const std::string_view text = input.Text();
+        od::document doc;
+        if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING))
+                .get(doc) != simdjson::SUCCESS)
+            return false;
+        od::object top;
+        if (doc.get_object().get(top) != simdjson::SUCCESS) return false;
+        od::object_iterator it, end;
+        if (top.begin().get(it) != simdjson::SUCCESS || top.end().get(end) != simdjson::SUCCESS || !(it != end))
+            return false;
+        od::field field;
+        if ((*it).get(field) != simdjson::SUCCESS || RawKey(field.key()) != "root") return false;
+        od::object root;
+        if (field.value().get_object().get(root) != simdjson::SUCCESS) return false;
+        if (!ReadTree(root)) return false;
+        ++it;
+        if (it != end) return false; // a second key, or a fault after the root
+        // Nothing after the value (the text is read to its end).
+        return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+    }
+
+private:
+    // What an entry's keys gave, kept until its object ends.
+    struct Pending {
+        unsigned seen = 0;
+        bool folder = false;
+        std::string_view name1, name2, url, notes;
+        unsigned char east = 1, north = 1, plus = 1;
+        unsigned char lon[3] = {}, lat[3] = {}, td[2] = {};
+        int elevation = 0, dstCode = 0;
+    };
+    // One open entry: its keys being read, or its children.
+    struct Frame {
+        od::object_iterator field, fieldsEnd;
+        od::array_iterator child, childrenEnd;
+        bool inChildren = false;
+        bool fieldTaken = false; // *field was read: step past it first
+        bool childTaken = false;
+        int parent = -1;         // the entry index of its folder, -1: the target
+        int self = -1;           // its place in the list once reserved
+        bool root = false;
+        Pending p;
+    };
+
+    bool Open(od::object o, int parent, bool root)
+    {
+        Frame f;
+        if (o.begin().get(f.field) != simdjson::SUCCESS || o.end().get(f.fieldsEnd) != simdjson::SUCCESS)
+            return false;
+        f.parent = parent;
+        f.root = root;
+        stack_.push_back(std::move(f));
+        return true;
+    }
+
+    bool ReadTree(od::object root)
+    {
+        stack_.clear();
+        if (!Open(root, -1, true)) return false;
+        while (!stack_.empty()) {
+            Frame& f = stack_.back();
+            if (f.inChildren) {
+                if (f.childTaken) {
+                    ++f.child;
+                    f.childTaken = false;
+                }
+                if (f.child != f.childrenEnd) {
+                    od::value v;
+                    od::object o;
+                    if ((*f.child).get(v) != simdjson::SUCCESS || v.get_object().get(o) != simdjson::SUCCESS)
+                        return false;
+                    f.childTaken = true;
+                    const int self = f.self;
+                    if (!Open(o, self, false)) return false; // f is gone from here on
+                    continue;
+                }
+                f.inChildren = false;
+            }
+            if (f.fieldTaken) {
+                ++f.field;
+                f.fieldTaken = false;
+            }
+            if (!(f.field != f.fieldsEnd)) {
+                if (!Finish(f)) return false;
+                stack_.pop_back();
+                continue;
+            }
+            od::field field;
+            if ((*f.field).get(field) != simdjson::SUCCESS) return false;
+            f.fieldTaken = true;
+            const unsigned key = EntryKeyOf(RawKey(field.key()));
+            if (key == 0 || (f.p.seen & key)) return false;
+            f.p.seen |= key;
+            if (!ReadKey(f, key, field.value())) return false;
+        }
+        return true;
+    }
+
+    bool ReadKey(Frame& f, unsigned key, od::value v)
+    {
+        Pending& p = f.p;
+        switch (key) {
+        case kKind: {
+            std::string_view kind;
+            if (v.get_string().get(kind) != simdjson::SUCCESS) return false;
+            if (kind != "folder" && kind != "site") return false;
+            p.folder = kind == "folder";
+            return true;
+        }
+        case kName1: return v.get_string().get(p.name1) == simdjson::SUCCESS;
+        case kName2: return v.get_string().get(p.name2) == simdjson::SUCCESS;
+        case kUrl: return v.get_string().get(p.url) == simdjson::SUCCESS;
+        case kNotes: return v.get_string().get(p.notes) == simdjson::SUCCESS;
+        case kLongitude: return SmallObject(v, "east", {"d", "m", "s"}, p.east, p.lon);
+        case kLatitude: return SmallObject(v, "north", {"d", "m", "s"}, p.north, p.lat);
+        case kTimeDifference: return SmallObject(v, "plus", {"h", "m"}, p.plus, p.td);
+        case kElevation: return Whole(v, -65535, 65535, p.elevation);
+        case kDstCode: return Whole(v, 0, 65535, p.dstCode);
+        case kChildren: {
+            // The entry's kind comes first; the folder takes its place
+            // before its children.
+            if (!(p.seen & kKind) || !p.folder) return false;
+            od::array a;
+            if (v.get_array().get(a) != simdjson::SUCCESS || a.begin().get(f.child) != simdjson::SUCCESS ||
+                a.end().get(f.childrenEnd) != simdjson::SUCCESS)
+                return false;
+            if (!f.root) f.self = int(out_.Reserve(f.parent));
+            f.inChildren = true;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    // Appends text as Shift-JIS; false where JsonReader would find a fault.
+    bool Sjis(std::string_view text, bool label)
+    {
+        EntryList::Bytes& store = out_.Store();
+        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+        std::string_view bytes = text;
+        if (!ascii) {
+            if (!platform::Utf8ToCp932(text, sjis_)) return false;
+            bytes = sjis_;
+        }
+        if (label && bytes.size() > labelLength_) return false;
+        if (bytes.find('\0') != std::string_view::npos) return false;
+        store.insert(store.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+
+    bool Finish(const Frame& f)
+    {
+        const Pending& p = f.p;
+        if (!(p.seen & kName1) || !(p.seen & kKind)) return false;
+        if (p.seen & ~(p.folder ? kFolderKeys : kSiteKeys)) return false;
+        constexpr unsigned kSiteNeeds = kSiteKeys & ~(kName2 | kUrl);
+        if (!p.folder && (p.seen & kSiteNeeds) != kSiteNeeds) return false;
+        if (!p.folder) {
+            CLocationOnEarth& pos = scratch_.m_Position;
+            scratch_.m_iKind = 0;
+            pos.Set(p.east, p.lon[0], p.lon[1], p.lon[2], p.north, p.lat[0], p.lat[1], p.lat[2], p.elevation);
+            scratch_.m_iTimeDifferencePlus = p.plus;
+            scratch_.m_iTimeDifferenceH = p.td[0];
+            scratch_.m_iTimeDifferenceM = p.td[1];
+            scratch_.m_iDstCode = p.dstCode;
+            if (!sitefile::SiteValueFault(scratch_, ruleCount_).empty()) return false;
+            if (p.notes.size() != 2 * noteSize_) return false;
+        }
+        if (f.root && p.folder) {
+            // The root folder stands for the target: read, never added.
+            EntryList::Bytes& store = out_.Store();
+            const size_t size = store.size();
+            const bool ok = Sjis(p.name1, true) && Sjis(p.name2, true) && Sjis(p.url, false);
+            store.resize(size);
+            return ok;
+        }
+        const size_t index = f.self >= 0 ? size_t(f.self) : out_.Reserve(f.parent);
+        EntryList::Bytes& store = out_.Store();
+        const size_t at = store.size();
+        if (!Sjis(p.name1, true)) return false;
+        const size_t name2At = store.size();
+        if (!Sjis(p.name2, true)) return false;
+        const size_t urlAt = store.size();
+        if (!Sjis(p.url, false)) return false;
+        EntryList::Entry& e = out_.At(index);
+        e.at = at;
+        e.name1 = unsigned(name2At - at);
+        e.name2 = unsigned(urlAt - name2At);
+        e.url = store.size() - urlAt;
+        e.folder = p.folder;
+        if (p.folder) return true;
+        for (size_t i = 0; i < noteSize_; ++i) {
+            const int hi = HexDigit(p.notes[2 * i]), lo = HexDigit(p.notes[2 * i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            store.push_back(char(hi << 4 | lo));
+        }
+        e.east = p.east;
+        e.lonD = p.lon[0];
+        e.lonM = p.lon[1];
+        e.lonS = p.lon[2];
+        e.north = p.north;
+        e.latD = p.lat[0];
+        e.latM = p.lat[1];
+        e.latS = p.lat[2];
+        e.elevation = p.elevation;
+        e.plus = p.plus;
+        e.tdH = p.td[0];
+        e.tdM = p.td[1];
+        e.dstCode = p.dstCode;
+        return true;
+    }
+
+    // The value of a lower-case hexadecimal digit, -1 for anything else.
+    static int HexDigit(char c)
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    }
+
+    EntryList& out_;
+    int ruleCount_;
+    size_t noteSize_, labelLength_;
+    CLocationData scratch_;
+    std::string sjis_;
+    std::vector<Frame> stack_;
+};
+
+// Texts up to this size keep the thread's parser (and the memory it has
+// touched) for the next read.
+constexpr size_t kKeepParserUpTo = size_t(64) << 20;
+
+} // namespace
+
+JsonInput::~JsonInput() { Clear(); }
+
+void JsonInput::Clear()
+{
+    if (mapped_) ::munmap(data_, mapped_);
+    else std::free(data_);
+    data_ = nullptr;
+    size_ = mapped_ = 0;
+}
+
+char* JsonInput::Make(size_t size)
+{
+    Clear();
+    const size_t total = size + simdjson::SIMDJSON_PADDING;
+    // Mapped in whole: one call instead of a page fault every 4 KiB.
+    void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p != MAP_FAILED) {
+        data_ = static_cast<char*>(p);
+        mapped_ = total;
+    } else if (!(data_ = static_cast<char*>(std::calloc(total, 1)))) {
+        return nullptr;
+    }
+    size_ = size;
+    return data_;
+}
+
+ReadFault ReadSiteTree(const JsonInput& text, int ruleCount, bool replaceUnknown, EntryList& entries,
+                       long long& replaced, std::string& error)
+{
+    replaced = 0;
+    entries.clear();
+    {
+        std::unique_ptr<od::parser> own;
+        thread_local od::parser kept;
+        od::parser* parser = &kept;
+        if (text.Text().size() > kKeepParserUpTo) {
+            own = std::make_unique<od::parser>();
+            parser = own.get();
+        }
+        FastReader fast(entries, ruleCount);
+        if (fast.Read(*parser, text)) return ReadFault::None;
+        entries.clear();
+    }
+    Document doc;
+    if (!doc.Parse(std::string(text.Text()), error)) return ReadFault::NotJson;
+    const int rootNode = doc.Member(doc.Root(), "root");
+    if (rootNode < 0 || doc.At(rootNode).kind != Node::Object) return ReadFault::NoRoot;
+    JsonReader reader(doc, ruleCount);
+    reader.replaceUnknown = replaceUnknown;
+    if (!reader.ReadTree(rootNode)) {
+        error = reader.error;
+        return ReadFault::Entry;
+    }
+    replaced = reader.replaced;
+    entries = std::move(reader.entries);
+    return ReadFault::None;
+}
+
+bool addEntries(CLocationFile& file, int target, const EntryList& entries, std::string& error,
                 const EntryFn& onEntry, bool* cancelled)
 {
     if (cancelled) *cancelled = false;
-    std::vector<int> record(entries.size(), -1), lastChild(entries.size(), -1);
+    std::vector<int, MappedAllocator<int>> record(entries.size(), -1), lastChild(entries.size(), -1);
     int lastOfTarget = -1;
+    CLocationData d(CLocationFile::GetNoteSize());
     for (size_t i = 0; i < entries.size(); ++i) {
-        FlatEntry& e = entries[i];
-        const int parentRecord = e.parent < 0 ? target : record[size_t(e.parent)];
-        int& last = e.parent < 0 ? lastOfTarget : lastChild[size_t(e.parent)];
-        const bool ok = last == -1 ? file.AddRecord(parentRecord, &record[i], &e.data, CLocationFile::posLastChild)
-                                   : file.AddRecord(last, &record[i], &e.data, CLocationFile::posNextSibling);
+        entries.Fill(i, d);
+        const int parent = entries.Parent(i);
+        const int parentRecord = parent < 0 ? target : record[size_t(parent)];
+        int& last = parent < 0 ? lastOfTarget : lastChild[size_t(parent)];
+        const bool ok = last == -1 ? file.AddRecord(parentRecord, &record[i], &d, CLocationFile::posLastChild)
+                                   : file.AddRecord(last, &record[i], &d, CLocationFile::posNextSibling);
         if (!ok) {
-            error = Reason(IDS_WRITING_FAILED, {utf8(e.data.m_strName1), file.GetLastErrorText()});
+            error = Reason(IDS_WRITING_FAILED, {utf8(d.m_strName1), file.GetLastErrorText()});
             return false;
         }
         last = record[i];
-        if (onEntry && !onEntry(e.data)) {
+        if (onEntry && !onEntry(d)) {
             if (cancelled) *cancelled = true;
             return false;
         }

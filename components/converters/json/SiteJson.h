@@ -54,18 +54,67 @@ void WriteSiteFields(JsonWriter& w, const CLocationData& d);
 bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& error, const EntryFn& onEntry = {},
                 bool* cancelled = nullptr);
 
-// One entry read from JSON, validated before anything is written. Entries
-// are kept in walk order with the index of their folder (-1: the target).
-struct FlatEntry {
-    CLocationData data{CLocationFile::GetNoteSize()};
-    int parent = -1;
+// Large blocks are mapped in whole (MAP_POPULATE): memory touched for the
+// first time a page at a time costs more than the reading that fills it.
+void* MapBlock(size_t bytes);
+void UnmapBlock(void* block, size_t bytes);
+template <class T>
+struct MappedAllocator {
+    using value_type = T;
+    MappedAllocator() = default;
+    template <class U>
+    MappedAllocator(const MappedAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(MapBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { UnmapBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const MappedAllocator<U>&) const noexcept { return true; }
+};
+
+// The entries read from JSON, validated before anything is written, in walk
+// order with the index of their folder (-1: the target). One flat list: the
+// texts (Shift-JIS) and notes of all entries share one store.
+class EntryList {
+public:
+    struct Entry {
+        size_t at = 0;             // the entry's bytes in the store: name1, name2, url, notes
+        unsigned name1 = 0, name2 = 0;
+        size_t url = 0;
+        int parent = -1;
+        bool folder = false;
+        unsigned char east = 1, lonD = 0, lonM = 0, lonS = 0, north = 1, latD = 0, latM = 0, latS = 0;
+        unsigned char plus = 1, tdH = 0, tdM = 0;
+        int elevation = 0;
+        int dstCode = 0;
+    };
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear();
+    const Entry& operator[](size_t i) const { return entries_[i]; }
+    std::string_view Name1(size_t i) const;
+    int Parent(size_t i) const { return entries_[i].parent; }
+    // Appends an entry (the names and URL in Shift-JIS; a folder's values are
+    // not kept).
+    void Append(int parent, const CLocationData& d);
+    // Puts entry i into d (a folder's values as a fresh entry has them).
+    void Fill(size_t i, CLocationData& d) const;
+
+    // For the fast reader: a place for an entry filled later, and the bytes
+    // of its texts added one after another.
+    size_t Reserve(int parent);
+    Entry& At(size_t i) { return entries_[i]; }
+    using Bytes = std::vector<char, MappedAllocator<char>>;
+    Bytes& Store() { return bytes_; }
+
+private:
+    std::vector<Entry, MappedAllocator<Entry>> entries_;
+    Bytes bytes_;
 };
 
 class JsonReader {
 public:
     JsonReader(const Document& doc, int ruleCount) : doc_(doc), ruleCount_(ruleCount) {}
     std::string error;
-    std::vector<FlatEntry> entries;
+    EntryList entries;
     // Characters Shift-JIS cannot hold become "?" (counted in replaced)
     // instead of refusing the entry.
     bool replaceUnknown = false;
@@ -78,7 +127,7 @@ public:
 private:
     std::string Where(int node, int parent, const std::string& name) const;
     bool Fail(int node, int parent, const std::string& what, const std::string& name = {});
-    bool ReadEntry(int node, FlatEntry& e);
+    bool ReadEntry(int node, int parent, CLocationData& e);
     std::string TextOf(int node) const;
     bool Text(int node, const char* key, std::string& out, bool required, int parent, const std::string& name);
     bool Sjis(int node, int parent, const std::string& name, const char* key, const std::string& text,
@@ -91,9 +140,43 @@ private:
     int ruleCount_;
 };
 
+// The text of a JSON file as the readers want it: followed by zeroed room
+// that the fast reader may read past the end. Its memory is mapped in whole
+// when it is made (touching fresh pages one by one costs more than reading).
+class JsonInput {
+public:
+    JsonInput() = default;
+    ~JsonInput();
+    JsonInput(const JsonInput&) = delete;
+    JsonInput& operator=(const JsonInput&) = delete;
+    // Room for size bytes of text, to be written at Data(); nullptr when
+    // there is no memory for it.
+    char* Make(size_t size);
+    char* Data() { return data_; }
+    std::string_view Text() const { return {data_, size_}; }
+
+    // Gives the memory back.
+    void Clear();
+
+private:
+    char* data_ = nullptr;
+    size_t size_ = 0, mapped_ = 0;
+};
+
+// Why ReadSiteTree refused a text.
+enum class ReadFault { None, NotJson, NoRoot, Entry };
+
+// Reads the JSON form of a tree into entries. A text in the form this program
+// writes is read straight by simdjson's On-Demand reader; anything else (or
+// any fault) is read by Document and JsonReader, which name the fault:
+// error is the parser's "what at byte N" for NotJson, JsonReader's message
+// for Entry. replaced counts names made Shift-JIS with "?".
+ReadFault ReadSiteTree(const JsonInput& text, int ruleCount, bool replaceUnknown, EntryList& entries,
+                       long long& replaced, std::string& error);
+
 // Adds the entries in walk order: each folder's children after it, in order.
 // A false answer of onEntry stops with *cancelled set and no message.
-bool addEntries(CLocationFile& file, int target, std::vector<FlatEntry>& entries, std::string& error,
+bool addEntries(CLocationFile& file, int target, const EntryList& entries, std::string& error,
                 const EntryFn& onEntry = {}, bool* cancelled = nullptr);
 
 // The number of rules in the program's rules file; 0 when it cannot be read.
