@@ -16,12 +16,11 @@ int CConvartJsonFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFi
 {
     using namespace convart;
     // The text goes into memory mapped in whole for the reader (a string
-    // would be faulted in a page at a time).
+    // would be faulted in a page at a time), read there in one call.
     sitejson::JsonInput input;
     const size_t size = size_t(std::max<int64_t>(GetSize(), 0));
     char* data = input.Make(size);
-    File().Seek(0);
-    if (!data || File().Read(data, size) != size) {
+    if (!data || (size && File().Raw().ReadAt(data, size, 0) != ssize_t(size))) {
         Finish(1);
         return kFailed;
     }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -208,23 +209,43 @@ bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& erro
 
 
 namespace {
-// Blocks from this size on are mapped; smaller ones come from the heap.
+// Blocks from this size on are mapped and filled in one call; from a huge
+// page on they ask for huge pages (the memory is then found with far fewer
+// misses of the address cache).
 constexpr size_t kMapFrom = size_t(256) << 10;
+constexpr size_t kHugePage = size_t(2) << 20;
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+size_t MappedLength(size_t bytes) { return bytes >= kHugePage ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes; }
 } // namespace
 
 void* MapBlock(size_t bytes)
 {
-    if (bytes >= kMapFrom) {
+    if (bytes < kMapFrom) return ::operator new(bytes);
+    if (bytes < kHugePage) {
         void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         return p;
     }
-    return ::operator new(bytes);
+    // Aligned to a huge page: map a huge page more and give back the ends.
+    const size_t length = MappedLength(bytes);
+    void* p = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    char* raw = static_cast<char*>(p);
+    char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
+    if (block > raw) ::munmap(raw, size_t(block - raw));
+    if (const size_t tail = size_t(raw + length + kHugePage - (block + length))) ::munmap(block + length, tail);
+    ::madvise(block, length, MADV_HUGEPAGE);
+    // Where the kernel cannot fill it in one call, pages come as touched.
+    ::madvise(block, length, MADV_POPULATE_WRITE);
+    return block;
 }
 
 void UnmapBlock(void* block, size_t bytes)
 {
-    if (bytes >= kMapFrom) ::munmap(block, bytes);
+    if (bytes >= kMapFrom) ::munmap(block, MappedLength(bytes));
     else ::operator delete(block);
 }
 
@@ -711,15 +732,23 @@ private:
     bool Sjis(std::string_view text, bool label)
     {
         EntryList::Bytes& store = out_.Store();
-        const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+        // Shift-JIS and UTF-8 share their first 128 characters.
+        unsigned char high = 0;
+        bool nul = false;
+        for (char c : text) {
+            high |= static_cast<unsigned char>(c);
+            nul |= c == '\0';
+        }
         std::string_view bytes = text;
-        if (!ascii) {
+        if (high >= 0x80) {
             if (!platform::Utf8ToCp932(text, sjis_)) return false;
             bytes = sjis_;
+            nul = bytes.find('\0') != std::string_view::npos;
         }
-        if (label && bytes.size() > labelLength_) return false;
-        if (bytes.find('\0') != std::string_view::npos) return false;
-        store.insert(store.end(), bytes.begin(), bytes.end());
+        if ((label && bytes.size() > labelLength_) || nul) return false;
+        const size_t at = store.size();
+        store.resize(at + bytes.size());
+        if (!bytes.empty()) std::memcpy(store.data() + at, bytes.data(), bytes.size());
         return true;
     }
 
@@ -811,24 +840,23 @@ JsonInput::~JsonInput() { Clear(); }
 
 void JsonInput::Clear()
 {
-    if (mapped_) ::munmap(data_, mapped_);
-    else std::free(data_);
+    if (data_) UnmapBlock(data_, block_);
     data_ = nullptr;
-    size_ = mapped_ = 0;
+    size_ = block_ = 0;
 }
 
 char* JsonInput::Make(size_t size)
 {
     Clear();
-    const size_t total = size + simdjson::SIMDJSON_PADDING;
-    // Mapped in whole: one call instead of a page fault every 4 KiB.
-    void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (p != MAP_FAILED) {
-        data_ = static_cast<char*>(p);
-        mapped_ = total;
-    } else if (!(data_ = static_cast<char*>(std::calloc(total, 1)))) {
+    // Zeroed room after the text: the fast reader reads up to a padding past its end.
+    block_ = size + simdjson::SIMDJSON_PADDING;
+    try {
+        data_ = static_cast<char*>(MapBlock(block_));
+    } catch (const std::bad_alloc&) {
+        block_ = 0;
         return nullptr;
     }
+    std::memset(data_ + size, 0, simdjson::SIMDJSON_PADDING);
     size_ = size;
     return data_;
 }

@@ -54,7 +54,7 @@ void WriteSiteFields(JsonWriter& w, const CLocationData& d);
 bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& error, const EntryFn& onEntry = {},
                 bool* cancelled = nullptr);
 
-// Large blocks are mapped in whole (MAP_POPULATE): memory touched for the
+// Large blocks are mapped and filled in one call: memory touched for the
 // first time a page at a time costs more than the reading that fills it.
 void* MapBlock(size_t bytes);
 void UnmapBlock(void* block, size_t bytes);
@@ -141,8 +141,9 @@ private:
 };
 
 // The text of a JSON file as the readers want it: followed by zeroed room
-// that the fast reader may read past the end. Its memory is mapped in whole
-// when it is made (touching fresh pages one by one costs more than reading).
+// that the fast reader may read past the end. Its memory is mapped and
+// filled in whole when it is made (fresh pages faulted in one by one cost
+// more than the reading).
 class JsonInput {
 public:
     JsonInput() = default;
@@ -160,7 +161,7 @@ public:
 
 private:
     char* data_ = nullptr;
-    size_t size_ = 0, mapped_ = 0;
+    size_t size_ = 0, block_ = 0;
 };
 
 // Why ReadSiteTree refused a text.
