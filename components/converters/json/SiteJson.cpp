@@ -518,23 +518,47 @@ std::string_view RawKey(od::raw_json_string key)
     return std::string_view(r, n);
 }
 
+// Whether k is the literal (compared with a length known when compiling).
+template <size_t N>
+bool Is(std::string_view k, const char (&literal)[N])
+{
+    return k.size() == N - 1 && std::memcmp(k.data(), literal, N - 1) == 0;
+}
+
 unsigned EntryKeyOf(std::string_view k)
 {
     switch (k.size()) {
-    case 3: return k == "url" ? unsigned(kUrl) : 0u;
-    case 4: return k == "kind" ? unsigned(kKind) : 0u;
-    case 5: return k == "name1" ? kName1 : k == "name2" ? kName2 : k == "notes" ? unsigned(kNotes) : 0u;
-    case 7: return k == "dstCode" ? unsigned(kDstCode) : 0u;
-    case 8: return k == "latitude" ? kLatitude : k == "children" ? unsigned(kChildren) : 0u;
-    case 9: return k == "longitude" ? kLongitude : k == "elevation" ? unsigned(kElevation) : 0u;
-    case 14: return k == "timeDifference" ? unsigned(kTimeDifference) : 0u;
+    case 3: return Is(k, "url") ? unsigned(kUrl) : 0u;
+    case 4: return Is(k, "kind") ? unsigned(kKind) : 0u;
+    case 5: return Is(k, "name1") ? kName1 : Is(k, "name2") ? kName2 : Is(k, "notes") ? unsigned(kNotes) : 0u;
+    case 7: return Is(k, "dstCode") ? unsigned(kDstCode) : 0u;
+    case 8: return Is(k, "latitude") ? kLatitude : Is(k, "children") ? unsigned(kChildren) : 0u;
+    case 9: return Is(k, "longitude") ? kLongitude : Is(k, "elevation") ? unsigned(kElevation) : 0u;
+    case 14: return Is(k, "timeDifference") ? unsigned(kTimeDifference) : 0u;
     default: return 0;
     }
 }
 
-// A whole number within lo..hi, as JsonReader::Int takes it.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A whole number within lo..hi, as JsonReader::Int takes it. A plain integer
+// of up to nine digits is read from its text; any other number goes through
+// simdjson (which reads it as the document would).
 bool Whole(od::value v, double lo, double hi, int& out)
 {
+    const std::string_view token = v.raw_json_token();
+    size_t i = token.size() && token[0] == '-' ? 1 : 0;
+    const size_t first = i;
+    long long n = 0;
+    while (i < token.size() && i - first < 9 && token[i] >= '0' && token[i] <= '9') n = n * 10 + (token[i++] - '0');
+    bool plain = i > first && (i - first == 1 || token[first] != '0');
+    while (plain && i < token.size()) plain = IsSpace(token[i++]);
+    if (plain) {
+        if (first) n = -n;
+        if (n < lo || n > hi) return false;
+        out = int(n);
+        return true;
+    }
     double d = 0;
     if (v.get_double().get(d) != simdjson::SUCCESS) return false;
     if (!(d >= lo && d <= hi) || d != std::floor(d)) return false;
@@ -542,35 +566,52 @@ bool Whole(od::value v, double lo, double hi, int& out)
     return true;
 }
 
-// {"<flag>": BOOL, "<a>": N, "<b>": N[, "<c>": N]}, every key once, N in 0..255.
-bool SmallObject(od::value v, std::string_view flagKey, std::initializer_list<std::string_view> keys,
-                 unsigned char& flag, unsigned char* values)
+// The text of a string value: straight from the JSON text when it holds no
+// escape (and no control character), else unescaped by simdjson.
+bool StringOf(od::value v, std::string_view& out)
+{
+    const std::string_view token = v.raw_json_token();
+    if (token.size() >= 2 && token[0] == '"') {
+        for (size_t i = 1; i < token.size(); ++i) {
+            const char c = token[i];
+            if (c == '"') {
+                out = token.substr(1, i - 1);
+                return true;
+            }
+            if (c == '\\' || static_cast<unsigned char>(c) < 0x20) break;
+        }
+    }
+    return v.get_string().get(out) == simdjson::SUCCESS;
+}
+
+// {"<flag>": BOOL, "<a>": N, "<b>": N[, "<c>": N]}, every key once, N in
+// 0..255; letters are the one-letter keys of the numbers, in their order.
+bool SmallObject(od::value v, std::string_view flagKey, std::string_view letters, unsigned char& flag,
+                 unsigned char* values)
 {
     od::object o;
     if (v.get_object().get(o) != simdjson::SUCCESS) return false;
     unsigned seen = 0;
-    const unsigned all = (2u << keys.size()) - 1;
+    const unsigned all = (2u << letters.size()) - 1;
     for (auto f : o) {
         od::field field;
         if (std::move(f).get(field) != simdjson::SUCCESS) return false;
         const std::string_view k = RawKey(field.key());
         unsigned bit = 0;
-        if (k == flagKey) {
+        if (k.size() == 1) {
+            const size_t i = letters.find(k[0]);
+            if (i == std::string_view::npos) return false;
+            int n = 0;
+            if (!Whole(field.value(), 0, 255, n)) return false;
+            values[i] = (unsigned char)n;
+            bit = 2u << i;
+        } else if (k == flagKey) {
             bool b = false;
             if (field.value().get_bool().get(b) != simdjson::SUCCESS) return false;
             flag = b ? 1 : 0;
             bit = 1;
         } else {
-            size_t i = 0;
-            for (std::string_view name : keys) {
-                if (k == name) break;
-                ++i;
-            }
-            if (i == keys.size()) return false;
-            int n = 0;
-            if (!Whole(field.value(), 0, 255, n)) return false;
-            values[i] = (unsigned char)n;
-            bit = 2u << i;
+            return false;
         }
         if (seen & bit) return false;
         seen |= bit;
@@ -698,18 +739,18 @@ private:
         switch (key) {
         case kKind: {
             std::string_view kind;
-            if (v.get_string().get(kind) != simdjson::SUCCESS) return false;
+            if (!StringOf(v, kind)) return false;
             if (kind != "folder" && kind != "site") return false;
             p.folder = kind == "folder";
             return true;
         }
-        case kName1: return v.get_string().get(p.name1) == simdjson::SUCCESS;
-        case kName2: return v.get_string().get(p.name2) == simdjson::SUCCESS;
-        case kUrl: return v.get_string().get(p.url) == simdjson::SUCCESS;
-        case kNotes: return v.get_string().get(p.notes) == simdjson::SUCCESS;
-        case kLongitude: return SmallObject(v, "east", {"d", "m", "s"}, p.east, p.lon);
-        case kLatitude: return SmallObject(v, "north", {"d", "m", "s"}, p.north, p.lat);
-        case kTimeDifference: return SmallObject(v, "plus", {"h", "m"}, p.plus, p.td);
+        case kName1: return StringOf(v, p.name1);
+        case kName2: return StringOf(v, p.name2);
+        case kUrl: return StringOf(v, p.url);
+        case kNotes: return StringOf(v, p.notes);
+        case kLongitude: return SmallObject(v, "east", "dms", p.east, p.lon);
+        case kLatitude: return SmallObject(v, "north", "dms", p.north, p.lat);
+        case kTimeDifference: return SmallObject(v, "plus", "hm", p.plus, p.td);
         case kElevation: return Whole(v, -65535, 65535, p.elevation);
         case kDstCode: return Whole(v, 0, 65535, p.dstCode);
         case kChildren: {
@@ -746,9 +787,7 @@ private:
             nul = bytes.find('\0') != std::string_view::npos;
         }
         if ((label && bytes.size() > labelLength_) || nul) return false;
-        const size_t at = store.size();
-        store.resize(at + bytes.size());
-        if (!bytes.empty()) std::memcpy(store.data() + at, bytes.data(), bytes.size());
+        store.insert(store.end(), bytes.begin(), bytes.end());
         return true;
     }
 
