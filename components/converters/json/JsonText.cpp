@@ -471,6 +471,22 @@ int Document::LineOf(int index) const
 void AppendString(std::string& out, std::string_view text)
 {
     static const char* hex = "0123456789abcdef";
+    // A short text without anything to escape goes in one piece.
+    if (text.size() <= 254) {
+        char buffer[256];
+        buffer[0] = '"';
+        size_t n = 1;
+        bool plain = true;
+        for (char c : text) {
+            plain &= static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
+            buffer[n++] = c;
+        }
+        if (plain) {
+            buffer[n++] = '"';
+            out.append(buffer, n);
+            return;
+        }
+    }
     out += '"';
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -75,6 +75,25 @@ void JsonWriter::Key(const char* key)
     out += pretty_ ? ": " : ":";
 }
 
+size_t JsonWriter::KeyInto(const char* key, char* buffer)
+{
+    if (pretty_) return 0;
+    const size_t length = std::strlen(key);
+    if (length > kPlainKey) return 0;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(key[i]) < 0x20 || key[i] == '"' || key[i] == '\\') return 0;
+    if (sink && out.size() >= (size_t(1) << 20)) Drain();
+    size_t n = 0;
+    if (!first_.back()) buffer[n++] = ',';
+    first_.back() = false;
+    buffer[n++] = '"';
+    std::memcpy(buffer + n, key, length);
+    n += length;
+    buffer[n++] = '"';
+    buffer[n++] = ':';
+    return n;
+}
+
 void JsonWriter::Item()
 {
     if (!first_.back()) out += ',';
@@ -84,7 +103,9 @@ void JsonWriter::Item()
 
 void JsonWriter::Text(const char* key, const std::string& sjis)
 {
-    Key(key);
+    char buffer[kPlainKey + 8];
+    if (const size_t n = KeyInto(key, buffer)) out.append(buffer, n);
+    else Key(key);
     // Shift-JIS and UTF-8 share their first 128 characters.
     if (IsAscii(sjis)) AppendString(out, sjis);
     else AppendString(out, utf8(sjis));
@@ -92,16 +113,21 @@ void JsonWriter::Text(const char* key, const std::string& sjis)
 
 void JsonWriter::Number(const char* key, long long v)
 {
-    Key(key);
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-    out.append(digits, size_t(end - digits));
+    char buffer[kPlainKey + 32];
+    size_t n = KeyInto(key, buffer);
+    if (!n) Key(key);
+    n = size_t(std::to_chars(buffer + n, buffer + sizeof buffer, v).ptr - buffer);
+    out.append(buffer, n);
 }
 
 void JsonWriter::Bool(const char* key, bool v)
 {
-    Key(key);
-    out += v ? "true" : "false";
+    char buffer[kPlainKey + 16];
+    size_t n = KeyInto(key, buffer);
+    if (!n) Key(key);
+    const std::string_view word = v ? "true" : "false";
+    std::memcpy(buffer + n, word.data(), word.size());
+    out.append(buffer, n + word.size());
 }
 
 void JsonWriter::Newline()

@@ -36,6 +36,11 @@ public:
 
 private:
     void Newline();
+    // Writes what Key writes into buffer (at least kPlainKey + 4 bytes) and
+    // says how long it is; 0 when Key must write it (indented text, a key
+    // with characters to escape).
+    static constexpr size_t kPlainKey = 32;
+    size_t KeyInto(const char* key, char* buffer);
     bool pretty_;
     bool failed_ = false;
     std::vector<bool> first_;
