@@ -468,51 +468,36 @@ int Document::LineOf(int index) const
     return int(lo) + 1;
 }
 
-void AppendString(std::string& out, std::string_view text)
+char* WriteString(char* at, std::string_view text)
 {
     static const char* hex = "0123456789abcdef";
-    // A short text without anything to escape goes in one piece.
-    if (text.size() <= 254) {
-        char buffer[256];
-        buffer[0] = '"';
-        size_t n = 1;
-        bool plain = true;
-        for (char c : text) {
-            plain &= static_cast<unsigned char>(c) >= 0x20 && c != '"' && c != '\\';
-            buffer[n++] = c;
-        }
-        if (plain) {
-            buffer[n++] = '"';
-            out.append(buffer, n);
-            return;
-        }
-    }
-    out += '"';
-    size_t from = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    *at++ = '"';
+    for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && c != '"' && c != '\\') continue;
-        // Plain characters go a run at a time.
-        out.append(text.data() + from, i - from);
-        from = i + 1;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
+        if (u >= 0x20 && c != '"' && c != '\\') {
+            *at++ = c;
+        } else if (c == '"' || c == '\\') {
+            *at++ = '\\';
+            *at++ = c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            *at++ = '\\';
+            *at++ = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
         } else {
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
+            std::memcpy(at, "\\u00", 4);
+            at[4] = hex[u >> 4];
+            at[5] = hex[u & 15];
+            at += 6;
         }
     }
-    out.append(text.data() + from, text.size() - from);
-    out += '"';
+    *at++ = '"';
+    return at;
+}
+
+void AppendString(std::string& out, std::string_view text)
+{
+    const size_t at = out.size();
+    out.resize(at + WrittenStringBound(text.size()));
+    out.resize(size_t(WriteString(out.data() + at, text) - out.data()));
 }
 
 } // namespace sitejson

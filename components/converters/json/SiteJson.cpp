@@ -168,6 +168,78 @@ void WriteSiteFields(JsonWriter& w, const CLocationData& d)
 
 namespace {
 
+template <size_t N>
+char* Put(char* at, const char (&literal)[N])
+{
+    std::memcpy(at, literal, N - 1);
+    return at + N - 1;
+}
+
+char* PutNumber(char* at, long long v) { return std::to_chars(at, at + 24, v).ptr; }
+
+char* PutBool(char* at, bool v) { return v ? Put(at, "true") : Put(at, "false"); }
+
+// A site in the compact text, as the writer's calls below would write it,
+// in one piece: {"kind":"site", its names, values, URL and notes}.
+void writeSiteCompact(JsonWriter& w, const CLocationData& d)
+{
+    if (w.sink && w.out.size() >= (size_t(1) << 20)) w.Drain();
+    const std::string* texts[3] = {&d.m_strName1, &d.m_strName2, &d.m_strUrl};
+    std::string converted[3];
+    std::string_view utf[3];
+    size_t need = 512 + 2 * d.m_Notes.size();
+    for (int i = 0; i < 3; ++i) {
+        // Shift-JIS and UTF-8 share their first 128 characters.
+        utf[i] = IsAscii(*texts[i]) ? std::string_view(*texts[i]) : std::string_view(converted[i] = utf8(*texts[i]));
+        need += WrittenStringBound(utf[i].size());
+    }
+    std::string& out = w.out;
+    const size_t start = out.size();
+    out.resize(start + need);
+    char* p = out.data() + start;
+    const CLocationOnEarth& pos = d.m_Position;
+    p = Put(p, "{\"kind\":\"site\",\"name1\":");
+    p = WriteString(p, utf[0]);
+    p = Put(p, ",\"name2\":");
+    p = WriteString(p, utf[1]);
+    p = Put(p, ",\"longitude\":{\"east\":");
+    p = PutBool(p, pos.m_iLongitudeE != 0);
+    p = Put(p, ",\"d\":");
+    p = PutNumber(p, pos.m_uiLongitudeD);
+    p = Put(p, ",\"m\":");
+    p = PutNumber(p, pos.m_uiLongitudeM);
+    p = Put(p, ",\"s\":");
+    p = PutNumber(p, pos.m_uiLongitudeS);
+    p = Put(p, "},\"latitude\":{\"north\":");
+    p = PutBool(p, pos.m_iLatitudeN != 0);
+    p = Put(p, ",\"d\":");
+    p = PutNumber(p, pos.m_uiLatitudeD);
+    p = Put(p, ",\"m\":");
+    p = PutNumber(p, pos.m_uiLatitudeM);
+    p = Put(p, ",\"s\":");
+    p = PutNumber(p, pos.m_uiLatitudeS);
+    p = Put(p, "},\"elevation\":");
+    p = PutNumber(p, pos.m_iLandHeight);
+    p = Put(p, ",\"timeDifference\":{\"plus\":");
+    p = PutBool(p, d.m_iTimeDifferencePlus != 0);
+    p = Put(p, ",\"h\":");
+    p = PutNumber(p, d.m_iTimeDifferenceH);
+    p = Put(p, ",\"m\":");
+    p = PutNumber(p, d.m_iTimeDifferenceM);
+    p = Put(p, "},\"dstCode\":");
+    p = PutNumber(p, d.m_iDstCode);
+    p = Put(p, ",\"url\":");
+    p = WriteString(p, utf[2]);
+    p = Put(p, ",\"notes\":\"");
+    static const char* digits = "0123456789abcdef";
+    for (unsigned char c : d.m_Notes) {
+        *p++ = digits[c >> 4];
+        *p++ = digits[c & 15];
+    }
+    p = Put(p, "\"}");
+    out.resize(size_t(p - out.data()));
+}
+
 void writeSite(JsonWriter& w, const CLocationData& d)
 {
     WriteSiteFields(w, d);
@@ -199,6 +271,14 @@ bool treeToJson(CLocationFile& file, int start, JsonWriter& w, std::string& erro
         if (!pending.empty()) {
             pending.back() = p.m_iNext;
             w.Item();
+        }
+        if (!d.IsFolder() && !w.Pretty()) {
+            writeSiteCompact(w, d);
+            if (onEntry && !onEntry(d)) {
+                if (cancelled) *cancelled = true;
+                return false;
+            }
+            return true;
         }
         w.Open('{');
         w.Key("kind");

@@ -24,6 +24,7 @@ public:
     std::function<bool(std::string_view piece)> sink;
     bool Drain();
     bool Failed() const { return failed_; }
+    bool Pretty() const { return pretty_; }
 
     void Open(char bracket);
     void Close(char bracket);
