@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace sitejson {
 namespace {
@@ -355,6 +356,53 @@ void UnmapBlock(void* block, size_t bytes)
     else ::operator delete(block);
 }
 
+EntryList::Bytes::Bytes(Bytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+EntryList::Bytes& EntryList::Bytes::operator=(Bytes&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+void EntryList::Bytes::Release()
+{
+    if (data_) UnmapBlock(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+void EntryList::Bytes::resize(size_t n) { size_ = std::min(size_, n); }
+
+void EntryList::Bytes::reserve(size_t n)
+{
+    if (n > capacity_) Grow(n - size_);
+}
+
+void EntryList::Bytes::Grow(size_t more)
+{
+    const size_t capacity = std::max({size_ + more, 2 * capacity_, size_t(4096)});
+    char* data = static_cast<char*>(MapBlock(capacity));
+    if (size_) std::memcpy(data, data_, size_);
+    if (data_) UnmapBlock(data_, capacity_);
+    data_ = data;
+    capacity_ = capacity;
+}
+
+void EntryList::Reserve(size_t entries, size_t bytes)
+{
+    entries_.reserve(entries);
+    bytes_.reserve(bytes);
+}
+
 void EntryList::clear()
 {
     entries_.clear();
@@ -374,9 +422,9 @@ void EntryList::Append(int parent, const CLocationData& d)
     e.name1 = unsigned(d.m_strName1.size());
     e.name2 = unsigned(d.m_strName2.size());
     e.url = d.m_strUrl.size();
-    bytes_.insert(bytes_.end(), d.m_strName1.begin(), d.m_strName1.end());
-    bytes_.insert(bytes_.end(), d.m_strName2.begin(), d.m_strName2.end());
-    bytes_.insert(bytes_.end(), d.m_strUrl.begin(), d.m_strUrl.end());
+    bytes_.append(d.m_strName1);
+    bytes_.append(d.m_strName2);
+    bytes_.append(d.m_strUrl);
     e.folder = d.IsFolder();
     if (e.folder) return;
     const CLocationOnEarth& p = d.m_Position;
@@ -393,7 +441,7 @@ void EntryList::Append(int parent, const CLocationData& d)
     e.tdH = (unsigned char)d.m_iTimeDifferenceH;
     e.tdM = (unsigned char)d.m_iTimeDifferenceM;
     e.dstCode = d.m_iDstCode;
-    bytes_.insert(bytes_.end(), d.m_Notes.begin(), d.m_Notes.end());
+    bytes_.append(reinterpret_cast<const char*>(d.m_Notes.data()), d.m_Notes.size());
 }
 
 size_t EntryList::Reserve(int parent)
@@ -893,7 +941,7 @@ private:
             nul = bytes.find('\0') != std::string_view::npos;
         }
         if ((label && bytes.size() > labelLength_) || nul) return false;
-        store.insert(store.end(), bytes.begin(), bytes.end());
+        store.append(bytes);
         return true;
     }
 
@@ -938,11 +986,13 @@ private:
         e.url = store.size() - urlAt;
         e.folder = p.folder;
         if (p.folder) return true;
+        notes_.resize(noteSize_);
         for (size_t i = 0; i < noteSize_; ++i) {
             const int hi = HexDigit(p.notes[2 * i]), lo = HexDigit(p.notes[2 * i + 1]);
             if (hi < 0 || lo < 0) return false;
-            store.push_back(char(hi << 4 | lo));
+            notes_[i] = char(hi << 4 | lo);
         }
+        store.append(notes_);
         e.east = p.east;
         e.lonD = p.lon[0];
         e.lonM = p.lon[1];
@@ -971,7 +1021,7 @@ private:
     int ruleCount_;
     size_t noteSize_, labelLength_;
     CLocationData scratch_;
-    std::string sjis_;
+    std::string sjis_, notes_;
     std::vector<Frame> stack_;
 };
 
@@ -1019,6 +1069,9 @@ ReadFault ReadSiteTree(const JsonInput& text, int ruleCount, bool replaceUnknown
             own = std::make_unique<od::parser>();
             parser = own.get();
         }
+        // Room for a list as the form this program writes needs (a site
+        // takes about 300 bytes of text and 70 in the list).
+        entries.Reserve(text.Text().size() / 256 + 16, text.Text().size() / 4 + 4096);
         FastReader fast(entries, ruleCount);
         if (fast.Read(*parser, text)) return ReadFault::None;
         entries.clear();

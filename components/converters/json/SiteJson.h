@@ -6,6 +6,7 @@
 #include "components/converters/json/JsonText.h"
 #include "sitefile/LocationFile.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -108,8 +109,35 @@ public:
     // of its texts added one after another.
     size_t Reserve(int parent);
     Entry& At(size_t i) { return entries_[i]; }
-    using Bytes = std::vector<char, MappedAllocator<char>>;
+    // The bytes of all entries, one after another.
+    class Bytes {
+    public:
+        Bytes() = default;
+        ~Bytes() { Release(); }
+        Bytes(Bytes&& other) noexcept;
+        Bytes& operator=(Bytes&& other) noexcept;
+        size_t size() const { return size_; }
+        const char* data() const { return data_; }
+        void append(const char* bytes, size_t n)
+        {
+            if (n > capacity_ - size_) Grow(n);
+            if (n) std::memcpy(data_ + size_, bytes, n);
+            size_ += n;
+        }
+        void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+        void resize(size_t n); // shorter only
+        void reserve(size_t n);
+        void clear() { size_ = 0; }
+
+    private:
+        void Grow(size_t more);
+        void Release();
+        char* data_ = nullptr;
+        size_t size_ = 0, capacity_ = 0;
+    };
     Bytes& Store() { return bytes_; }
+    // Room for about this many entries and bytes without growing.
+    void Reserve(size_t entries, size_t bytes);
 
 private:
     std::vector<Entry, MappedAllocator<Entry>> entries_;
