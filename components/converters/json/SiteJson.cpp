@@ -1062,6 +1062,10 @@ ReadFault ReadSiteTree(const JsonInput& text, int ruleCount, bool replaceUnknown
     replaced = 0;
     entries.clear();
     {
+        // The thread keeps its parser for texts up to kKeepParserUpTo: the
+        // memory it touched for one text (its list of the text's structure,
+        // about a byte for every byte of text) serves the next one without
+        // page faults, which on some machines cost more than the reading.
         std::unique_ptr<od::parser> own;
         thread_local od::parser kept;
         od::parser* parser = &kept;
