@@ -70,7 +70,7 @@ bool JsonWriter::Drain()
 
 void JsonWriter::Key(const char* key)
 {
-    if (sink && out.size() >= (size_t(1) << 20)) Drain();
+    if (sink && out.size() >= kPiece) Drain();
     Item();
     AppendString(out, key);
     out += pretty_ ? ": " : ":";
@@ -83,7 +83,7 @@ size_t JsonWriter::KeyInto(const char* key, char* buffer)
     if (length > kPlainKey) return 0;
     for (size_t i = 0; i < length; ++i)
         if (static_cast<unsigned char>(key[i]) < 0x20 || key[i] == '"' || key[i] == '\\') return 0;
-    if (sink && out.size() >= (size_t(1) << 20)) Drain();
+    if (sink && out.size() >= kPiece) Drain();
     size_t n = 0;
     if (!first_.back()) buffer[n++] = ',';
     first_.back() = false;
@@ -184,7 +184,7 @@ char* PutBool(char* at, bool v) { return v ? Put(at, "true") : Put(at, "false");
 // in one piece: {"kind":"site", its names, values, URL and notes}.
 void writeSiteCompact(JsonWriter& w, const CLocationData& d)
 {
-    if (w.sink && w.out.size() >= (size_t(1) << 20)) w.Drain();
+    if (w.sink && w.out.size() >= JsonWriter::kPiece) w.Drain();
     const std::string* texts[3] = {&d.m_strName1, &d.m_strName2, &d.m_strUrl};
     std::string converted[3];
     std::string_view utf[3];

@@ -20,9 +20,11 @@ public:
     explicit JsonWriter(bool pretty) : pretty_(pretty) {}
     std::string out;
     // Where the text goes as it grows: with a sink, out is handed over a
-    // piece of about a mebibyte at a time (and at Drain), so a large export
-    // never holds its whole text. A false answer is kept in Failed().
+    // piece of about kPiece bytes at a time (and at Drain), so a large export
+    // never holds its whole text (and out stays in the cache). A false answer
+    // is kept in Failed().
     std::function<bool(std::string_view piece)> sink;
+    static constexpr size_t kPiece = size_t(64) << 10;
     bool Drain();
     bool Failed() const { return failed_; }
     bool Pretty() const { return pretty_; }
