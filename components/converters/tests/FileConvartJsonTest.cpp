@@ -214,3 +214,22 @@ TEST_F(JsonTest, TheStreamingReaderAgreesWithTheFullReaderOnAnyText)
     // gives another well-formed text.
     EXPECT_GT(taken, 20);
 }
+
+// Quotes, backslashes and control characters are escaped in the text and
+// come back as they were.
+TEST_F(JsonTest, NamesWithCharactersToEscapeComeBackWhole)
+{
+    CLocationData site = Site("a\"b\\c", 139.0, 35.0, 10);
+    site.m_strName2 = "tab\there\x01";
+    site.m_strUrl = "http://x/\"y\\";
+    Add(0, site);
+    const auto before = Tree(0);
+    auto c = Make<CFileConvartJson>();
+    ASSERT_EQ(Export(c.Get(), Path("escaped.json")), convart::kDone);
+    const std::string text = ReadBytes(Path("escaped.json"));
+    EXPECT_NE(text.find(R"("name1":"a\"b\\c","name2":"tab\there\u0001")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("url":"http://x/\"y\\")"), std::string::npos) << text;
+    const int target = NewFolder();
+    ASSERT_EQ(Import(c.Get(), Path("escaped.json"), target), convart::kDone);
+    EXPECT_EQ(Tree(target), before);
+}
