@@ -679,6 +679,15 @@ bool Is(std::string_view k, const char (&literal)[N])
     return k.size() == N - 1 && std::memcmp(k.data(), literal, N - 1) == 0;
 }
 
+// Whether two short texts are the same (without a call for each).
+bool Same(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 unsigned EntryKeyOf(std::string_view k)
 {
     switch (k.size()) {
@@ -753,13 +762,14 @@ bool SmallObject(od::value v, std::string_view flagKey, std::string_view letters
         const std::string_view k = RawKey(field.key());
         unsigned bit = 0;
         if (k.size() == 1) {
-            const size_t i = letters.find(k[0]);
-            if (i == std::string_view::npos) return false;
+            size_t i = 0;
+            while (i < letters.size() && letters[i] != k[0]) ++i;
+            if (i == letters.size()) return false;
             int n = 0;
             if (!Whole(field.value(), 0, 255, n)) return false;
             values[i] = (unsigned char)n;
             bit = 2u << i;
-        } else if (k == flagKey) {
+        } else if (Same(k, flagKey)) {
             bool b = false;
             if (field.value().get_bool().get(b) != simdjson::SUCCESS) return false;
             flag = b ? 1 : 0;
@@ -894,8 +904,8 @@ private:
         case kKind: {
             std::string_view kind;
             if (!StringOf(v, kind)) return false;
-            if (kind != "folder" && kind != "site") return false;
-            p.folder = kind == "folder";
+            p.folder = Is(kind, "folder");
+            if (!p.folder && !Is(kind, "site")) return false;
             return true;
         }
         case kName1: return StringOf(v, p.name1);
