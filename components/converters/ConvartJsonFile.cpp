@@ -8,13 +8,19 @@
 #include "components/converters/json/SiteJsonStrings.h"
 #include "sitefile/LocationFile.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 int CConvartJsonFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFile* file, long record)
 {
     using namespace convart;
-    std::string text;
-    if (!ReadWhole(text)) {
+    // The text goes into memory mapped in whole for the reader (a string
+    // would be faulted in a page at a time), read there in one call.
+    sitejson::JsonInput input;
+    const size_t size = size_t(std::max<int64_t>(GetSize(), 0));
+    char* data = input.Make(size);
+    if (!data || (size && File().Raw().ReadAt(data, size, 0) != ssize_t(size))) {
         Finish(1);
         return kFailed;
     }
@@ -23,23 +29,23 @@ int CConvartJsonFile::ImportInto(IMarivaneFileConvartNotify* notify, CLocationFi
         ShowMessage(FormatModuleString(IDS_JSON_REFUSED, {GetFileName(), why}));
         return kFailed;
     };
-    sitejson::Document doc;
+    sitejson::EntryList entries;
+    long long replaced = 0;
     std::string error;
-    if (!doc.Parse(std::move(text), error)) return refuse(sitejson::Reason(sitejson::IDS_NOT_VALID_JSON, {error}));
-    text = std::string();
-    const int rootNode = doc.Member(doc.Root(), "root");
-    if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object)
-        return refuse(sitejson::Reason(sitejson::IDS_EXPECTED_ROOT));
-    sitejson::JsonReader reader(doc, sitejson::RuleCount());
-    reader.replaceUnknown = ReplaceUnknown();
-    if (!reader.ReadTree(rootNode)) return refuse(reader.error);
-    for (long long i = 0; i < reader.replaced; ++i) CountReplaced();
+    switch (sitejson::ReadSiteTree(input, sitejson::RuleCount(), ReplaceUnknown(), entries, replaced, error)) {
+    case sitejson::ReadFault::None: break;
+    case sitejson::ReadFault::NotJson: return refuse(sitejson::Reason(sitejson::IDS_NOT_VALID_JSON, {error}));
+    case sitejson::ReadFault::NoRoot: return refuse(sitejson::Reason(sitejson::IDS_EXPECTED_ROOT));
+    case sitejson::ReadFault::Entry: return refuse(error);
+    }
+    input.Clear(); // the text is not needed while the entries are added
+    for (long long i = 0; i < replaced; ++i) CountReplaced();
 
-    const long long total = static_cast<long long>(reader.entries.size());
+    const long long total = static_cast<long long>(entries.size());
     long long done = 0;
     bool cancelled = false;
     const bool ok = sitejson::addEntries(
-        *file, int(record), reader.entries, error,
+        *file, int(record), entries, error,
         [&](const CLocationData& entry) {
             return notify->Progress(int(++done * 100 / total), entry.m_strName1) != 0;
         },

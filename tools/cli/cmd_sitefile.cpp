@@ -89,7 +89,6 @@ CLocationDataPtr linksOf(CLocationFile& file, int record)
 
 // ---- JSON form ----
 
-using sitejson::JsonReader;
 using sitejson::JsonWriter;
 using sitejson::RuleCount;
 
@@ -122,15 +121,20 @@ int importJson(const TransferRequest& r)
 {
     std::string error, text;
     if (!ReadInput(r.in, text, error)) return Fail(error);
-    sitejson::Document doc;
-    if (!doc.Parse(std::move(text), error)) return Fail(Msg(IDS_NOT_VALID_JSON, {r.in, error}));
-    text.clear();
-    text.shrink_to_fit();
-    const int rootNode = doc.Member(doc.Root(), "root");
-    if (rootNode < 0 || doc.At(rootNode).kind != sitejson::Node::Object) return Fail(Msg(IDS_EXPECTED_ROOT, {r.in}));
-    JsonReader reader(doc, RuleCount());
-    reader.replaceUnknown = r.replaceUnknown;
-    if (!reader.ReadTree(rootNode)) return Fail(Msg(IDS_NOTHING_WRITTEN, {r.in, reader.error}));
+    sitejson::JsonInput input;
+    char* data = input.Make(text.size());
+    if (!data) throw std::bad_alloc(); // as the string it comes from would
+    std::memcpy(data, text.data(), text.size());
+    text = std::string();
+    sitejson::EntryList entries;
+    long long replaced = 0;
+    switch (sitejson::ReadSiteTree(input, RuleCount(), r.replaceUnknown, entries, replaced, error)) {
+    case sitejson::ReadFault::None: break;
+    case sitejson::ReadFault::NotJson: return Fail(Msg(IDS_NOT_VALID_JSON, {r.in, error}));
+    case sitejson::ReadFault::NoRoot: return Fail(Msg(IDS_EXPECTED_ROOT, {r.in}));
+    case sitejson::ReadFault::Entry: return Fail(Msg(IDS_NOTHING_WRITTEN, {r.in, error}));
+    }
+    input.Clear();
 
     CLocationFile file;
     int target = 0;
@@ -140,14 +144,14 @@ int importJson(const TransferRequest& r)
         return Fail(error);
     }
     file.BeginBatch();
-    if (!addEntries(file, target, reader.entries, error) || !file.EndBatch()) {
+    if (!addEntries(file, target, entries, error) || !file.EndBatch()) {
         if (error.empty()) error = Msg(IDS_WRITING_FAILED, {file.GetLastErrorText()});
         file.Close(0, 0);
         return Fail(Msg(IDS_LEFT_UNCHANGED, {r.siteFile, error}));
     }
     if (!file.Close(1, 0)) return Fail(SaveFailure(file, r.siteFile));
-    if (reader.replaced)
-        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_NAMES_REPLACED, {std::to_string(reader.replaced)}).c_str());
+    if (replaced)
+        std::fprintf(stderr, "marivane-cli: %s\n", Msg(IDS_NAMES_REPLACED, {std::to_string(replaced)}).c_str());
     return 0;
 }
 

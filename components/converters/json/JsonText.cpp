@@ -468,30 +468,36 @@ int Document::LineOf(int index) const
     return int(lo) + 1;
 }
 
-void AppendString(std::string& out, std::string_view text)
+char* WriteString(char* at, std::string_view text)
 {
     static const char* hex = "0123456789abcdef";
-    out += '"';
+    *at++ = '"';
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20) {
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
+        if (u >= 0x20 && c != '"' && c != '\\') {
+            *at++ = c;
+        } else if (c == '"' || c == '\\') {
+            *at++ = '\\';
+            *at++ = c;
+        } else if (c == '\n' || c == '\r' || c == '\t') {
+            *at++ = '\\';
+            *at++ = c == '\n' ? 'n' : c == '\r' ? 'r' : 't';
         } else {
-            out += c;
+            std::memcpy(at, "\\u00", 4);
+            at[4] = hex[u >> 4];
+            at[5] = hex[u & 15];
+            at += 6;
         }
     }
-    out += '"';
+    *at++ = '"';
+    return at;
+}
+
+void AppendString(std::string& out, std::string_view text)
+{
+    const size_t at = out.size();
+    out.resize(at + WrittenStringBound(text.size()));
+    out.resize(size_t(WriteString(out.data() + at, text) - out.data()));
 }
 
 } // namespace sitejson

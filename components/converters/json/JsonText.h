@@ -66,5 +66,9 @@ private:
 
 // Appends text (UTF-8) as a quoted JSON string.
 void AppendString(std::string& out, std::string_view text);
+// The most bytes WriteString writes for a text of size bytes.
+constexpr size_t WrittenStringBound(size_t size) { return 2 + 6 * size; }
+// Writes text as a quoted JSON string at at; returns where it ends.
+char* WriteString(char* at, std::string_view text);
 
 } // namespace sitejson

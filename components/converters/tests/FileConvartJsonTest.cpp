@@ -1,6 +1,10 @@
 #include "components/converters/FileConvartJson.h"
+#include "components/converters/json/SiteJson.h"
 #include "components/converters/tests/ConvartTestSupport.h"
 #include "platform/Strings.h"
+
+#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -113,4 +117,119 @@ TEST_F(JsonTest, FoldersNestedDeeperThanTheFastReaderGoesComeBackWhole)
     platform::SetLanguage(platform::kLanguageJapanese);
     ASSERT_EQ(hostMessages.size(), 1u);
     EXPECT_NE(hostMessages[0].find("/F2499 (line 2)"), std::string::npos) << hostMessages[0];
+}
+
+// The reader takes the form this program writes straight from simdjson and
+// hands anything else to Document and JsonReader. On a well-formed text and
+// on every damaged copy of it (cut short, a byte gone, a byte replaced) and on
+// texts in other shapes, the two ways must agree: the same fault with the
+// same message, or the same entries.
+TEST_F(JsonTest, TheStreamingReaderAgreesWithTheFullReaderOnAnyText)
+{
+    struct English {
+        English() { platform::SetLanguage(platform::kLanguageEnglish); }
+        ~English() { platform::SetLanguage(platform::kLanguageJapanese); }
+    } english;
+    const std::string site = R"("longitude":{"east":true,"d":139,"m":1,"s":2},"latitude":{"north":false,"d":35,)"
+                             R"("m":3,"s":4},"elevation":-5,"timeDifference":{"plus":true,"h":9,"m":0},"dstCode":0,)";
+    const std::string good =
+        R"({"root":{"kind":"folder","name1":"r","name2":"","url":"","children":[)"
+        R"({"kind":"folder","name1":"F","name2":"","url":"u","children":[{"kind":"site","name1":"A","name2":"B",)" +
+        site + R"("url":"http://x","notes":"00112233445566778899aabbccddeeff00112233"}]},)"
+               R"({"kind":"site","name1":"\u5bcc\u58eb","name2":"\"q\"",)" +
+        site + R"("notes":"0000000000000000000000000000000000000000"}]}})";
+    const std::string notes = R"("notes":"0000000000000000000000000000000000000000")";
+    std::vector<std::string> texts = {
+        good,
+        // Keys in another order, a key twice, a key with an escape, a key
+        // nobody reads, the children before the kind, text after the value.
+        R"({"root":{"name1":"r","kind":"folder","children":[{"name1":"S","kind":"site",)" + site + notes + "}]}}",
+        R"({"root":{"kind":"folder","name1":"r","name1":"s","children":[]}})",
+        R"({"root":{"kind":"folder","na\u006de1":"r","children":[]}})",
+        R"({"root":{"kind":"folder","name1":"r","extra":[1,{"a":null}],"children":[]}})",
+        R"({"root":{"children":[],"kind":"folder","name1":"r"}})",
+        R"({"root":{"kind":"folder","name1":"r","children":[]}} x)",
+        R"({"root":{"kind":"folder","name1":"r","children":[]},"more":1})",
+        R"({"root":{"kind":"folder","name1":"r","children":[{"kind":"site","name1":"S",)" + site + notes + "}]}}",
+        // Values the fast way refuses: a NUL, a name too long, a number
+        // written another way, a folder with a site's keys.
+        R"({"root":{"kind":"site","name1":"a\u0000b",)" + site + notes + "}}",
+        R"({"root":{"kind":"site","name1":")" + std::string(61, 'x') + "\"," + site + notes + "}}",
+        R"({"root":{"kind":"site","name1":"e","longitude":{"east":true,"d":1.0e2,"m":-0,"s":0.0},)"
+        R"("latitude":{"north":true,"d":1,"m":0,"s":0},"elevation":1e400,"timeDifference":{"plus":true,"h":0,"m":0},)"
+        R"("dstCode":0,)" + notes + "}}",
+        R"({"root":{"kind":"folder","name1":"r","elevation":3,"children":[]}})",
+        "{\"root\":{\"kind\":\"site\",\"name1\":\"tab\there\"," + site + notes + "}}",
+    };
+    for (size_t i = 0; i < good.size(); ++i) {
+        texts.push_back(good.substr(0, i));
+        texts.push_back(good.substr(0, i) + good.substr(i + 1));
+        for (char c : {'x', '"', '\\', '1', '}', ',', ' ', '\x80', '\0'}) {
+            std::string t = good;
+            t[i] = c;
+            texts.push_back(t);
+        }
+    }
+    // Every entry in a comparable form.
+    const auto describe = [](const sitejson::EntryList& list) {
+        std::ostringstream out;
+        CLocationData d(CLocationFile::GetNoteSize());
+        for (size_t i = 0; i < list.size(); ++i) {
+            list.Fill(i, d);
+            out << list.Parent(i) << " " << ToEntry(d, 0) << "\n";
+        }
+        return out.str();
+    };
+    int taken = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        sitejson::JsonInput input;
+        std::memcpy(input.Make(text.size()), text.data(), text.size());
+        sitejson::EntryList entries;
+        long long replaced = 0;
+        std::string error;
+        const sitejson::ReadFault fault = sitejson::ReadSiteTree(input, 0, false, entries, replaced, error);
+
+        sitejson::Document doc;
+        std::string expectedError;
+        sitejson::ReadFault expected = sitejson::ReadFault::None;
+        sitejson::JsonReader reader(doc, 0);
+        if (!doc.Parse(text, expectedError)) {
+            expected = sitejson::ReadFault::NotJson;
+        } else if (const int root = doc.Member(doc.Root(), "root");
+                   root < 0 || doc.At(root).kind != sitejson::Node::Object) {
+            expected = sitejson::ReadFault::NoRoot;
+        } else if (!reader.ReadTree(root)) {
+            expected = sitejson::ReadFault::Entry;
+            expectedError = reader.error;
+        }
+        ASSERT_EQ(int(fault), int(expected));
+        EXPECT_EQ(error, expectedError);
+        if (fault == sitejson::ReadFault::None) {
+            EXPECT_EQ(describe(entries), describe(reader.entries));
+        }
+        taken += fault == sitejson::ReadFault::None;
+    }
+    // The damaged copies are not all refused: a byte replaced inside a name
+    // gives another well-formed text.
+    EXPECT_GT(taken, 20);
+}
+
+// Quotes, backslashes and control characters are escaped in the text and
+// come back as they were.
+TEST_F(JsonTest, NamesWithCharactersToEscapeComeBackWhole)
+{
+    CLocationData site = Site("a\"b\\c", 139.0, 35.0, 10);
+    site.m_strName2 = "tab\there\x01";
+    site.m_strUrl = "http://x/\"y\\";
+    Add(0, site);
+    const auto before = Tree(0);
+    auto c = Make<CFileConvartJson>();
+    ASSERT_EQ(Export(c.Get(), Path("escaped.json")), convart::kDone);
+    const std::string text = ReadBytes(Path("escaped.json"));
+    EXPECT_NE(text.find(R"("name1":"a\"b\\c","name2":"tab\there\u0001")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("url":"http://x/\"y\\")"), std::string::npos) << text;
+    const int target = NewFolder();
+    ASSERT_EQ(Import(c.Get(), Path("escaped.json"), target), convart::kDone);
+    EXPECT_EQ(Tree(target), before);
 }
