@@ -50,11 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     unsigned char sample;
     // A few hundred places across the tile and beyond its edges: every
     // block and branch a sample can take, without a read for each degree.
+    // (Elevation is a sample read again and turned into metres: once a row.)
     for (double lat = 39.99; lat > -10; lat -= 3.71)
         for (double lon = 100.01; lon < 140; lon += 2.93) {
             tiles.Sample(lon, lat, &sample);
             tiles.Sample(lon, lat, &sample, &cache, 0.01);
-            tiles.Elevation(lon, lat);
+            if (lon < 101) tiles.Elevation(lon, lat);
         }
     return 0;
 }

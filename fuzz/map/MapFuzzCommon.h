@@ -38,14 +38,18 @@ inline void DrawEverything(CWorldMapData& data)
     map.m_iLabelJapanese = 1;
     static QImage image(96, 64, QImage::Format_RGB32);
     QPainter painter(&image);
-    for (double magnify : {1.0, 8.0, 64.0}) {
-        for (double lon : {0.0, 135.0, 250.0}) {
-            map.m_dMagnify = magnify;
-            map.m_dCenterLongitude = lon;
-            map.m_dCenterLatitude = magnify > 1 ? 35.0 : -60.0;
-            map.SetViewRect(0, 0, image.width(), image.height());
-            map.Draw(painter);
-        }
+    // Each magnification (its level of data, its steps and box tests) and
+    // both sides of the globe: the whole disc with the rim and the south cap,
+    // the seeds' cells near Japan, and the far side of the date line.
+    struct View {
+        double magnify, lon, lat;
+    };
+    for (const View& v : {View{1, 0, -60}, View{1, 250, -60}, View{8, 135, 35}, View{8, 250, 35}, View{64, 135, 35}}) {
+        map.m_dMagnify = v.magnify;
+        map.m_dCenterLongitude = v.lon;
+        map.m_dCenterLatitude = v.lat;
+        map.SetViewRect(0, 0, image.width(), image.height());
+        map.Draw(painter);
     }
     painter.end();
     map.ReleaseThreadText();

@@ -9,8 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     mapfuzz::EnsureApplication();
     const size_t indexSize = std::min(size, size_t(mapformat::kIndexFileBytes));
     CWorldMapData data;
-    for (int file = 0; file < mapformat::kPolygonFiles; ++file)
-        data.SetPolygonFile(file, bytes, indexSize, bytes + indexSize, size - indexSize);
+    // The land files of the three levels: the lakes are drawn by the same
+    // code from files of the same form, so giving them the input as well
+    // only halved the runs a second.
+    for (int level = 0; level < 3; ++level)
+        data.SetPolygonFile(CWorldMapData::PolygonFile(CWorldMapData::kLand, level), bytes, indexSize,
+                            bytes + indexSize, size - indexSize);
     mapfuzz::DrawEverything(data);
     return 0;
 }
