@@ -69,6 +69,7 @@ namespace {
 // The tail is appended once it grows past this; what it holds lies beyond the
 // end of the file as it was, so a failed batch only has to cut it off again.
 constexpr size_t kBatchFlushBytes = size_t(4) << 20;
+constexpr size_t kBatchStartBytes = size_t(64) << 10;
 }
 
 void CLocationFile::BlockAt(int64_t offset, int64_t* start, int64_t* size) const
@@ -383,11 +384,12 @@ int CLocationFile::AppendInBatch(int target, int* newRecord, const CLocationData
     // Room in the tail, right where the new records go.
     if (!m_Tail.empty() && m_Tail.size() + bytes > kBatchFlushBytes && !FlushTail()) return 0;
     if (RecordOffset(record) != m_iTailStart + int64_t(m_Tail.size())) return -1;
-    // The tail grows by doubling up to its flush size: a small import (most of
-    // them) never touches megabytes of fresh memory.
+    // A small batch (most imports) takes 64 KiB; one that outgrows it the
+    // whole piece at once, so its fresh memory is touched once and never
+    // copied on the way (fresh memory is dear here, under a fuzzer's
+    // sanitizer more so).
     if (m_Tail.capacity() < m_Tail.size() + bytes)
-        m_Tail.reserve(std::min(kBatchFlushBytes + bytes,
-                                std::max({m_Tail.size() + bytes, 2 * m_Tail.capacity(), size_t(64) << 10})));
+        m_Tail.reserve(m_Tail.size() + bytes <= kBatchStartBytes ? kBatchStartBytes : kBatchFlushBytes + bytes);
 
     const size_t at = m_Tail.size();
     m_Tail.resize(at + bytes);

@@ -192,22 +192,30 @@ struct Times {
     double cpu = 0, wall = 0;
 };
 
-// The floor of a file, measured now: the median of several plain copies
-// (the rows beside it are means over their iterations, not best cases).
-Times Floor(const std::string& foreign)
+// The median CPU and wall times of seven runs of work (the rows beside it
+// are means over their iterations, not best cases).
+template <class Work>
+Times MedianOfSeven(const Work& work)
 {
-    const std::string out = Folder() + "/floor.out";
     std::vector<double> cpu, wall;
     for (int i = 0; i < 7; ++i) {
         const double c = CpuSeconds(), w = WallSeconds();
-        CopyPlain(foreign, out);
+        work();
         cpu.push_back(CpuSeconds() - c);
         wall.push_back(WallSeconds() - w);
     }
-    std::filesystem::remove(out);
     std::nth_element(cpu.begin(), cpu.begin() + 3, cpu.end());
     std::nth_element(wall.begin(), wall.begin() + 3, wall.end());
     return {cpu[3], wall[3]};
+}
+
+// The floor of a file, measured now: plain copies of it.
+Times Floor(const std::string& foreign)
+{
+    const std::string out = Folder() + "/floor.out";
+    const Times t = MedianOfSeven([&] { CopyPlain(foreign, out); });
+    std::filesystem::remove(out);
+    return t;
 }
 
 // Reads a file with a buffered stream and writes outBytes bytes to a new file.
@@ -224,22 +232,13 @@ void ReadAndWrite(const std::string& from, const std::string& to, int64_t outByt
     if (out) std::fclose(out);
 }
 
-// The I/O floor of a conversion that reads input and writes outBytes: the
-// median of several plain runs of the same amounts.
+// The I/O floor of a conversion that reads input and writes outBytes.
 Times IoFloor(const std::string& input, int64_t outBytes)
 {
     const std::string out = Folder() + "/io-floor.out";
-    std::vector<double> cpu, wall;
-    for (int i = 0; i < 7; ++i) {
-        const double c = CpuSeconds(), w = WallSeconds();
-        ReadAndWrite(input, out, outBytes);
-        cpu.push_back(CpuSeconds() - c);
-        wall.push_back(WallSeconds() - w);
-    }
+    const Times t = MedianOfSeven([&] { ReadAndWrite(input, out, outBytes); });
     std::filesystem::remove(out);
-    std::nth_element(cpu.begin(), cpu.begin() + 3, cpu.end());
-    std::nth_element(wall.begin(), wall.begin() + 3, wall.end());
-    return {cpu[3], wall[3]};
+    return t;
 }
 
 // Puts the floors and the ratios to them beside a row whose iterations took spent.
