@@ -235,12 +235,16 @@ void CMapProjection::BeginOutline()
 
 void CMapProjection::AddRimArc(const CDirectionCos& from, const CDirectionCos& to)
 {
+    if (m_nPoints >= kPointBufferSize) return;
     const double a0 = std::atan2(from.m_dZ, from.m_dY) * kRadian;
     const double a1 = std::atan2(to.m_dZ, to.m_dY) * kRadian;
     double diff = a1 - a0;
     diff -= 360.0 * std::floor((diff + 180.0) / 360.0); // into [-180, 180)
     const double sign = diff < 0 ? -1.0 : 1.0;
-    for (int k = 1; k < std::fabs(diff); ++k) {
+    // Once the buffer is full AddPoint keeps nothing more, so the arc stops
+    // there (a damaged figure crossing the rim at every step asked for
+    // millions of points that were all dropped).
+    for (int k = 1; k < std::fabs(diff) && m_nPoints < kPointBufferSize; ++k) {
         // (sincos gives the very values of sin and cos, in one call)
         double sine, cosine;
         ::sincos((a0 + sign * k) * kDegree, &sine, &cosine);

@@ -271,7 +271,9 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
             const float* const trig = fileTrig ? fileTrig + 2 * (pairs - fileData) : nullptr;
             bool havePrevious = false;
             double prevLon = 0.0, prevLat = 0.0;
-            for (int i = 0; i < points; ++i) {
+            // Once the point buffer is full nothing more of the figure is kept
+            // (a damaged one can ask for millions of points): stop there.
+            for (int i = 0; i < points && PointCount() < CMapProjection::kPointBufferSize; ++i) {
                 double lon = pairs[2 * i], lat = pairs[2 * i + 1];
                 if (pairs[2 * i] == marker || pairs[2 * i + 1] == marker) {
                     // An edge along the previous point's meridian or parallel.
@@ -282,7 +284,7 @@ void CWorldMap::DrawPolygonLayer(QPainter& painter, int file)
                     const double from = meridian ? prevLat : prevLon;
                     const double difference = (meridian ? lat : lon) - from;
                     const int steps = EdgeSteps(difference, Step());
-                    for (int k = 1; k <= steps; ++k) {
+                    for (int k = 1; k <= steps && PointCount() < CMapProjection::kPointBufferSize; ++k) {
                         const double along = from + difference * k / steps;
                         OutlineVisit(meridian ? lon : along, meridian ? along : lat);
                     }
