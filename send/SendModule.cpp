@@ -46,14 +46,27 @@ const SendModuleTable* Table(std::string* why)
     return nullptr;
 }
 
+// A call the module could not take: its result at once, with the reason.
 template <typename Result>
-QFuture<Result> Ready(Result result)
+QFuture<Result> Refused(const std::string& why)
 {
+    Result result;
+    result.message = why;
     QPromise<Result> promise;
     promise.start();
     promise.addResult(std::move(result));
     promise.finish();
     return promise.future();
+}
+
+// The senders' progress texts as the promise's progress (a watcher hears of
+// a progress text only when the value grows).
+template <typename Result>
+ProgressFn ProgressOf(QPromise<Result>& promise, int& step)
+{
+    return [&promise, &step](const std::string& text) {
+        promise.setProgressValueAndText(++step, QString::fromStdString(text));
+    };
 }
 
 } // namespace
@@ -82,17 +95,10 @@ QFuture<SendResult> SendSiteAsync(const Target& target, const SitePosition& site
 {
     std::string why;
     const SendModuleTable* table = Table(&why);
-    if (!table) {
-        SendResult r;
-        r.message = why;
-        return Ready(std::move(r));
-    }
+    if (!table) return Refused<SendResult>(why);
     return QtConcurrent::run([table, target, site, options](QPromise<SendResult>& promise) {
-        // A watcher hears of a progress text only when the value grows.
         int step = 0;
-        promise.addResult(table->sendSite(target, site, options, [&promise, &step](const std::string& text) {
-            promise.setProgressValueAndText(++step, QString::fromStdString(text));
-        }));
+        promise.addResult(table->sendSite(target, site, options, ProgressOf(promise, step)));
     });
 }
 
@@ -100,16 +106,10 @@ QFuture<ReadResult> ReadPositionAsync(const Receiver& receiver, int timeoutMs)
 {
     std::string why;
     const SendModuleTable* table = Table(&why);
-    if (!table) {
-        ReadResult r;
-        r.message = why;
-        return Ready(std::move(r));
-    }
+    if (!table) return Refused<ReadResult>(why);
     return QtConcurrent::run([table, receiver, timeoutMs](QPromise<ReadResult>& promise) {
         int step = 0;
-        promise.addResult(table->readPosition(receiver, timeoutMs, [&promise, &step](const std::string& text) {
-            promise.setProgressValueAndText(++step, QString::fromStdString(text));
-        }));
+        promise.addResult(table->readPosition(receiver, timeoutMs, ProgressOf(promise, step)));
     });
 }
 
@@ -117,11 +117,7 @@ QFuture<ProbeResult> ProbeTargetAsync(const Target& target, int timeoutMs)
 {
     std::string why;
     const SendModuleTable* table = Table(&why);
-    if (!table) {
-        ProbeResult r;
-        r.message = why;
-        return Ready(std::move(r));
-    }
+    if (!table) return Refused<ProbeResult>(why);
     return QtConcurrent::run([table, target, timeoutMs] { return table->probeTarget(target, timeoutMs); });
 }
 

@@ -28,19 +28,25 @@ bool IsAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The notes as hexadecimal digits at at (two a byte); returns where they end.
+char* WriteHex(char* at, const std::vector<unsigned char>& notes)
+{
+    static const char* digits = "0123456789abcdef";
+    for (unsigned char c : notes) {
+        *at++ = digits[c >> 4];
+        *at++ = digits[c & 15];
+    }
+    return at;
+}
+
 // The notes as a quoted string of hexadecimal digits.
 void AppendHexNotes(std::string& out, const std::vector<unsigned char>& notes)
 {
-    static const char* digits = "0123456789abcdef";
     const size_t at = out.size();
     out.resize(at + 2 * notes.size() + 2);
     char* p = out.data() + at;
     *p++ = '"';
-    for (unsigned char c : notes) {
-        *p++ = digits[c >> 4];
-        *p++ = digits[c & 15];
-    }
-    *p = '"';
+    *WriteHex(p, notes) = '"';
 }
 
 } // namespace
@@ -232,11 +238,7 @@ void writeSiteCompact(JsonWriter& w, const CLocationData& d)
     p = Put(p, ",\"url\":");
     p = WriteString(p, utf[2]);
     p = Put(p, ",\"notes\":\"");
-    static const char* digits = "0123456789abcdef";
-    for (unsigned char c : d.m_Notes) {
-        *p++ = digits[c >> 4];
-        *p++ = digits[c & 15];
-    }
+    p = WriteHex(p, d.m_Notes);
     p = Put(p, "\"}");
     out.resize(size_t(p - out.data()));
 }

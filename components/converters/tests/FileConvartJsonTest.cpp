@@ -233,3 +233,42 @@ TEST_F(JsonTest, NamesWithCharactersToEscapeComeBackWhole)
     ASSERT_EQ(Import(c.Get(), Path("escaped.json"), target), convart::kDone);
     EXPECT_EQ(Tree(target), before);
 }
+
+TEST_F(JsonTest, TheCompactTextIsTheIndentedOneWithoutItsSpaces)
+{
+    // Sites go to the compact text in one piece, to the indented one through
+    // the writer's calls: both must say the same.
+    const int folder = Add(0, Folder("山", "Mountains"));
+    CLocationData fuji = Site("富士山頂", -138.7274, -35.3606, -12);
+    fuji.m_strName2 = "Fuji \"top\"\t";
+    fuji.m_strUrl = "https://example.org/富士";
+    fuji.m_Notes[0] = 7;
+    fuji.m_Notes[19] = 255;
+    fuji.m_iDstCode = 2;
+    Add(folder, fuji);
+    Add(0, Site("Berlin", 13.405, 52.52, 34));
+    std::string texts[2];
+    for (int pretty = 0; pretty < 2; ++pretty) {
+        sitejson::JsonWriter w(pretty != 0);
+        std::string error;
+        w.Open('{');
+        w.Key("root");
+        ASSERT_TRUE(sitejson::treeToJson(site, 0, w, error)) << error;
+        w.Close('}');
+        texts[pretty] = w.out;
+    }
+    std::string squeezed;
+    bool inString = false;
+    for (size_t i = 0; i < texts[1].size(); ++i) {
+        const char c = texts[1][i];
+        if (inString && c == '\\') {
+            squeezed += c;
+            squeezed += texts[1][++i];
+            continue;
+        }
+        if (c == '"') inString = !inString;
+        if (inString || (c != ' ' && c != '\n')) squeezed += c;
+    }
+    EXPECT_EQ(texts[0], squeezed);
+    EXPECT_NE(texts[0].find("\"notes\":\"07"), std::string::npos) << texts[0];
+}
